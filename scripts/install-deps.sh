@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs everything the program needs to build, run and be tested, from
+# Debian's packages. Safe to run again: it only installs what is missing.
+set -euo pipefail
+
+packages=(
+    cmake ninja-build g++ python3
+    qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin
+    libcapi20-3 libcapi20-dev
+    iso-codes gettext
+    xvfb xauth
+    fonts-dejavu-core
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+
+if ((${#missing[@]})); then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi

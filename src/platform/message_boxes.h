@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+struct MessageRequest
+{
+    enum class Icon { None, Information, Question, Warning, Critical };
+    enum class Buttons { Ok, YesNo };
+    enum class Answer { Ok, Yes, No };
+
+    Icon icon = Icon::None;
+    Buttons buttons = Buttons::Ok;
+    Answer defaultButton = Answer::Ok;
+    QString title;
+    QString text;
+};
+
+struct FileOpenRequest
+{
+    QString title;
+    QString filterDescription; // text before the bar of the filter
+    QString filterPattern;     // patterns separated by ';', e.g. "*.exe;*.com"
+};
+
+// Message boxes and the file-open dialog: one request in, the answer out.
+class MessageBoxes
+{
+public:
+    virtual ~MessageBoxes() = default;
+    virtual MessageRequest::Answer show(const MessageRequest &request) = 0;
+    // The chosen file's full path, or an empty text when the user cancelled.
+    virtual QString openFileName(const FileOpenRequest &request) = 0;
+};

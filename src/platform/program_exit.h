@@ -1,0 +1,9 @@
+#pragma once
+
+// Ends the program at once: no further close handling of any window runs.
+class ProgramExit
+{
+public:
+    virtual ~ProgramExit() = default;
+    virtual void endNow() = 0;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Starts an outside program from one command line, never through a shell.
+class ProgramStarter
+{
+public:
+    enum class ShowHint { Hidden = 0, NormalWithFocus = 1 };
+
+    virtual ~ProgramStarter() = default;
+    virtual bool start(const QString &commandLine, ShowHint hint) = 0;
+};

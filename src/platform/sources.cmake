@@ -1,0 +1,9 @@
+target_sources(fernpult_core PRIVATE
+    platform/browser.h platform/clock.h platform/system_clock.h platform/program_starter.h
+    platform/message_boxes.h platform/instance_test.h platform/registry.h platform/program_exit.h
+    platform/platform.h
+)
+target_sources(fernpult_ui PRIVATE
+    platform/browser_pane.h
+    platform/notification_icon.h
+)

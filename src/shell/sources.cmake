@@ -1,0 +1,7 @@
+target_sources(fernpult_core PRIVATE
+    shell/windows1252.h shell/windows1252.cpp
+    shell/text_file.h shell/text_file.cpp
+    shell/program_directory.h shell/program_directory.cpp
+    shell/config_file.h shell/config_file.cpp
+    shell/box_request.h shell/box_request.cpp
+)
