@@ -4,4 +4,5 @@ target_sources(fernpult_core PRIVATE
     shell/program_directory.h shell/program_directory.cpp
     shell/config_file.h shell/config_file.cpp
     shell/box_request.h shell/box_request.cpp
+    shell/maker_info.h
 )
