@@ -1,0 +1,133 @@
+#include "recording_http_server.h"
+
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+namespace {
+
+constexpr qsizetype maxHeaderSize = 64 * 1024;
+const char *const bufferProperty = "recordingHttpServerBuffer";
+const char *const lineSeenProperty = "recordingHttpServerLineSeen";
+
+// 1 x 1 transparent GIF.
+const QByteArray logoGif = QByteArray::fromHex("474946383961010001008000000000" "00ffffff21f90401000000002c0000"
+                                               "0000010001000002024401003b");
+
+QByteArray targetOf(const QByteArray &requestLine)
+{
+    const QList<QByteArray> parts = requestLine.split(' ');
+    return parts.size() >= 2 ? parts.at(1) : QByteArray();
+}
+
+QByteArray pageFor(const QByteArray &target)
+{
+    // The empty icon link keeps a browser from asking for /favicon.ico, so
+    // that only the requests a test causes are recorded.
+    QByteArray escaped = target;
+    escaped.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;").replace('"', "&quot;");
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><link rel=\"icon\" href=\"data:,\">"
+           "<title>Box</title></head><body><p>" + escaped + "</p></body></html>";
+}
+
+} // namespace
+
+RecordingHttpServer::RecordingHttpServer(QObject *parent) : QObject(parent), m_server(new QTcpServer(this))
+{
+    connect(m_server, &QTcpServer::newConnection, this, &RecordingHttpServer::onNewConnection);
+}
+
+RecordingHttpServer::~RecordingHttpServer() = default;
+
+bool RecordingHttpServer::listen()
+{
+    return m_server->listen(QHostAddress::LocalHost, 0);
+}
+
+quint16 RecordingHttpServer::port() const
+{
+    return m_server->serverPort();
+}
+
+QString RecordingHttpServer::boxAddress() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(port());
+}
+
+QList<QByteArray> RecordingHttpServer::requestLines() const
+{
+    return m_requestLines;
+}
+
+QList<QByteArray> RecordingHttpServer::targets() const
+{
+    QList<QByteArray> result;
+    result.reserve(m_requestLines.size());
+    for (const QByteArray &line : m_requestLines)
+        result.append(targetOf(line));
+    return result;
+}
+
+bool RecordingHttpServer::waitForRequests(int count, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return m_requestLines.size() >= count; }, timeoutMs);
+}
+
+void RecordingHttpServer::clear()
+{
+    m_requestLines.clear();
+}
+
+void RecordingHttpServer::onNewConnection()
+{
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        if (socket->bytesAvailable() > 0)
+            onReadyRead(socket);
+    }
+}
+
+void RecordingHttpServer::onReadyRead(QTcpSocket *socket)
+{
+    QByteArray buffer = socket->property(bufferProperty).toByteArray() + socket->readAll();
+    socket->setProperty(bufferProperty, buffer);
+
+    // The line counts as soon as it is complete, even if the headers never end.
+    const qsizetype lineEnd = buffer.indexOf("\r\n");
+    if (lineEnd < 0) {
+        if (buffer.size() > maxHeaderSize)
+            socket->abort();
+        return;
+    }
+    const QByteArray requestLine = buffer.left(lineEnd);
+    if (!socket->property(lineSeenProperty).toBool()) {
+        socket->setProperty(lineSeenProperty, true);
+        m_requestLines.append(requestLine);
+        emit requestReceived(targetOf(requestLine));
+    }
+    if (buffer.indexOf("\r\n\r\n") < 0) {
+        if (buffer.size() > maxHeaderSize)
+            socket->abort();
+        return;
+    }
+    disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+    answer(socket, requestLine);
+}
+
+void RecordingHttpServer::answer(QTcpSocket *socket, const QByteArray &requestLine)
+{
+    const QByteArray target = targetOf(requestLine);
+    const bool logo = target == "/logo.gif";
+    const QByteArray body = logo ? logoGif : pageFor(target);
+    QByteArray response = "HTTP/1.1 200 OK\r\nContent-Type: ";
+    response += logo ? "image/gif" : "text/html; charset=utf-8";
+    response += "\r\nContent-Length: " + QByteArray::number(body.size());
+    response += "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
+    if (!requestLine.startsWith("HEAD "))
+        response += body;
+    socket->write(response);
+    socket->disconnectFromHost();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class QTcpServer;
+class QTcpSocket;
+
+// A loopback HTTP server standing in for a box: it records the request line of
+// every request exactly as the bytes arrived and answers each with a small page.
+class RecordingHttpServer : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RecordingHttpServer)
+
+public:
+    explicit RecordingHttpServer(QObject *parent = nullptr);
+    ~RecordingHttpServer() override;
+
+    bool listen(); // 127.0.0.1, a free port
+    quint16 port() const;
+    QString boxAddress() const; // "127.0.0.1:<port>"
+
+    QList<QByteArray> requestLines() const; // e.g. "GET /cgi-bin/message?Hallo HTTP/1.1"
+    QList<QByteArray> targets() const;      // e.g. "/cgi-bin/message?Hallo"
+
+    // Spins the event loop until at least count requests have arrived.
+    bool waitForRequests(int count, int timeoutMs = 15000);
+    void clear();
+
+signals:
+    void requestReceived(const QByteArray &target);
+
+private:
+    void onNewConnection();
+    void onReadyRead(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const QByteArray &requestLine);
+
+    QTcpServer *m_server;
+    QList<QByteArray> m_requestLines;
+};
