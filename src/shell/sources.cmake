@@ -5,4 +5,5 @@ target_sources(fernpult_core PRIVATE
     shell/config_file.h shell/config_file.cpp
     shell/box_request.h shell/box_request.cpp
     shell/maker_info.h
+    shell/browser_address.h shell/browser_address.cpp
 )
