@@ -7,3 +7,6 @@ target_sources(fernpult_ui PRIVATE
     platform/browser_pane.h
     platform/notification_icon.h
 )
+target_sources(fernpult_core PRIVATE
+    platform/system_info_registry.h platform/system_info_registry.cpp
+)
