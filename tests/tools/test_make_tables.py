@@ -10,10 +10,10 @@ HERE = Path(__file__).resolve().parent
 REPO = HERE.parent.parent
 SCRIPT = REPO / "tools" / "make_tables.py"
 
-_spec = importlib.util.spec_from_file_location("make_tables", SCRIPT)
-make_tables = importlib.util.module_from_spec(_spec)
+_location = importlib.util.spec_from_file_location("make_tables", SCRIPT)
+make_tables = importlib.util.module_from_spec(_location)
 sys.modules["make_tables"] = make_tables
-_spec.loader.exec_module(make_tables)
+_location.loader.exec_module(make_tables)
 
 
 def first_match(entries, number):
