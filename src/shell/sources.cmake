@@ -5,5 +5,13 @@ target_sources(fernpult_core PRIVATE
     shell/config_file.h shell/config_file.cpp
     shell/box_request.h shell/box_request.cpp
     shell/maker_info.h
+    shell/startup.h shell/startup.cpp
+    shell/locale_texts.h shell/locale_texts.cpp
     shell/browser_address.h shell/browser_address.cpp
+)
+target_sources(fernpult_core PRIVATE
+    shell/twips.h
+)
+target_sources(fernpult_ui PRIVATE
+    shell/dream.h shell/dream.cpp
 )

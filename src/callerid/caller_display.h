@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// What the main window asks of the caller display (its window, its CAPI
+// registration and its poll).
+class CallerDisplay
+{
+public:
+    virtual ~CallerDisplay() = default;
+
+    // Loads the caller display window once: registers with CAPI, reads its
+    // settings and the call log. boxip is box 1's address at that moment.
+    virtual void load(const QString &boxip) = 0;
+    virtual bool isLoaded() const = 0;
+    virtual void setPolling(bool on) = 0;
+    virtual void showWindow() = 0;
+    // Releases the CAPI registration; false when that failed.
+    virtual bool release() = 0;
+    virtual void saveColumnWidths() = 0;
+};

@@ -1,0 +1,3 @@
+target_sources(fernpult_core PRIVATE
+    callerid/caller_display.h
+)

@@ -1,0 +1,3 @@
+target_sources(fernpult_core PRIVATE
+    reminders/reminders.h
+)

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QRect>
+
+// Window layouts are given in twips; at the usual 96 dots per inch a pixel is
+// fifteen twips.
+namespace Twips {
+constexpr int toPixels(int twips)
+{
+    return (twips + 7) / 15;
+}
+constexpr QRect rect(int x, int y, int width, int height)
+{
+    return QRect(toPixels(x), toPixels(y), toPixels(width), toPixels(height));
+}
+constexpr QSize size(int width, int height)
+{
+    return QSize(toPixels(width), toPixels(height));
+}
+} // namespace Twips

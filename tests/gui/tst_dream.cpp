@@ -1,0 +1,531 @@
+#include "platform/platform.h"
+#include "reminders/reminders.h"
+#include "shell/config_file.h"
+#include "shell/dream.h"
+#include "shell/maker_info.h"
+#include "test_doubles.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class FakeReminders final : public Reminders
+{
+public:
+    int count() const override { return n; }
+    void showWindow() override { ++shown; }
+    int n = 0;
+    int shown = 0;
+};
+
+QWidget *topLevel(const QString &name)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == name)
+            return widget;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestDream : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestPlatform> m_doubles;
+    std::unique_ptr<Platform> m_platform;
+    std::unique_ptr<RecordingBrowser> m_pane;
+    std::unique_ptr<dream> m_window;
+    FakeReminders m_reminders;
+
+    void writeConfig(const ConfigValues &values, bool on)
+    {
+        QVERIFY(ConfigFile::WriteConfigFile(m_dir->filePath("config.ini"), values, on));
+    }
+    ConfigValues sampleValues()
+    {
+        ConfigValues values;
+        values.boxip = "192.168.0.10";
+        return values;
+    }
+    void makeWindow()
+    {
+        m_window = std::make_unique<dream>(ProgramDirectory(m_dir->path()), *m_platform, *m_pane);
+        m_window->setReminders(&m_reminders);
+    }
+    void startNormally(const ConfigValues &values, bool on = true, const QString &commandLine = {})
+    {
+        writeConfig(values, on);
+        makeWindow();
+        m_window->startUp(commandLine);
+    }
+    void click(const char *name)
+    {
+        auto *button = m_window->findChild<QPushButton *>(QLatin1String(name));
+        QVERIFY2(button, name);
+        button->click();
+    }
+    void trigger(const char *name)
+    {
+        auto *action = m_window->findChild<QAction *>(QLatin1String(name));
+        QVERIFY2(action, name);
+        action->trigger();
+    }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_doubles = std::make_unique<TestPlatform>();
+        m_platform = std::make_unique<Platform>(m_doubles->platform());
+        m_pane = std::make_unique<RecordingBrowser>();
+        m_reminders = FakeReminders();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == "config" || widget->objectName() == "agreement"
+                || widget->objectName() == "sendmessage" || widget->objectName() == "frmAbout")
+                delete widget;
+        }
+        m_pane.reset();
+    }
+
+    void normalStartAppliesTheSettings()
+    {
+        ConfigValues values = sampleValues();
+        values.dreamedit_path = "/opt/dreamedit";
+        startNormally(values, true);
+
+        QCOMPARE(m_window->boxip(), "192.168.0.10");
+        QCOMPARE(m_window->StartingAddress(), "http:\\\\192.168.0.10");
+        QCOMPARE(m_pane->addresses, QStringList{"http:\\\\192.168.0.10"});
+        QCOMPARE(m_window->settings().dreamedit_path, "/opt/dreamedit");
+        QCOMPARE(m_window->settings().dreamup_path, ""); // "no" becomes empty
+        QCOMPARE(m_window->settings().ftp_path, "no");   // the clients keep it
+        QVERIFY(m_window->findChild<QRadioButton *>("Option1")->isChecked());
+        QVERIFY(!m_window->configFirst());
+        QVERIFY(!m_window->configSelect());
+        QVERIFY(m_doubles->notificationIcon.inTray);
+        QVERIFY(m_window->isHidden());
+    }
+
+    void lineEightSelectsTheOption_data()
+    {
+        QTest::addColumn<QByteArray>("line8");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("yes") << QByteArray("\"yes\"") << true;
+        QTest::newRow("no") << QByteArray("\"no\"") << false;
+        QTest::newRow("Yes") << QByteArray("\"Yes\"") << false;
+        QTest::newRow("missing") << QByteArray() << false;
+    }
+    void lineEightSelectsTheOption()
+    {
+        QFETCH(QByteArray, line8);
+        QFETCH(bool, on);
+        QFile file(m_dir->filePath("config.ini"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\"1.2.3.4\"\r\n\"no\"\r\n\"no\"\r\n\"no\"\r\n\"no\"\r\n\"no\"\r\n\"no\"\r\n" + line8);
+        file.close();
+        makeWindow();
+        m_window->startUp({});
+        QCOMPARE(m_window->findChild<QRadioButton *>("Option1")->isChecked(), on);
+        QCOMPARE(m_window->findChild<QRadioButton *>("Option2")->isChecked(), !on);
+    }
+
+    void anotherInstanceKeepsTheWindowShown()
+    {
+        m_doubles->instanceTest.another = true;
+        startNormally(sampleValues());
+        QVERIFY(m_window->isVisible());
+        QVERIFY(m_doubles->notificationIcon.inTray); // every instance adds its own icon
+    }
+
+    void withoutNotificationAreaTheWindowStaysReachable()
+    {
+        m_doubles->notificationIcon.available = false;
+        startNormally(sampleValues());
+        QVERIFY(m_window->isVisible());
+        QVERIFY(m_window->isMinimized());
+    }
+
+    void boxButtonsSendTheirRequests_data()
+    {
+        QTest::addColumn<QByteArray>("control");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("Screenshot OSD") << QByteArray("Command13") << "http://192.168.0.10/cgi-bin/screenshot";
+        QTest::newRow("menu Screenshot") << QByteArray("mnu_screenshot") << "http://192.168.0.10/cgi-bin/screenshot";
+        QTest::newRow("EPG") << QByteArray("Command14") << "http://192.168.0.10/cgi-bin/getcurrentepg";
+        QTest::newRow("Settings akt.") << QByteArray("Command19") << "http://192.168.0.10/cgi-bin/reloadSettings";
+        QTest::newRow("Startseite") << QByteArray("Command17") << "http://192.168.0.10";
+        QTest::newRow("PMT") << QByteArray("Command16") << "http://192.168.0.10/cgi-bin/getPMT?";
+        QTest::newRow("Streaminfo") << QByteArray("Command15") << "http://192.168.0.10/cgi-bin/streaminfo";
+        QTest::newRow("HTTP") << QByteArray("Command6") << "http://192.168.0.10";
+        QTest::newRow("Verbindung herstellen") << QByteArray("Command12") << "http://192.168.0.10";
+        QTest::newRow("menu Verbinden") << QByteArray("mnu_connect1") << "http://192.168.0.10";
+        QTest::newRow("menu http") << QByteArray("mnu_http") << "http://192.168.0.10";
+        QTest::newRow("FTP without client") << QByteArray("Command7") << "ftp://192.168.0.10";
+        QTest::newRow("menu ftp") << QByteArray("mnu_ftp") << "ftp://192.168.0.10";
+        QTest::newRow("TELNET without client") << QByteArray("Command8") << "telnet://192.168.0.10";
+        QTest::newRow("menu telnet") << QByteArray("mnu_telnet") << "telnet://192.168.0.10";
+        QTest::newRow("update page") << QByteArray("mnu_newversion") << MakerInfo::updatePage();
+        QTest::newRow("contact") << QByteArray("mnu_kontakt") << "mailto:" + MakerInfo::contactAddress();
+    }
+    void boxButtonsSendTheirRequests()
+    {
+        QFETCH(QByteArray, control);
+        QFETCH(QString, address);
+        startNormally(sampleValues());
+        m_pane->addresses.clear();
+        if (control.startsWith("mnu_"))
+            trigger(control.constData());
+        else
+            click(control.constData());
+        QCOMPARE(m_pane->addresses, QStringList{address});
+        QVERIFY(m_doubles->messageBoxes.shown.isEmpty());
+        QVERIFY(m_doubles->programStarter.started.isEmpty());
+    }
+
+    void bannerPicturesOpenTheirLinks()
+    {
+        startNormally(sampleValues());
+        m_pane->addresses.clear();
+        for (int i = 1; i <= 4; ++i) {
+            auto *picture = m_window->findChild<QWidget *>("Image" + QString::number(i));
+            QVERIFY(picture);
+            QTest::mouseClick(picture, Qt::LeftButton);
+        }
+        QCOMPARE(m_pane->addresses, QStringList({MakerInfo::fanSite(), MakerInfo::makerBoardGerman(),
+                                                 MakerInfo::makerBoardInternational(), MakerInfo::satelliteSite()}));
+    }
+
+    void historyButtonsWalkThePane()
+    {
+        startNormally(sampleValues());
+        click("Command1");
+        click("Command2");
+        click("Command2");
+        QCOMPARE(m_pane->backCount, 1);
+        QCOMPARE(m_pane->forwardCount, 2);
+    }
+
+    void toolsWithoutPathReportIt_data()
+    {
+        QTest::addColumn<QByteArray>("control");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("DreamEdit") << QByteArray("Command3") << "DreamEdit";
+        QTest::newRow("DreamboxEdit") << QByteArray("Command18") << "DreamBoxEdit";
+        QTest::newRow("DreamUP") << QByteArray("Command4") << "DreamUP";
+        QTest::newRow("DreamUP LAN") << QByteArray("Command5") << "DreamUP LAN";
+        QTest::newRow("menu DreamEdit") << QByteArray("mnu_dreamedit") << "DreamEdit";
+        QTest::newRow("menu DreamboxEdit") << QByteArray("mnu_dreamboxedit") << "DreamBoxEdit";
+        QTest::newRow("menu DreamUP") << QByteArray("mnu_dreamup") << "DreamUP";
+        QTest::newRow("menu DreamUP LAN") << QByteArray("mnu_dreamuplan") << "DreamUP LAN";
+    }
+    void toolsWithoutPathReportIt()
+    {
+        QFETCH(QByteArray, control);
+        QFETCH(QString, name);
+        startNormally(sampleValues());
+        if (control.startsWith("mnu_"))
+            trigger(control.constData());
+        else
+            click(control.constData());
+        QCOMPARE(m_doubles->messageBoxes.shown.size(), 1);
+        const MessageRequest &box = m_doubles->messageBoxes.shown.first();
+        QCOMPARE(box.title, "Fehler");
+        QCOMPARE(box.icon, MessageRequest::Icon::Critical);
+        QCOMPARE(box.buttons, MessageRequest::Buttons::Ok);
+        QCOMPARE(box.text, "Sie haben keinen Pfad zu " + name
+                               + " eingegeben. Bitte klicken Sie auf Konfiguration und geben Sie einen Pfad zu "
+                               + name + " ein.");
+        QVERIFY(m_doubles->programStarter.started.isEmpty());
+    }
+
+    void configuredProgramsAreStarted_data()
+    {
+        QTest::addColumn<QByteArray>("control");
+        QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<int>("hint");
+        QTest::newRow("DreamEdit") << QByteArray("Command3") << "/opt/de" << 0;
+        QTest::newRow("DreamboxEdit") << QByteArray("Command18") << "/opt/dbe" << 0;
+        QTest::newRow("DreamUP") << QByteArray("Command4") << "/opt/du" << 0;
+        QTest::newRow("DreamUP LAN") << QByteArray("Command5") << "/opt/dul x" << 0;
+        QTest::newRow("FTP client, no argument") << QByteArray("Command7") << "/usr/bin/ftpclient" << 1;
+        QTest::newRow("telnet.exe gets the box") << QByteArray("Command8") << "C:\\WINDOWS\\telnet.exe 192.168.0.10"
+                                                 << 1;
+    }
+    void configuredProgramsAreStarted()
+    {
+        QFETCH(QByteArray, control);
+        QFETCH(QString, commandLine);
+        QFETCH(int, hint);
+        ConfigValues values = sampleValues();
+        values.dreamedit_path = "/opt/de";
+        values.dreamboxedit_path = "/opt/dbe";
+        values.dreamup_path = "/opt/du";
+        values.dreamuplan_path = "/opt/dul x";
+        values.ftp_path = "/usr/bin/ftpclient";
+        values.telnet_path = "C:\\WINDOWS\\telnet.exe";
+        startNormally(values);
+        m_pane->addresses.clear();
+        click(control.constData());
+        QCOMPARE(m_doubles->programStarter.started.size(), 1);
+        QCOMPARE(m_doubles->programStarter.started.first().commandLine, commandLine);
+        QCOMPARE(int(m_doubles->programStarter.started.first().hint), hint);
+        QVERIFY(m_pane->addresses.isEmpty());
+        QVERIFY(m_doubles->messageBoxes.shown.isEmpty());
+    }
+
+    void otherTelnetClientsGetNoAddress_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("capitals") << "C:\\WINDOWS\\TELNET.EXE";
+        QTest::newRow("other client") << "/usr/bin/putty";
+    }
+    void otherTelnetClientsGetNoAddress()
+    {
+        QFETCH(QString, path);
+        ConfigValues values = sampleValues();
+        values.telnet_path = path;
+        startNormally(values);
+        click("Command8");
+        QCOMPARE(m_doubles->programStarter.started.size(), 1);
+        QCOMPARE(m_doubles->programStarter.started.first().commandLine, path);
+    }
+
+    void statusBarFollowsTheOption()
+    {
+        m_reminders.n = 3;
+        startNormally(sampleValues(), true);
+        const QString notice = MakerInfo::notice();
+        m_window->refreshStatusBar();
+        QCOMPARE(m_window->statusBar()->currentMessage(),
+                 "14:03:22 -- Zur Zeit aktive Erinnerungen:3 -- Anruferanzeige aktiviert -- " + notice);
+        m_window->findChild<QRadioButton *>("Option2")->click();
+        QCOMPARE(m_window->statusBar()->currentMessage(),
+                 "14:03:22 -- Zur Zeit aktive Erinnerungen:3 -- Anruferanzeige NICHT aktiviert -- " + notice);
+        m_doubles->clock.time = m_doubles->clock.time.addSecs(1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->statusBar()->currentMessage(),
+                                  "14:03:23 -- Zur Zeit aktive Erinnerungen:3 -- Anruferanzeige NICHT aktiviert -- "
+                                      + notice,
+                                  2500);
+    }
+
+    void sndmsgSendsAndEnds()
+    {
+        startNormally(sampleValues(), true, "/sndmsg Hallo Welt");
+        QCOMPARE(m_pane->addresses, QStringList{"http://192.168.0.10/cgi-bin/message?Hallo Welt"});
+        QVERIFY(m_window->isHidden());
+        QCOMPARE(m_doubles->programExit.endCount, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_doubles->programExit.endCount, 1, 4000);
+        QVERIFY(!m_doubles->notificationIcon.inTray);
+    }
+
+    void sndmsgVariants_data()
+    {
+        QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("empty message") << "/sndmsg " << "http://192.168.0.10/cgi-bin/message?";
+        QTest::newRow("text unchanged") << "/sndmsg  a%0Ab " << "http://192.168.0.10/cgi-bin/message? a%0Ab ";
+        QTest::newRow("no blank: ordinary start") << "/sndmsg" << "http:\\\\192.168.0.10";
+        QTest::newRow("capitals: ordinary start") << "/SNDMSG Hallo" << "http:\\\\192.168.0.10";
+    }
+    void sndmsgVariants()
+    {
+        QFETCH(QString, commandLine);
+        QFETCH(QString, address);
+        startNormally(sampleValues(), false, commandLine);
+        QCOMPARE(m_pane->addresses, QStringList{address});
+    }
+
+    void sndmsgWithoutSettingsStaysInFirstRun()
+    {
+        makeWindow();
+        m_window->startUp("/sndmsg Hallo");
+        QCOMPARE(m_pane->addresses, QStringList{"http://unknown/cgi-bin/message?Hallo"});
+        QVERIFY(topLevel("config"));
+        QTest::qWait(2500);
+        QCOMPARE(m_doubles->programExit.endCount, 0);
+    }
+
+    void firstRunEndsInSavedSettingsAndAStartedProgram()
+    {
+        makeWindow();
+        m_window->startUp({});
+        QVERIFY(m_window->configFirst());
+        QVERIFY(m_window->isHidden());
+        QVERIFY(m_pane->addresses.isEmpty());
+        auto *agreementWindow = topLevel("agreement");
+        QVERIFY(agreementWindow);
+        QVERIFY(agreementWindow->isVisible());
+
+        agreementWindow->findChild<QCheckBox *>("Check1")->click();
+        agreementWindow->findChild<QPushButton *>("Command1")->click();
+        QWidget *dialog = topLevel("config");
+        QVERIFY(dialog);
+        QVERIFY(dialog->isEnabled());
+        dialog->findChild<QLineEdit *>("Text1")->setText("10.0.0.7");
+        dialog->findChild<QRadioButton *>("Option1")->click();
+        m_doubles->messageBoxes.setNextAnswer(MessageRequest::Answer::Yes);
+        dialog->findChild<QPushButton *>("Command1")->click();
+
+        QTRY_COMPARE(m_pane->addresses, QStringList{"http://10.0.0.7"});
+        QVERIFY(!m_window->configFirst());
+        QCOMPARE(m_window->boxip(), "10.0.0.7");
+        QVERIFY(m_window->findChild<QRadioButton *>("Option1")->isChecked());
+        QVERIFY(m_window->isVisible());
+        QVERIFY(QFile::exists(m_dir->filePath("config.ini")));
+    }
+
+    void konfigurationRereadsAfterSaveOnly()
+    {
+        startNormally(sampleValues(), true);
+        m_pane->addresses.clear();
+        click("Command9");
+        QVERIFY(m_window->configSelect());
+        QWidget *dialog = topLevel("config");
+        QVERIFY(dialog && dialog->isVisible());
+
+        // Cancelled: nothing is re-read.
+        m_doubles->messageBoxes.setNextAnswer(MessageRequest::Answer::Yes);
+        dialog->findChild<QPushButton *>("Command2")->click();
+        QTest::qWait(50);
+        QVERIFY(m_window->configSelect());
+        QVERIFY(m_pane->addresses.isEmpty());
+
+        trigger("mnu_konfiguration");
+        QTRY_VERIFY((dialog = topLevel("config")));
+        dialog->findChild<QLineEdit *>("Text1")->setText("10.1.1.1");
+        dialog->findChild<QRadioButton *>("Option2")->click();
+        m_doubles->messageBoxes.setNextAnswer(MessageRequest::Answer::Yes);
+        dialog->findChild<QPushButton *>("Command1")->click();
+        QTRY_COMPARE(m_pane->addresses, QStringList{"http://10.1.1.1"});
+        QVERIFY(!m_window->configSelect());
+        // Saving "Nein" switches the caller display off, whatever was chosen by hand.
+        QVERIFY(m_window->findChild<QRadioButton *>("Option2")->isChecked());
+    }
+
+    void trayLeftClickShowsAndHides()
+    {
+        startNormally(sampleValues());
+        QVERIFY(m_window->isHidden());
+        emit m_doubles->notificationIcon.leftButtonReleased();
+        QVERIFY(m_window->isVisible());
+        emit m_doubles->notificationIcon.leftButtonReleased();
+        QVERIFY(m_window->isHidden());
+        QVERIFY(m_doubles->notificationIcon.inTray);
+    }
+
+    void trayRightClickOpensToolsAndIgnoresClicksMeanwhile()
+    {
+        startNormally(sampleValues());
+        bool menuWasOpen = false;
+        QTimer::singleShot(100, this, [&] {
+            QMenu *menu = m_window->toolsMenu();
+            menuWasOpen = menu->isVisible();
+            // A click while the menu is open is dropped.
+            emit m_doubles->notificationIcon.leftButtonReleased();
+            menu->findChild<QAction *>("mnu_dreamup")->trigger();
+            menu->close();
+        });
+        emit m_doubles->notificationIcon.rightButtonReleased(QPoint(10, 10));
+        QVERIFY(menuWasOpen);
+        QVERIFY(m_window->isHidden());
+        QCOMPARE(m_doubles->messageBoxes.shown.size(), 1);
+        QVERIFY(m_doubles->messageBoxes.shown.first().text.contains("DreamUP"));
+    }
+
+    void minimisingHidesToTray()
+    {
+        startNormally(sampleValues());
+        m_window->show();
+        m_window->showMinimized();
+        QTRY_VERIFY(m_window->isHidden());
+        emit m_doubles->notificationIcon.leftButtonReleased();
+        QVERIFY(m_window->isVisible());
+        QVERIFY(!m_window->isMinimized());
+    }
+
+    void endeWithoutRemindersEnds()
+    {
+        startNormally(sampleValues());
+        trigger("mnu_ende");
+        QVERIFY(m_doubles->messageBoxes.shown.isEmpty());
+        QCOMPARE(m_doubles->programExit.endCount, 1);
+        QVERIFY(!m_doubles->notificationIcon.inTray);
+    }
+
+    void endeWithRemindersAsks_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void endeWithRemindersAsks()
+    {
+        QFETCH(bool, yes);
+        m_reminders.n = 2;
+        startNormally(sampleValues());
+        m_doubles->messageBoxes.setNextAnswer(yes ? MessageRequest::Answer::Yes : MessageRequest::Answer::No);
+        trigger("mnu_ende");
+        QCOMPARE(m_doubles->messageBoxes.shown.size(), 1);
+        const MessageRequest &box = m_doubles->messageBoxes.shown.first();
+        QCOMPARE(box.title, "HINWEIS");
+        QCOMPARE(box.defaultButton, MessageRequest::Answer::No);
+        QCOMPARE(box.text, "Sie haben noch 2 aktive Erinnerungen gespeichert. Wenn Sie das Programm jetzt beenden, "
+                           "gehen diese verloren. Wirklich beenden?");
+        QCOMPARE(m_doubles->programExit.endCount, yes ? 1 : 0);
+        QCOMPARE(m_doubles->notificationIcon.inTray, !yes);
+    }
+
+    void closingWithRemindersAndNoKeepsWindowAndIcon()
+    {
+        m_reminders.n = 1;
+        startNormally(sampleValues());
+        m_window->show();
+        m_doubles->messageBoxes.setNextAnswer(MessageRequest::Answer::No);
+        QVERIFY(!m_window->close());
+        QVERIFY(m_window->isVisible());
+        QVERIFY(m_doubles->notificationIcon.inTray);
+        QCOMPARE(m_doubles->programExit.endCount, 0);
+    }
+
+    void sendMessageButtonOpensOneDialog()
+    {
+        startNormally(sampleValues());
+        click("Command21");
+        QWidget *first = topLevel("sendmessage");
+        QVERIFY(first && first->isVisible());
+        click("Command21");
+        QCOMPARE(topLevel("sendmessage"), first);
+    }
+
+    void remindersButtonShowsReminders()
+    {
+        startNormally(sampleValues());
+        click("Command11");
+        trigger("mnu_errinerung");
+        QCOMPARE(m_reminders.shown, 2);
+    }
+};
+
+QTEST_MAIN(TestDream)
+#include "tst_dream.moc"
