@@ -10,3 +10,10 @@ target_sources(fernpult_ui PRIVATE
 target_sources(fernpult_core PRIVATE
     platform/system_info_registry.h platform/system_info_registry.cpp
 )
+target_sources(fernpult_ui PRIVATE
+    platform/qt_message_boxes.h platform/qt_message_boxes.cpp
+    platform/system_tray_icon.h platform/system_tray_icon.cpp
+    platform/process_starter.h platform/process_starter.cpp
+    platform/lock_file_instance_test.h platform/lock_file_instance_test.cpp
+    platform/application_exit.h platform/application_exit.cpp
+)
