@@ -12,6 +12,7 @@
 #include "shell/startup.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -31,7 +32,9 @@ int main(int argc, char *argv[])
     const ProgramDirectory programDirectory(QApplication::applicationDirPath());
     QtMessageBoxes messageBoxes;
 
-    if (Startup::firstMissingFile(programDirectory)) {
+    if (const auto missing = Startup::firstMissingFile(programDirectory)) {
+        // Also on the terminal, for starts without a desktop to read the box on.
+        qCritical().noquote() << u"Fehlende Programmdatei:"_s << *missing << u"--"_s << Startup::missingComponentsMessage();
         messageBoxes.show({MessageRequest::Icon::Information, MessageRequest::Buttons::Ok, MessageRequest::Answer::Ok,
                            u"Fehler"_s, Startup::missingComponentsMessage()});
         return 1;

@@ -1,0 +1,66 @@
+#include "program_run.h"
+
+#include "shell/config_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+ProgramRun::ProgramRun() : m_root(std::make_unique<QTemporaryDir>())
+{
+    m_directory = m_root->filePath(QStringLiteral("Programme mit Leerzeichen/Fernpult"));
+    if (!QDir().mkpath(m_directory))
+        return;
+    const QString executable = QStringLiteral(FERNPULT_EXECUTABLE);
+    const QString target = filePath(QFileInfo(executable).fileName());
+    // A hard link where the file system allows it, else a copy: a symbolic link
+    // would make the program find its own directory in the build tree.
+    if (::link(QFile::encodeName(executable).constData(), QFile::encodeName(target).constData()) != 0
+        && !QFile::copy(executable, target))
+        return;
+    const QDir data(QStringLiteral(FERNPULT_SOURCE_DIR "/data"));
+    for (const QString &name : data.entryList(QDir::Files)) {
+        if (!QFile::copy(data.filePath(name), filePath(name)))
+            return;
+    }
+    m_valid = true;
+}
+
+ProgramRun::~ProgramRun()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool ProgramRun::writeConfig(const QString &boxAddress, bool callerDisplayAtStart)
+{
+    ConfigValues values;
+    values.boxip = boxAddress;
+    return ConfigFile::WriteConfigFile(filePath(QStringLiteral("config.ini")), values, callerDisplayAtStart);
+}
+
+void ProgramRun::start(const QStringList &arguments)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), m_root->path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_root->path());
+    m_process.setProcessEnvironment(environment);
+    m_process.setWorkingDirectory(m_root->path());
+    m_process.start(filePath(QStringLiteral("fernpult")), arguments);
+}
+
+bool ProgramRun::waitForEnd(int timeoutMs)
+{
+    return m_process.waitForFinished(timeoutMs);
+}
+
+QByteArray ProgramRun::errorOutput()
+{
+    m_errors += m_process.readAllStandardError();
+    return m_errors;
+}
