@@ -45,7 +45,7 @@ agreement::agreement(Platform &platform, QWidget *configDialog, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(m_label1);
-    layout->addWidget(m_check1);
+    layout->addWidget(m_check1, 0, Qt::AlignLeft);
     layout->addLayout(buttons);
 
     connect(m_check1, &QCheckBox::toggled, this, &agreement::checkToggled);

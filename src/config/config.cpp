@@ -63,8 +63,7 @@ QString shownPath(const QString &value)
 } // namespace
 
 config::config(const ProgramDirectory &programDirectory, Platform &platform, Hooks hooks, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_programDirectory(programDirectory), m_platform(platform),
-      m_hooks(std::move(hooks))
+    : QWidget(parent, Qt::Window), m_programDirectory(programDirectory), m_platform(platform), m_hooks(std::move(hooks))
 {
     setObjectName(u"config"_s);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -100,9 +99,9 @@ void config::buildControls()
     m_text1 = lineEdit(u"Text1"_s);
     addRow(u"Dreambox IP:"_s, m_text1, nullptr);
     m_text2 = lineEdit(u"Text2"_s);
-    addRow(u"Pfad zu DreamEdit:"_s, m_text2,
-           browseButton(u"Image1"_s, m_text2,
-                        {u"Bitte Pfad zu DreamEdit angeben"_s, u"DreamEdit"_s, u"dreamedit.exe"_s}));
+    addRow(
+        u"Pfad zu DreamEdit:"_s, m_text2,
+        browseButton(u"Image1"_s, m_text2, {u"Bitte Pfad zu DreamEdit angeben"_s, u"DreamEdit"_s, u"dreamedit.exe"_s}));
     m_text7 = lineEdit(u"Text7"_s);
     addRow(u"Pfad zu DreamboxEdit:"_s, m_text7,
            browseButton(u"Image6"_s, m_text7,
@@ -115,9 +114,9 @@ void config::buildControls()
            browseButton(u"Image3"_s, m_text4,
                         {u"Bitte Pfad zu DreamUP LAN angeben"_s, u"DreamUP LAN"_s, u"dreamuplan.exe"_s}));
     m_text5 = lineEdit(u"Text5"_s);
-    addRow(u"Pfad zum FTP Client:"_s, m_text5,
-           browseButton(u"Image4"_s, m_text5,
-                        {u"Bitte Pfad zum FTP Client angeben"_s, executables, executablePatterns}));
+    addRow(
+        u"Pfad zum FTP Client:"_s, m_text5,
+        browseButton(u"Image4"_s, m_text5, {u"Bitte Pfad zum FTP Client angeben"_s, executables, executablePatterns}));
     m_text6 = lineEdit(u"Text6"_s);
     addRow(u"Pfad zum Telnet Client:"_s, m_text6,
            browseButton(u"Image5"_s, m_text6,

@@ -65,11 +65,11 @@ void frmAbout::buildControls()
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
     titleFont.setBold(true);
     lblTitle->setFont(titleFont);
-    QLabel *lblVersion = label(u"lblVersion"_s,
-                               u"Version "_s + QString::number(MakerInfo::VersionMajor) + u'.' +
-                                   QString::number(MakerInfo::VersionMinor) + u'.' +
-                                   QString::number(MakerInfo::VersionRevision),
-                               this);
+    QLabel *lblVersion =
+        label(u"lblVersion"_s,
+              u"Version "_s + QString::number(MakerInfo::VersionMajor) + u'.' +
+                  QString::number(MakerInfo::VersionMinor) + u'.' + QString::number(MakerInfo::VersionRevision),
+              this);
     QLabel *lblDescription = label(u"lblDescription"_s, u"Updates für dieses Programm unter"_s, this);
     m_label1 = linkLabel(u"Label1"_s, MakerInfo::webSite(), this);
     QLabel *label2 = label(u"Label2"_s, u"Kontakt: "_s, this);
@@ -125,8 +125,7 @@ void frmAbout::buildControls()
 
 bool frmAbout::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         if (watched == m_label1) {
             webSiteClicked();
             return true;

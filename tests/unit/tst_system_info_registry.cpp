@@ -70,17 +70,13 @@ void TestSystemInfoRegistry::systemInfoProgram_data()
 
     QTest::newRow("none installed") << QStringList{} << QStringList{} << QStringList{} << QString();
     QTest::newRow("only the system monitor")
-        << QStringList{} << QStringList{u"gnome-system-monitor"_s} << QStringList{}
-        << u"second/gnome-system-monitor"_s;
+        << QStringList{} << QStringList{u"gnome-system-monitor"_s} << QStringList{} << u"second/gnome-system-monitor"_s;
     QTest::newRow("hardinfo preferred even from a later directory")
-        << QStringList{u"kinfocenter"_s} << QStringList{u"hardinfo"_s} << QStringList{}
-        << u"second/hardinfo"_s;
-    QTest::newRow("kde before xfce")
-        << QStringList{u"xfce4-about"_s, u"kinfocenter"_s} << QStringList{} << QStringList{}
-        << u"first/kinfocenter"_s;
-    QTest::newRow("a file that cannot run is skipped")
-        << QStringList{u"hardinfo"_s, u"xfce4-about"_s} << QStringList{} << QStringList{u"hardinfo"_s}
-        << u"first/xfce4-about"_s;
+        << QStringList{u"kinfocenter"_s} << QStringList{u"hardinfo"_s} << QStringList{} << u"second/hardinfo"_s;
+    QTest::newRow("kde before xfce") << QStringList{u"xfce4-about"_s, u"kinfocenter"_s} << QStringList{}
+                                     << QStringList{} << u"first/kinfocenter"_s;
+    QTest::newRow("a file that cannot run is skipped") << QStringList{u"hardinfo"_s, u"xfce4-about"_s} << QStringList{}
+                                                       << QStringList{u"hardinfo"_s} << u"first/xfce4-about"_s;
     QTest::newRow("unrelated programs do not count")
         << QStringList{u"msinfo32"_s, u"top"_s} << QStringList{} << QStringList{} << QString();
 }
@@ -104,9 +100,8 @@ void TestSystemInfoRegistry::systemInfoProgram()
         return;
     }
     QVERIFY(value);
-    const QString expectedPath = expected.startsWith(u"first/")
-                                     ? m_first->filePath(expected.mid(6))
-                                     : m_second->filePath(expected.mid(7));
+    const QString expectedPath =
+        expected.startsWith(u"first/") ? m_first->filePath(expected.mid(6)) : m_second->filePath(expected.mid(7));
     QCOMPARE(*value, expectedPath);
     QVERIFY(QDir::isAbsolutePath(*value));
 }

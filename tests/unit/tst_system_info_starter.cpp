@@ -74,8 +74,7 @@ void TestSystemInfoStarter::startSysInfo_data()
     QTest::newRow("first way fails to start: no second try")
         << u"/usr/bin/hardinfo"_s << u"<dir>"_s << true << false << false << QStringList{u"/usr/bin/hardinfo"_s};
     QTest::newRow("first way with a stored terminating zero")
-        << u"/usr/bin/hardinfo"_s + QChar(0) << noValue << false << true << true
-        << QStringList{u"/usr/bin/hardinfo"_s};
+        << u"/usr/bin/hardinfo"_s + QChar(0) << noValue << false << true << true << QStringList{u"/usr/bin/hardinfo"_s};
     QTest::newRow("second way with the file present")
         << noValue << u"<dir>"_s << true << true << true << QStringList{u"<dir>"_s + sep + u"MSINFO32.EXE"_s};
     QTest::newRow("second way, file present but start fails")

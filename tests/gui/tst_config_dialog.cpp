@@ -1,0 +1,512 @@
+#include "config/agreement.h"
+#include "config/config.h"
+#include "test_doubles.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using Icon = MessageRequest::Icon;
+using Buttons = MessageRequest::Buttons;
+using Answer = MessageRequest::Answer;
+
+namespace {
+
+const QString IpRequired =
+    u"Sie müssen zumindest eine gültige IP Adresse im Format xxx.xxx.xxx.xxx (z.B. 192.168.0.1) eingeben!"_s;
+const QString IpRequiredAtFirstRun = u"Sie müssen zumindest eine gültige IP Adresse im Format xxx.xxx.xxx.xxx "
+                                     u"(z.B. 192.168.0.1) eingeben und speichern!"_s;
+
+// Field names in the order of the lines of config.ini.
+const QStringList FieldsInFileOrder = {u"Text1"_s, u"Text2"_s, u"Text7"_s, u"Text3"_s,
+                                       u"Text4"_s, u"Text5"_s, u"Text6"_s};
+
+QByteArray fileBytes(const QStringList &quotedValues)
+{
+    QByteArray bytes;
+    for (const QString &value : quotedValues)
+        bytes += '"' + value.toLatin1() + "\"\r\n";
+    return bytes;
+}
+
+void compareRequest(const MessageRequest &actual, Icon icon, Buttons buttons, Answer defaultButton,
+                    const QString &title, const QString &text)
+{
+    QCOMPARE(actual.icon, icon);
+    QCOMPARE(actual.buttons, buttons);
+    QCOMPARE(actual.defaultButton, defaultButton);
+    QCOMPARE(actual.title, title);
+    QCOMPARE(actual.text, text);
+}
+
+} // namespace
+
+class TestConfigDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void firstRunWaitsBehindAgreement();
+    void firstRunCannotBeCancelled_data();
+    void firstRunCannotBeCancelled();
+    void firstRunSaveCreatesFile();
+
+    void loadsExistingFile_data();
+    void loadsExistingFile();
+    void saveWritesFieldsInFileOrder_data();
+    void saveWritesFieldsInFileOrder();
+    void emptyAddressIsRefused();
+    void saveAnsweredNoKeepsDialog();
+    void unchangedSaveKeepsNoMarkers();
+    void failedWriteKeepsDialog_data();
+    void failedWriteKeepsDialog();
+
+    void cancel_data();
+    void cancel();
+    void browse_data();
+    void browse();
+    void callerDisplayButton();
+
+private:
+    config *open();
+    void writeConfig(const QByteArray &bytes);
+    QByteArray readConfig() const;
+    QString configPath() const { return m_dir->filePath(u"config.ini"_s); }
+    template <typename T> T *child(const QString &name) const
+    {
+        T *widget = m_dialog ? m_dialog->findChild<T *>(name) : nullptr;
+        if (!widget)
+            qFatal("no control %s", qPrintable(name));
+        return widget;
+    }
+    void click(const QString &name) const { QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton); }
+    void setField(const QString &name, const QString &text) const { child<QLineEdit>(name)->setText(text); }
+    void processDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestPlatform> m_test;
+    QPointer<config> m_dialog;
+    int m_savedCount = 0;
+    int m_callerDisplayCount = 0;
+    bool m_dialogOpenWhenSaved = false;
+};
+
+void TestConfigDialog::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_test = std::make_unique<TestPlatform>();
+    m_savedCount = 0;
+    m_callerDisplayCount = 0;
+    m_dialogOpenWhenSaved = false;
+}
+
+void TestConfigDialog::cleanup()
+{
+    delete m_dialog.data();
+    m_test.reset();
+    m_dir.reset();
+}
+
+config *TestConfigDialog::open()
+{
+    Platform platform = m_test->platform();
+    config::Hooks hooks;
+    hooks.saved = [this] {
+        ++m_savedCount;
+        m_dialogOpenWhenSaved = m_dialog && m_dialog->isVisible();
+    };
+    hooks.showCallerDisplay = [this] { ++m_callerDisplayCount; };
+    m_dialog = new config(ProgramDirectory(m_dir->path()), platform, hooks);
+    m_dialog->show();
+    return m_dialog;
+}
+
+void TestConfigDialog::writeConfig(const QByteArray &bytes)
+{
+    QFile file(configPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray TestConfigDialog::readConfig() const
+{
+    QFile file(configPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void TestConfigDialog::firstRunWaitsBehindAgreement()
+{
+    open();
+    agreement *window = m_dialog->agreementWindow();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QVERIFY(window->isEnabled());
+    QVERIFY(m_dialog->isVisible());
+    QVERIFY(m_dialog->isMinimized());
+    QVERIFY(!m_dialog->isEnabled());
+    QVERIFY(m_dialog->firstRun());
+    QVERIFY(!child<QPushButton>(u"Command3"_s)->isVisibleTo(m_dialog));
+    QVERIFY(child<QRadioButton>(u"Option2"_s)->isChecked());
+    QVERIFY(!child<QRadioButton>(u"Option1"_s)->isChecked());
+    for (const QString &name : FieldsInFileOrder)
+        QVERIFY2(child<QLineEdit>(name)->text().isEmpty(), qPrintable(name));
+    QVERIFY(m_test->messageBoxes.shown.isEmpty());
+
+    // "Weiter" hands over to the dialog.
+    QTest::mouseClick(window->findChild<QCheckBox *>(u"Check1"_s), Qt::LeftButton);
+    QTest::mouseClick(window->findChild<QPushButton *>(u"Command1"_s), Qt::LeftButton);
+    QVERIFY(!window->isVisible());
+    QVERIFY(!m_dialog->isMinimized());
+    QVERIFY(m_dialog->isEnabled());
+    QVERIFY(m_dialog->isVisible());
+}
+
+void TestConfigDialog::firstRunCannotBeCancelled_data()
+{
+    QTest::addColumn<bool>("viaCloseBox");
+    QTest::newRow("Abbrechen") << false;
+    QTest::newRow("close box") << true;
+}
+
+void TestConfigDialog::firstRunCannotBeCancelled()
+{
+    QFETCH(bool, viaCloseBox);
+    open();
+    m_dialog->setEnabled(true);
+    setField(u"Text1"_s, u"192.168.0.1"_s);
+    if (viaCloseBox)
+        QVERIFY(!m_dialog->close());
+    else
+        click(u"Command2"_s);
+    processDeletes();
+
+    QVERIFY(m_dialog);
+    QVERIFY(m_dialog->isVisible());
+    QCOMPARE(m_test->messageBoxes.shown.size(), 1);
+    compareRequest(m_test->messageBoxes.shown.first(), Icon::Information, Buttons::Ok, Answer::Ok, u"Fehler"_s,
+                   IpRequiredAtFirstRun);
+    QCOMPARE(child<QLineEdit>(u"Text1"_s)->text(), u"192.168.0.1"_s);
+    QVERIFY(!QFile::exists(configPath()));
+    QCOMPARE(m_test->programExit.endCount, 0);
+}
+
+void TestConfigDialog::firstRunSaveCreatesFile()
+{
+    open();
+    m_dialog->setEnabled(true);
+    setField(u"Text1"_s, u"192.168.0.1"_s);
+    click(u"Command1"_s);
+    processDeletes();
+
+    QCOMPARE(readConfig(),
+             fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s}));
+    QCOMPARE(m_savedCount, 1);
+    QVERIFY(!m_dialog);
+}
+
+void TestConfigDialog::loadsExistingFile_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("expectedFields"); // in file order
+    QTest::addColumn<bool>("expectedJa");
+
+    QTest::newRow("all given, yes") << fileBytes({u"192.168.0.1"_s, u"C:\\de.exe"_s, u"C:\\dbe.exe"_s, u"C:\\up.exe"_s,
+                                                  u"C:\\uplan.exe"_s, u"C:\\ftp.exe"_s, u"C:\\telnet.exe"_s, u"yes"_s})
+                                    << QStringList{u"192.168.0.1"_s,   u"C:\\de.exe"_s,    u"C:\\dbe.exe"_s,
+                                                   u"C:\\up.exe"_s,    u"C:\\uplan.exe"_s, u"C:\\ftp.exe"_s,
+                                                   u"C:\\telnet.exe"_s}
+                                    << true;
+    QTest::newRow("no markers shown empty")
+        << fileBytes({u"dreambox"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"C:\\putty.exe"_s, u"no"_s})
+        << QStringList{u"dreambox"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u"C:\\putty.exe"_s} << false;
+    QTest::newRow("Yes in capitals is off")
+        << fileBytes({u"10.0.0.2"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"Yes"_s})
+        << QStringList{u"10.0.0.2"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s} << false;
+    QTest::newRow("blanks kept, no inside a value kept")
+        << fileBytes({u" box "_s, u"no "_s, u"C:\\no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"yes"_s})
+        << QStringList{u" box "_s, u"no "_s, u"C:\\no"_s, u""_s, u""_s, u""_s, u""_s} << true;
+    QTest::newRow("ten lines read like eight")
+        << fileBytes({u"1.2.3.4"_s, u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"yes"_s, u"x"_s, u"y"_s})
+        << QStringList{u"1.2.3.4"_s, u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s} << true;
+    QTest::newRow("short file, missing line 8 is off")
+        << fileBytes({u"1.2.3.4"_s, u"a"_s}) << QStringList{u"1.2.3.4"_s, u"a"_s, u""_s, u""_s, u""_s, u""_s, u""_s}
+        << false;
+}
+
+void TestConfigDialog::loadsExistingFile()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, expectedFields);
+    QFETCH(bool, expectedJa);
+    writeConfig(file);
+    open();
+
+    QVERIFY(!m_dialog->firstRun());
+    QVERIFY(!m_dialog->agreementWindow());
+    QVERIFY(m_dialog->isEnabled());
+    QVERIFY(!m_dialog->isMinimized());
+    QVERIFY(child<QPushButton>(u"Command3"_s)->isVisible());
+    QStringList fields;
+    for (const QString &name : FieldsInFileOrder)
+        fields.append(child<QLineEdit>(name)->text());
+    QCOMPARE(fields, expectedFields);
+    QCOMPARE(child<QRadioButton>(u"Option1"_s)->isChecked(), expectedJa);
+    QCOMPARE(child<QRadioButton>(u"Option2"_s)->isChecked(), !expectedJa);
+    QCOMPARE(readConfig(), file);
+}
+
+void TestConfigDialog::saveWritesFieldsInFileOrder_data()
+{
+    QTest::addColumn<QStringList>("fields"); // in file order
+    QTest::addColumn<bool>("ja");
+    QTest::addColumn<QByteArray>("expectedFile");
+
+    QTest::newRow("every field distinct")
+        << QStringList{u"192.168.0.1"_s,   u"C:\\de.exe"_s,  u"C:\\dbe.exe"_s,   u"C:\\up.exe"_s,
+                       u"C:\\uplan.exe"_s, u"C:\\ftp.exe"_s, u"C:\\telnet.exe"_s}
+        << true
+        << fileBytes({u"192.168.0.1"_s, u"C:\\de.exe"_s, u"C:\\dbe.exe"_s, u"C:\\up.exe"_s, u"C:\\uplan.exe"_s,
+                      u"C:\\ftp.exe"_s, u"C:\\telnet.exe"_s, u"yes"_s});
+    QTest::newRow("only a telnet client")
+        << QStringList{u"192.168.0.1"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u"C:\\WINDOWS\\telnet.exe"_s} << true
+        << fileBytes(
+               {u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"C:\\WINDOWS\\telnet.exe"_s, u"yes"_s});
+    QTest::newRow("single blank as address, Nein")
+        << QStringList{u" "_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s} << false
+        << fileBytes({u" "_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s});
+    QTest::newRow("pasted line break does not split a line")
+        << QStringList{u"192.168.0.1\r\n"_s, u"C:\\a\nb.exe"_s, u""_s, u""_s, u""_s, u""_s, u""_s} << false
+        << fileBytes({u"192.168.0.1"_s, u"C:\\ab.exe"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s});
+}
+
+void TestConfigDialog::saveWritesFieldsInFileOrder()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(bool, ja);
+    QFETCH(QByteArray, expectedFile);
+    // An old, longer file is replaced whole.
+    writeConfig(fileBytes({u"alt"_s, u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"yes"_s, u"x"_s, u"y"_s}));
+    open();
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        setField(FieldsInFileOrder.at(i), fields.at(i));
+    click(ja ? u"Option1"_s : u"Option2"_s);
+
+    int savedCountAtHinweis = -1;
+    m_test->messageBoxes.onShow = [&](const MessageRequest &request) {
+        if (request.title == u"Hinweis")
+            savedCountAtHinweis = m_savedCount;
+    };
+    click(u"Command1"_s);
+    QCOMPARE(savedCountAtHinweis, 0);
+    QCOMPARE(m_test->messageBoxes.shown.size(), 2);
+    compareRequest(m_test->messageBoxes.shown.at(0), Icon::Question, Buttons::YesNo, Answer::Yes,
+                   u"Wirklich speichern?"_s, u"Möchten Sie die Änderungen wirklich speichern?"_s);
+    compareRequest(m_test->messageBoxes.shown.at(1), Icon::Information, Buttons::Ok, Answer::Ok, u"Hinweis"_s,
+                   u"Änderungen wurden gespeichert"_s);
+    QCOMPARE(readConfig(), expectedFile);
+    QCOMPARE(m_savedCount, 1);
+    QVERIFY(m_dialogOpenWhenSaved);
+    QVERIFY(!m_dialog || !m_dialog->isVisible());
+    processDeletes();
+    QVERIFY(!m_dialog);
+}
+
+void TestConfigDialog::emptyAddressIsRefused()
+{
+    writeConfig(fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s}));
+    open();
+    setField(u"Text1"_s, QString());
+    setField(u"Text2"_s, u"C:\\de.exe"_s);
+    click(u"Command1"_s);
+    processDeletes();
+
+    QCOMPARE(m_test->messageBoxes.shown.size(), 1);
+    compareRequest(m_test->messageBoxes.shown.first(), Icon::Information, Buttons::Ok, Answer::Ok, u"Fehler"_s,
+                   IpRequired);
+    QVERIFY(m_dialog && m_dialog->isVisible());
+    QCOMPARE(child<QLineEdit>(u"Text2"_s)->text(), u"C:\\de.exe"_s);
+    QCOMPARE(readConfig(),
+             fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s}));
+    QCOMPARE(m_savedCount, 0);
+}
+
+void TestConfigDialog::saveAnsweredNoKeepsDialog()
+{
+    const QByteArray before =
+        fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s});
+    writeConfig(before);
+    open();
+    setField(u"Text1"_s, u"192.168.0.99"_s);
+    m_test->messageBoxes.setNextAnswer(Answer::No);
+    click(u"Command1"_s);
+    processDeletes();
+
+    QCOMPARE(m_test->messageBoxes.shown.size(), 1);
+    QCOMPARE(m_test->messageBoxes.shown.first().title, u"Wirklich speichern?"_s);
+    QVERIFY(m_dialog && m_dialog->isVisible());
+    QCOMPARE(child<QLineEdit>(u"Text1"_s)->text(), u"192.168.0.99"_s);
+    QCOMPARE(readConfig(), before);
+    QCOMPARE(m_savedCount, 0);
+}
+
+void TestConfigDialog::unchangedSaveKeepsNoMarkers()
+{
+    const QByteArray file =
+        fileBytes({u"192.168.0.1"_s, u"C:\\de.exe"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"C:\\t.exe"_s, u"yes"_s});
+    writeConfig(file);
+    open();
+    click(u"Command1"_s);
+    QCOMPARE(readConfig(), file);
+    QCOMPARE(m_savedCount, 1);
+}
+
+void TestConfigDialog::failedWriteKeepsDialog_data()
+{
+    QTest::addColumn<bool>("replaceByDirectory");
+    QTest::newRow("program directory gone") << false;
+    QTest::newRow("config.ini became a directory") << true;
+}
+
+void TestConfigDialog::failedWriteKeepsDialog()
+{
+    QFETCH(bool, replaceByDirectory);
+    writeConfig(fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s}));
+    open();
+    setField(u"Text1"_s, u"192.168.0.2"_s);
+    if (replaceByDirectory) {
+        QVERIFY(QFile::remove(configPath()));
+        QVERIFY(QDir().mkdir(configPath()));
+        QVERIFY(QFile(QDir(configPath()).filePath(u"inhalt"_s)).open(QIODevice::WriteOnly));
+    } else {
+        QVERIFY(QDir(m_dir->path()).removeRecursively());
+    }
+    click(u"Command1"_s);
+    processDeletes();
+
+    QCOMPARE(m_test->messageBoxes.shown.size(), 2);
+    QCOMPARE(m_test->messageBoxes.shown.at(0).title, u"Wirklich speichern?"_s);
+    const MessageRequest &failure = m_test->messageBoxes.shown.at(1);
+    QCOMPARE(failure.icon, Icon::Critical);
+    QCOMPARE(failure.buttons, Buttons::Ok);
+    QCOMPARE(failure.title, u"Fehler"_s);
+    QVERIFY(failure.text.contains(u"config.ini"));
+    QCOMPARE(m_savedCount, 0);
+    QVERIFY(m_dialog && m_dialog->isVisible());
+    QCOMPARE(child<QLineEdit>(u"Text1"_s)->text(), u"192.168.0.2"_s);
+    QCOMPARE(QFileInfo(configPath()).isDir(), replaceByDirectory);
+}
+
+void TestConfigDialog::cancel_data()
+{
+    QTest::addColumn<bool>("viaCloseBox");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Abbrechen, Ja") << false << true;
+    QTest::newRow("Abbrechen, Nein") << false << false;
+    QTest::newRow("close box, Ja") << true << true;
+    QTest::newRow("close box, Nein") << true << false;
+}
+
+void TestConfigDialog::cancel()
+{
+    QFETCH(bool, viaCloseBox);
+    QFETCH(bool, yes);
+    const QByteArray before =
+        fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"yes"_s});
+    writeConfig(before);
+    open();
+    setField(u"Text1"_s, u"10.0.0.1"_s);
+    click(u"Option2"_s);
+    m_test->messageBoxes.setNextAnswer(yes ? Answer::Yes : Answer::No);
+    if (viaCloseBox)
+        m_dialog->close();
+    else
+        click(u"Command2"_s);
+    processDeletes();
+
+    QCOMPARE(m_test->messageBoxes.shown.size(), 1);
+    compareRequest(m_test->messageBoxes.shown.first(), Icon::Critical, Buttons::YesNo, Answer::No, u"Achtung!"_s,
+                   u"Alle Änderungen gehen verloren, wirklich schließen ?"_s);
+    QCOMPARE(readConfig(), before);
+    QCOMPARE(m_savedCount, 0);
+    if (yes) {
+        QVERIFY(!m_dialog);
+    } else {
+        QVERIFY(m_dialog && m_dialog->isVisible());
+        QCOMPARE(child<QLineEdit>(u"Text1"_s)->text(), u"10.0.0.1"_s);
+    }
+}
+
+void TestConfigDialog::browse_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("pattern");
+
+    QTest::newRow("Image1") << u"Image1"_s << u"Text2"_s << u"Bitte Pfad zu DreamEdit angeben"_s << u"DreamEdit"_s
+                            << u"dreamedit.exe"_s;
+    QTest::newRow("Image6") << u"Image6"_s << u"Text7"_s << u"Bitte Pfad zu DreamboxEdit angeben"_s << u"DreamboxEdit"_s
+                            << u"dreamboxedit.exe"_s;
+    QTest::newRow("Image2") << u"Image2"_s << u"Text3"_s << u"Bitte Pfad zu DreamUP angeben"_s << u"DreamUP"_s
+                            << u"dreamup.exe"_s;
+    QTest::newRow("Image3") << u"Image3"_s << u"Text4"_s << u"Bitte Pfad zu DreamUP LAN angeben"_s << u"DreamUP LAN"_s
+                            << u"dreamuplan.exe"_s;
+    QTest::newRow("Image4") << u"Image4"_s << u"Text5"_s << u"Bitte Pfad zum FTP Client angeben"_s
+                            << u"Ausführbare Datei"_s << u"*.exe;*.com"_s;
+    QTest::newRow("Image5") << u"Image5"_s << u"Text6"_s << u"Bitte Pfad zum Telnet Client angeben"_s
+                            << u"Ausführbare Datei"_s << u"*.exe;*.com"_s;
+}
+
+void TestConfigDialog::browse()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, field);
+    QFETCH(QString, title);
+    QFETCH(QString, description);
+    QFETCH(QString, pattern);
+    writeConfig(fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s}));
+    open();
+    QVERIFY(child<QToolButton>(button)->isVisible());
+
+    m_test->messageBoxes.setNextFileName(u"/opt/tools/Gewählt.exe"_s);
+    click(button);
+    click(button); // cancelled: no file name scripted
+    QCOMPARE(m_test->messageBoxes.fileRequests.size(), 2);
+    for (const FileOpenRequest &request : std::as_const(m_test->messageBoxes.fileRequests)) {
+        QCOMPARE(request.title, title);
+        QCOMPARE(request.filterDescription, description);
+        QCOMPARE(request.filterPattern, pattern);
+    }
+    for (const QString &name : FieldsInFileOrder)
+        QCOMPARE(child<QLineEdit>(name)->text(), name == field      ? u"/opt/tools/Gewählt.exe"_s
+                                                 : name == u"Text1" ? u"192.168.0.1"_s
+                                                                    : QString());
+    QVERIFY(m_test->messageBoxes.shown.isEmpty());
+}
+
+void TestConfigDialog::callerDisplayButton()
+{
+    writeConfig(fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s}));
+    open();
+    click(u"Command3"_s);
+    QCOMPARE(m_callerDisplayCount, 1);
+    QVERIFY(m_dialog && m_dialog->isVisible());
+}
+
+QTEST_MAIN(TestConfigDialog)
+#include "tst_config_dialog.moc"
