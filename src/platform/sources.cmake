@@ -17,3 +17,7 @@ target_sources(fernpult_ui PRIVATE
     platform/lock_file_instance_test.h platform/lock_file_instance_test.cpp
     platform/application_exit.h platform/application_exit.cpp
 )
+target_sources(fernpult_core PRIVATE
+    platform/capi.h
+    platform/libcapi20.h platform/libcapi20.cpp
+)

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/capi.h"
+
+#include <QLibrary>
+#include <QString>
+
+struct timeval;
+
+// CAPI through Debian's libcapi20, loaded at the first call so that the program
+// runs without it: a missing library or entry point makes every call fail.
+//
+// The library chooses its transport from $HOME/.capi20rc or /etc/capi20.conf
+// (for instance "REMOTE fritzbox <host> 5031" for CAPI over TCP) at its first
+// use, once per process. Unlike CAPI_REGISTER on Windows, capi20_register takes
+// no message buffer size: the library sizes its buffers itself.
+class LibCapi20 final : public Capi
+{
+public:
+    explicit LibCapi20(const QString &libraryName = QStringLiteral("capi20"), int libraryVersion = 3);
+
+    std::optional<quint16> registerApplication(quint32 maxLogicalConnection, quint32 maxBDataBlocks,
+                                               quint32 maxBDataLen) override;
+    bool putMessage(quint16 applId, const QByteArray &message) override;
+    std::optional<QByteArray> getMessage(quint16 applId) override;
+    bool release(quint16 applId) override;
+
+    // The library reads nearly this many bytes from every message it is given,
+    // whatever the message's own length, so each one is handed over in a buffer
+    // this large.
+    static constexpr qsizetype SendBufferSize = 128 + 2048;
+    // The library's receive buffers are never smaller than this.
+    static constexpr qsizetype MaxMessageLength = 2048;
+
+private:
+    using RegisterFunction = unsigned (*)(unsigned, unsigned, unsigned, unsigned *);
+    using ReleaseFunction = unsigned (*)(unsigned);
+    using PutMessageFunction = unsigned (*)(unsigned, unsigned char *);
+    using GetMessageFunction = unsigned (*)(unsigned, unsigned char **);
+    using WaitForMessageFunction = unsigned (*)(unsigned, struct timeval *);
+
+    bool load();
+
+    QLibrary m_library;
+    bool m_loadTried = false;
+    bool m_loaded = false;
+    RegisterFunction m_register = nullptr;
+    ReleaseFunction m_release = nullptr;
+    PutMessageFunction m_putMessage = nullptr;
+    GetMessageFunction m_getMessage = nullptr;
+    WaitForMessageFunction m_waitForMessage = nullptr;
+
+    Q_DISABLE_COPY_MOVE(LibCapi20)
+};

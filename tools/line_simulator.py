@@ -1,0 +1,728 @@
+#!/usr/bin/env python3
+"""Simulated ISDN line for Fernpult: a CAPI-over-TCP server on loopback.
+
+The unmodified libcapi20 connects to it through its `fritzbox` driver when the
+client's $HOME/.capi20rc holds the line
+
+    REMOTE fritzbox 127.0.0.1 <port>
+
+(add "TRACELEVEL 0" to silence the library's own diagnostics on stderr).
+
+The simulator accepts registrations (it hands out application ids), answers
+LISTEN_REQ with LISTEN_CONF and ALERT_REQ with ALERT_CONF, injects incoming
+calls (CONNECT_IND), INFO_IND and DISCONNECT_IND on command, and records every
+CAPI message an application sends, byte for byte.
+
+Control: a line-based text protocol on a second loopback port, or on stdin with
+--interactive. Each command is answered by zero or more data lines and then one
+line that starts with "ok" or "error". Numbers may be written in decimal or
+with 0x in front.
+
+COMMANDS
+Octet 3 of the caller's number carries the type of number in bits 6-4 and the
+numbering plan (ISDN, 0001) in bits 3-0; octet 3a carries the presentation
+indicator in bits 6-5 and the screening indicator in bits 1-0. By default octet
+3a is included, as exchanges send it: octet 3 then has its extension bit (bit 7)
+clear and octet 3a has it set. With --omit-octet-3a (or --octet3a none for one
+call) the octet is left out and octet 3 has its extension bit set, as Q.931
+allows.
+
+Python use (for tests):
+
+    with LineSimulator(port=0, control_port=0) as line:
+        ...  # point .capi20rc at line.capi_port
+        line.call("123", "301234567")
+        line.wait_sent(3, 5.0)
+        line.sent()  # list of bytes
+"""
+
+import argparse
+import ipaddress
+import selectors
+import shlex
+import signal
+import socket
+import struct
+import sys
+import threading
+import time
+
+COMMANDS = """\
+  call <msn> <caller> [options]   incoming call to every listening application
+        <msn>, <caller>            digits; "-" for a number structure without digits
+        --type national|international|subscriber|unknown   caller's type of number
+                                   (default national)
+        --presentation allowed|restricted|unavailable      (default allowed)
+        --screening N              screening indicator 0..3 (default 1)
+        --octet3 N                 caller's octet 3 exactly as given
+        --octet3a N|none           caller's octet 3a exactly as given, or left out
+        --no-calling               empty calling party number structure
+        --no-called                empty called party number structure
+        --plci N                   (default: the next free PLCI on controller 1)
+        --cip N                    CIP value (default 16, telephony)
+        --msgno N                  message number (default: the next one)
+        --appl N                   only to this application
+      answers "ok plci=0x.... msgno=N appl=ID[,ID...]"
+  info <address> [--number N] [--element HEX] [--msgno N] [--appl N]
+                                  INFO_IND for a PLCI or NCCI (default info number
+                                  0x8001, ALERTING, with an empty info element)
+  hangup <plci> [reason] [--msgno N] [--appl N]
+                                  DISCONNECT_IND (reason default 0x3490, normal
+                                  call clearing; 0x3304, 0x349A, 0x349F, 0x34E6 ...)
+  raw <hex> [--appl N]            any CAPI message, given whole as hex
+  sent                            every message received from the applications so
+                                  far, one hex line each, oldest first; "ok <count>"
+  clear                           forget the recorded messages
+  wait-sent <n> <timeout>         wait until at least n messages are recorded or
+                                  timeout seconds have passed; "ok <count>" or
+                                  "error timeout <count>"
+  clients                         one line "<appl id> listening|registered" per
+                                  registered application; "ok <count>"
+  help                            this list
+  quit                            stop the simulator
+"""
+__doc__ = __doc__.replace("COMMANDS\n", COMMANDS + "\n")
+
+# CAPI commands and subcommands
+ALERT = 0x01
+CONNECT = 0x02
+DISCONNECT = 0x04
+LISTEN = 0x05
+INFO = 0x08
+REGISTRATION = 0x20  # the fritzbox driver's own messages: register and release
+REQ = 0x80
+CONF = 0x81
+IND = 0x82
+RESP = 0x83
+
+FRAME_TYPE = 0x80
+HEADER_LENGTH = 8
+
+TYPES_OF_NUMBER = {"unknown": 0b000, "international": 0b001, "national": 0b010, "subscriber": 0b100}
+PRESENTATIONS = {"allowed": 0b00, "restricted": 0b01, "unavailable": 0b10}
+ISDN_NUMBERING_PLAN = 0b0001
+
+
+class SimulatorError(Exception):
+    """A command that cannot be carried out; its text is the answer."""
+
+
+def message(appl_id, command, subcommand, msgno, parameters=b""):
+    """A whole CAPI message: the 8-byte header and the parameters."""
+    length = HEADER_LENGTH + len(parameters)
+    return struct.pack("<HHBBH", length, appl_id, command, subcommand, msgno) + bytes(parameters)
+
+
+def frame(capi_message):
+    """Server to library: type byte, 16-bit length, the message."""
+    return bytes([FRAME_TYPE]) + struct.pack("<H", len(capi_message)) + capi_message
+
+
+def registration_answer(appl_id, error=0):
+    """The answer to a registration has a one-byte length, unlike every other frame."""
+    answer = bytearray(message(appl_id, REGISTRATION, CONF, 1, bytes(12)))
+    struct.pack_into("<H", answer, 16, error)
+    return bytes([FRAME_TYPE, len(answer)]) + bytes(answer)
+
+
+def struct_field(content):
+    """A CAPI structure: length byte, then the content."""
+    content = bytes(content)
+    if len(content) > 254:
+        raise SimulatorError("structure too long")
+    return bytes([len(content)]) + content
+
+
+def digits(text):
+    if text == "-":
+        return b""
+    if not text.isascii() or not text.replace("*", "").replace("#", "").isdigit():
+        raise SimulatorError(f"not a number: {text}")
+    return text.encode("ascii")
+
+
+def calling_octets(type_of_number="national", presentation="allowed", screening=1, octet3=None,
+                   octet3a=None, include_octet3a=True):
+    """Octet 3 and, unless left out, octet 3a of the calling party number."""
+    if type_of_number not in TYPES_OF_NUMBER:
+        raise SimulatorError(f"unknown type of number: {type_of_number}")
+    if presentation not in PRESENTATIONS:
+        raise SimulatorError(f"unknown presentation: {presentation}")
+    if not 0 <= screening <= 3:
+        raise SimulatorError("screening must be 0 to 3")
+    if octet3a == "none":
+        include_octet3a, octet3a = False, None
+    if octet3 is None:
+        octet3 = TYPES_OF_NUMBER[type_of_number] << 4 | ISDN_NUMBERING_PLAN
+        if not include_octet3a:
+            octet3 |= 0x80
+    if octet3a is None and include_octet3a:
+        octet3a = 0x80 | PRESENTATIONS[presentation] << 5 | screening
+    octets = [octet3] if octet3a is None else [octet3, octet3a]
+    for octet in octets:
+        if not 0 <= octet <= 0xFF:
+            raise SimulatorError("octets must be 0 to 255")
+    return bytes(octets)
+
+
+def connect_ind_parameters(plci, msn, caller, cip=16, calling_octet_bytes=None, no_called=False,
+                           no_calling=False):
+    """PLCI, CIP value, called and calling party number, then six empty structures
+    (called and calling subaddress, BC, LLC, HLC, additional info)."""
+    if calling_octet_bytes is None:
+        calling_octet_bytes = calling_octets()
+    called = b"" if no_called else bytes([0x81]) + digits(msn)
+    calling = b"" if no_calling else calling_octet_bytes + digits(caller)
+    return (struct.pack("<IH", plci, cip) + struct_field(called) + struct_field(calling) + bytes(6))
+
+
+def info_ind_parameters(address, info_number=0x8001, element=b""):
+    return struct.pack("<IH", address, info_number) + struct_field(element)
+
+
+def disconnect_ind_parameters(plci, reason=0x3490):
+    return struct.pack("<IH", plci, reason)
+
+
+def parse_number(text):
+    try:
+        return int(text, 0)
+    except ValueError:
+        raise SimulatorError(f"not a number: {text}") from None
+
+
+def require_loopback(host):
+    if host == "localhost":
+        return "127.0.0.1"
+    try:
+        address = ipaddress.ip_address(host)
+    except ValueError:
+        raise SimulatorError(f"not an IP address: {host}") from None
+    if not address.is_loopback:
+        raise SimulatorError(f"refusing to listen on {host}: loopback addresses only")
+    return host
+
+
+class _Application:
+    def __init__(self, appl_id, connection):
+        self.appl_id = appl_id
+        self.connection = connection
+        self.listening = False
+
+
+class _Connection:
+    def __init__(self, sock):
+        self.sock = sock
+        self.buffer = b""
+        self.application = None
+
+
+class _CommandParser(argparse.ArgumentParser):
+    def error(self, message):
+        raise SimulatorError(message)
+
+    def exit(self, status=0, message=None):
+        raise SimulatorError(message or "bad command")
+
+
+class LineSimulator:
+    """The simulated line. start() opens the ports, stop() closes everything."""
+
+    def __init__(self, host="127.0.0.1", port=5031, control_port=None, first_appl_id=1,
+                 include_octet3a=True, log=None):
+        self.host = require_loopback(host)
+        self._requested_port = port
+        self._requested_control_port = control_port
+        self._next_appl_id = first_appl_id
+        self.include_octet3a = include_octet3a
+        self._log = log
+        self._lock = threading.Condition(threading.RLock())
+        self._applications = {}
+        self._recorded = []
+        self._next_msgno = 1
+        self._next_plci_number = 1
+        self._selector = None
+        self._listener = None
+        self._control_listener = None
+        self._control_threads = []
+        self._control_sockets = set()
+        self._wake_reader, self._wake_writer = socket.socketpair()
+        self._thread = None
+        self._stopping = False
+        self.stopped = threading.Event()
+        self.capi_port = None
+        self.control_port = None
+
+    # -- life cycle ---------------------------------------------------------
+
+    def start(self):
+        family = socket.AF_INET6 if ":" in self.host else socket.AF_INET
+        self._listener = socket.socket(family, socket.SOCK_STREAM)
+        self._listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self._listener.bind((self.host, self._requested_port))
+        self._listener.listen()
+        self.capi_port = self._listener.getsockname()[1]
+        self._selector = selectors.DefaultSelector()
+        self._selector.register(self._listener, selectors.EVENT_READ, self._accept_capi)
+        self._selector.register(self._wake_reader, selectors.EVENT_READ, None)
+        if self._requested_control_port is not None:
+            self._control_listener = socket.socket(family, socket.SOCK_STREAM)
+            self._control_listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            self._control_listener.bind((self.host, self._requested_control_port))
+            self._control_listener.listen()
+            self.control_port = self._control_listener.getsockname()[1]
+            self._selector.register(self._control_listener, selectors.EVENT_READ, self._accept_control)
+        self._thread = threading.Thread(target=self._serve, name="line-simulator", daemon=True)
+        self._thread.start()
+        return self
+
+    def stop(self):
+        with self._lock:
+            if self._stopping:
+                return
+            self._stopping = True
+            self._lock.notify_all()
+        try:
+            self._wake_writer.send(b"x")
+        except OSError:
+            pass
+        if self._thread is not None and self._thread is not threading.current_thread():
+            self._thread.join(5)
+        with self._lock:
+            control_sockets = list(self._control_sockets)
+        for sock in control_sockets:
+            try:
+                sock.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+        for thread in self._control_threads:
+            if thread is not threading.current_thread():
+                thread.join(5)
+        self._wake_reader.close()
+        self._wake_writer.close()
+        self.stopped.set()
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    # -- the API ------------------------------------------------------------
+
+    def call(self, msn, caller, type_of_number="national", presentation="allowed", screening=1,
+             octet3=None, octet3a=None, no_calling=False, no_called=False, plci=None, cip=16,
+             msgno=None, appl=None):
+        """Injects a CONNECT_IND; returns (plci, msgno, application ids)."""
+        octets = calling_octets(type_of_number, presentation, screening, octet3, octet3a, self.include_octet3a)
+        with self._lock:
+            if plci is None:
+                plci = self._next_plci_number << 8 | 0x01
+                self._next_plci_number = self._next_plci_number % 0xFF + 1
+            parameters = connect_ind_parameters(plci, msn, caller, cip, octets, no_called, no_calling)
+            msgno, targets = self._indicate(CONNECT, parameters, msgno, appl)
+        return plci, msgno, targets
+
+    def info(self, address, info_number=0x8001, element=b"", msgno=None, appl=None):
+        """Injects an INFO_IND; returns (msgno, application ids)."""
+        with self._lock:
+            return self._indicate(INFO, info_ind_parameters(address, info_number, element), msgno, appl)
+
+    def hangup(self, plci, reason=0x3490, msgno=None, appl=None):
+        """Injects a DISCONNECT_IND; returns (msgno, application ids)."""
+        with self._lock:
+            return self._indicate(DISCONNECT, disconnect_ind_parameters(plci, reason), msgno, appl)
+
+    def inject(self, capi_message, appl=None):
+        """Sends a whole CAPI message as it is; returns the application ids."""
+        if len(capi_message) < HEADER_LENGTH:
+            raise SimulatorError("a CAPI message has at least 8 bytes")
+        with self._lock:
+            targets = self._targets(appl, listening_only=False)
+            for application in targets:
+                self._send(application.connection, frame(capi_message))
+            return [application.appl_id for application in targets]
+
+    def sent(self):
+        with self._lock:
+            return list(self._recorded)
+
+    def clear(self):
+        with self._lock:
+            self._recorded.clear()
+
+    def wait_sent(self, count, timeout):
+        """True when at least count messages have been recorded within timeout seconds."""
+        deadline = time.monotonic() + timeout
+        with self._lock:
+            while len(self._recorded) < count and not self._stopping:
+                remaining = deadline - time.monotonic()
+                if remaining <= 0:
+                    break
+                self._lock.wait(remaining)
+            return len(self._recorded) >= count
+
+    def applications(self):
+        """(appl id, listening) for each registered application."""
+        with self._lock:
+            return [(a.appl_id, a.listening) for a in sorted(self._applications.values(), key=lambda a: a.appl_id)]
+
+    def wait_for_applications(self, count, timeout, listening=False):
+        deadline = time.monotonic() + timeout
+        with self._lock:
+            while not self._stopping:
+                ready = [a for a in self._applications.values() if a.listening or not listening]
+                if len(ready) >= count:
+                    return True
+                remaining = deadline - time.monotonic()
+                if remaining <= 0:
+                    return False
+                self._lock.wait(remaining)
+            return False
+
+    # -- control commands -----------------------------------------------------
+
+    def execute(self, line):
+        """Runs one control command; returns (answer lines, keep going)."""
+        try:
+            words = shlex.split(line)
+        except ValueError as error:
+            return [f"error {error}"], True
+        if not words:
+            return [], True
+        command, arguments = words[0].lower(), words[1:]
+        try:
+            if command == "quit":
+                return ["ok bye"], False
+            handler = self._commands().get(command)
+            if handler is None:
+                raise SimulatorError(f"unknown command: {command} (try help)")
+            return handler(arguments), True
+        except SimulatorError as error:
+            return [f"error {str(error).strip()}"], True
+
+    def _commands(self):
+        return {
+            "call": self._command_call,
+            "info": self._command_info,
+            "hangup": self._command_hangup,
+            "raw": self._command_raw,
+            "sent": self._command_sent,
+            "clear": self._command_clear,
+            "wait-sent": self._command_wait_sent,
+            "clients": self._command_clients,
+            "help": self._command_help,
+        }
+
+    @staticmethod
+    def _parser(name):
+        return _CommandParser(prog=name, add_help=False)
+
+    def _command_call(self, arguments):
+        parser = self._parser("call")
+        parser.add_argument("msn")
+        parser.add_argument("caller")
+        parser.add_argument("--type", default="national", choices=sorted(TYPES_OF_NUMBER))
+        parser.add_argument("--presentation", default="allowed", choices=sorted(PRESENTATIONS))
+        parser.add_argument("--screening", type=parse_number, default=1)
+        parser.add_argument("--octet3", type=parse_number)
+        parser.add_argument("--octet3a")
+        parser.add_argument("--no-calling", action="store_true")
+        parser.add_argument("--no-called", action="store_true")
+        parser.add_argument("--plci", type=parse_number)
+        parser.add_argument("--cip", type=parse_number, default=16)
+        parser.add_argument("--msgno", type=parse_number)
+        parser.add_argument("--appl", type=parse_number)
+        options = parser.parse_args(arguments)
+        octet3a = options.octet3a
+        if octet3a is not None and octet3a != "none":
+            octet3a = parse_number(octet3a)
+        plci, msgno, targets = self.call(options.msn, options.caller, options.type, options.presentation,
+                                         options.screening, options.octet3, octet3a, options.no_calling,
+                                         options.no_called, options.plci, options.cip, options.msgno, options.appl)
+        return [f"ok plci=0x{plci:04x} msgno={msgno} appl={','.join(map(str, targets))}"]
+
+    def _command_info(self, arguments):
+        parser = self._parser("info")
+        parser.add_argument("address", type=parse_number)
+        parser.add_argument("--number", type=parse_number, default=0x8001)
+        parser.add_argument("--element", default="")
+        parser.add_argument("--msgno", type=parse_number)
+        parser.add_argument("--appl", type=parse_number)
+        options = parser.parse_args(arguments)
+        element = self._hex(options.element)
+        msgno, targets = self.info(options.address, options.number, element, options.msgno, options.appl)
+        return [f"ok msgno={msgno} appl={','.join(map(str, targets))}"]
+
+    def _command_hangup(self, arguments):
+        parser = self._parser("hangup")
+        parser.add_argument("plci", type=parse_number)
+        parser.add_argument("reason", type=parse_number, nargs="?", default=0x3490)
+        parser.add_argument("--msgno", type=parse_number)
+        parser.add_argument("--appl", type=parse_number)
+        options = parser.parse_args(arguments)
+        msgno, targets = self.hangup(options.plci, options.reason, options.msgno, options.appl)
+        return [f"ok msgno={msgno} appl={','.join(map(str, targets))}"]
+
+    def _command_raw(self, arguments):
+        parser = self._parser("raw")
+        parser.add_argument("message")
+        parser.add_argument("--appl", type=parse_number)
+        options = parser.parse_args(arguments)
+        targets = self.inject(self._hex(options.message), options.appl)
+        return [f"ok appl={','.join(map(str, targets))}"]
+
+    def _command_sent(self, arguments):
+        if arguments:
+            raise SimulatorError("sent takes no arguments")
+        recorded = self.sent()
+        return [m.hex() for m in recorded] + [f"ok {len(recorded)}"]
+
+    def _command_clear(self, arguments):
+        if arguments:
+            raise SimulatorError("clear takes no arguments")
+        self.clear()
+        return ["ok"]
+
+    def _command_wait_sent(self, arguments):
+        if len(arguments) != 2:
+            raise SimulatorError("usage: wait-sent <count> <timeout seconds>")
+        count = parse_number(arguments[0])
+        try:
+            timeout = float(arguments[1])
+        except ValueError:
+            raise SimulatorError(f"not a number: {arguments[1]}") from None
+        if self.wait_sent(count, timeout):
+            return [f"ok {len(self.sent())}"]
+        return [f"error timeout {len(self.sent())}"]
+
+    def _command_clients(self, arguments):
+        if arguments:
+            raise SimulatorError("clients takes no arguments")
+        applications = self.applications()
+        lines = [f"{appl_id} {'listening' if listening else 'registered'}" for appl_id, listening in applications]
+        return lines + [f"ok {len(applications)}"]
+
+    @staticmethod
+    def _command_help(arguments):
+        return COMMANDS.rstrip("\n").splitlines() + ["ok"]
+
+    @staticmethod
+    def _hex(text):
+        try:
+            return bytes.fromhex(text)
+        except ValueError:
+            raise SimulatorError(f"not hex: {text}") from None
+
+    # -- internals ----------------------------------------------------------
+
+    def _say(self, text):
+        if self._log is not None:
+            print(text, file=self._log, flush=True)
+
+    def _targets(self, appl, listening_only):
+        if appl is not None:
+            application = self._applications.get(appl)
+            if application is None:
+                raise SimulatorError(f"no application {appl}")
+            return [application]
+        targets = [a for a in self._applications.values() if a.listening or not listening_only]
+        if not targets:
+            raise SimulatorError("no listening application" if listening_only else "no application")
+        return sorted(targets, key=lambda a: a.appl_id)
+
+    def _indicate(self, command, parameters, msgno, appl):
+        targets = self._targets(appl, listening_only=True)
+        if msgno is None:
+            msgno = self._next_msgno
+            self._next_msgno = self._next_msgno % 0xFFFF + 1
+        for application in targets:
+            self._send(application.connection, frame(message(application.appl_id, command, IND, msgno, parameters)))
+        self._say(f"> command 0x{command:02x} IND msgno={msgno} to {[a.appl_id for a in targets]}")
+        return msgno, [a.appl_id for a in targets]
+
+    def _send(self, connection, data):
+        with self._lock:
+            try:
+                connection.sock.sendall(data)
+            except OSError as error:
+                self._say(f"! send failed: {error}")
+
+    def _serve(self):
+        try:
+            while not self._stopping:
+                for key, _ in self._selector.select():
+                    if key.data is None:
+                        break
+                    key.data(key)
+        finally:
+            for key in list(self._selector.get_map().values()):
+                if key.fileobj is not self._wake_reader:
+                    key.fileobj.close()
+            self._selector.close()
+
+    def _accept_capi(self, key):
+        sock, _ = key.fileobj.accept()
+        connection = _Connection(sock)
+        self._selector.register(sock, selectors.EVENT_READ, lambda k: self._read_capi(connection))
+
+    def _close_capi(self, connection):
+        self._selector.unregister(connection.sock)
+        connection.sock.close()
+        with self._lock:
+            if connection.application is not None:
+                self._applications.pop(connection.application.appl_id, None)
+                self._say(f"- application {connection.application.appl_id} gone")
+            self._lock.notify_all()
+
+    def _read_capi(self, connection):
+        try:
+            data = connection.sock.recv(65536)
+        except OSError:
+            data = b""
+        if not data:
+            self._close_capi(connection)
+            return
+        connection.buffer += data
+        while len(connection.buffer) >= 3:
+            if connection.buffer[0] != FRAME_TYPE:
+                self._say(f"! unexpected frame type 0x{connection.buffer[0]:02x}; closing")
+                self._close_capi(connection)
+                return
+            (length,) = struct.unpack_from("<H", connection.buffer, 1)
+            if len(connection.buffer) < 3 + length:
+                break
+            capi_message = connection.buffer[3:3 + length]
+            connection.buffer = connection.buffer[3 + length:]
+            if not self._handle(connection, capi_message):
+                self._close_capi(connection)
+                return
+
+    def _handle(self, connection, capi_message):
+        """Handles one message from the library; False closes the connection."""
+        if len(capi_message) < HEADER_LENGTH:
+            self._say(f"! short message {capi_message.hex()}")
+            return True
+        _, appl_id, command, subcommand, msgno = struct.unpack_from("<HHBBH", capi_message)
+        if command == REGISTRATION and subcommand == REQ:
+            # Parameter length 9 asks for a registration, 3 with function 1 ends it.
+            if len(capi_message) > 11 and capi_message[10] == 3 and capi_message[11] == 1:
+                self._say(f"- release of application {appl_id}")
+                return False
+            if connection.application is None:
+                with self._lock:
+                    application = _Application(self._next_appl_id, connection)
+                    self._next_appl_id = self._next_appl_id % 1023 + 1
+                    self._applications[application.appl_id] = application
+                    connection.application = application
+                    self._lock.notify_all()
+                self._send(connection, registration_answer(application.appl_id))
+                self._say(f"+ application {application.appl_id} registered")
+            return True
+        if connection.application is None:
+            self._say(f"! message before registration: {capi_message.hex()}")
+            return True
+        with self._lock:
+            self._recorded.append(bytes(capi_message))
+            self._lock.notify_all()
+        self._say(f"< {capi_message.hex()}")
+        if subcommand == REQ and command == LISTEN:
+            controller = struct.unpack_from("<I", capi_message.ljust(12, b"\0"), 8)[0]
+            cip_mask = struct.unpack_from("<I", capi_message.ljust(20, b"\0"), 16)[0]
+            with self._lock:
+                connection.application.listening = cip_mask != 0
+                self._lock.notify_all()
+            self._send(connection, frame(message(appl_id, LISTEN, CONF, msgno, struct.pack("<IH", controller, 0))))
+        elif subcommand == REQ and command == ALERT:
+            plci = struct.unpack_from("<I", capi_message.ljust(12, b"\0"), 8)[0]
+            self._send(connection, frame(message(appl_id, ALERT, CONF, msgno, struct.pack("<IH", plci, 0))))
+        return True
+
+    def _accept_control(self, key):
+        sock, _ = key.fileobj.accept()
+        with self._lock:
+            if self._stopping:
+                sock.close()
+                return
+            self._control_sockets.add(sock)
+        thread = threading.Thread(target=self._serve_control, args=(sock,), name="line-control", daemon=True)
+        self._control_threads.append(thread)
+        thread.start()
+
+    def _serve_control(self, sock):
+        keep_going = True
+        try:
+            with sock, sock.makefile("rw", encoding="utf-8", errors="replace", newline="\n") as stream:
+                for line in stream:
+                    answer, keep_going = self.execute(line.strip())
+                    for answer_line in answer:
+                        stream.write(answer_line + "\n")
+                    stream.flush()
+                    if not keep_going:
+                        break
+        except (OSError, ValueError):
+            pass
+        finally:
+            with self._lock:
+                self._control_sockets.discard(sock)
+        if not keep_going:
+            threading.Thread(target=self.stop, name="line-stop", daemon=True).start()
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(
+        description=__doc__.split("\n\n")[0],
+        epilog=__doc__.split("\n\n", 1)[1].split("Python use")[0],
+        formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--host", default="127.0.0.1", help="loopback address to listen on (default 127.0.0.1)")
+    parser.add_argument("--port", type=int, default=5031, help="CAPI-over-TCP port (default 5031, 0 for any free one)")
+    parser.add_argument("--control-port", type=int, default=5032,
+                        help="control port (default 5032, 0 for any free one, -1 for none)")
+    parser.add_argument("--first-appl-id", type=int, default=1, help="first application id handed out (1-1023)")
+    parser.add_argument("--omit-octet-3a", action="store_true",
+                        help="send the caller's number without octet 3a (extension bit set in octet 3)")
+    parser.add_argument("--interactive", "-i", action="store_true", help="read commands from stdin as well")
+    parser.add_argument("--quiet", "-q", action="store_true", help="do not show the traffic on stderr")
+    options = parser.parse_args(argv)
+    if not 1 <= options.first_appl_id <= 1023:
+        parser.error("--first-appl-id must be 1 to 1023")
+    try:
+        simulator = LineSimulator(options.host, options.port,
+                                  None if options.control_port < 0 else options.control_port,
+                                  options.first_appl_id, not options.omit_octet_3a,
+                                  None if options.quiet else sys.stderr)
+        simulator.start()
+    except (SimulatorError, OSError) as error:
+        print(f"line_simulator: {error}", file=sys.stderr)
+        return 2
+
+    def terminate(signum, frame_):
+        raise KeyboardInterrupt
+
+    signal.signal(signal.SIGTERM, terminate)
+    control = "none" if simulator.control_port is None else f"{simulator.host}:{simulator.control_port}"
+    print(f"line simulator: capi={simulator.host}:{simulator.capi_port} control={control}", flush=True)
+    if options.interactive:
+        threading.Thread(target=_read_commands, args=(simulator,), name="line-stdin", daemon=True).start()
+    try:
+        while not simulator.stopped.wait(0.2):
+            pass
+    except KeyboardInterrupt:
+        pass
+    finally:
+        simulator.stop()
+    return 0
+
+
+def _read_commands(simulator):
+    for line in sys.stdin:
+        answer, keep_going = simulator.execute(line.strip())
+        for answer_line in answer:
+            print(answer_line, flush=True)
+        if not keep_going:
+            break
+    simulator.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
