@@ -17,6 +17,10 @@ target_sources(fernpult_ui PRIVATE
     platform/lock_file_instance_test.h platform/lock_file_instance_test.cpp
     platform/application_exit.h platform/application_exit.cpp
 )
+target_sources(fernpult_ui PRIVATE
+    platform/web_engine_pane.h platform/web_engine_pane.cpp
+    platform/network_browser.h platform/network_browser.cpp
+)
 target_sources(fernpult_core PRIVATE
     platform/capi.h
     platform/libcapi20.h platform/libcapi20.cpp

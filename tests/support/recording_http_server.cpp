@@ -114,7 +114,8 @@ void RecordingHttpServer::onReadyRead(QTcpSocket *socket)
         return;
     }
     disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
-    answer(socket, requestLine);
+    if (m_answering)
+        answer(socket, requestLine);
 }
 
 void RecordingHttpServer::answer(QTcpSocket *socket, const QByteArray &requestLine)

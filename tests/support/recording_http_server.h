@@ -30,6 +30,10 @@ public:
     bool waitForRequests(int count, int timeoutMs = 15000);
     void clear();
 
+    // A server that does not answer stands in for a box that hangs: the
+    // request lines are still recorded, the connections stay open.
+    void setAnswering(bool answering) { m_answering = answering; }
+
 signals:
     void requestReceived(const QByteArray &target);
 
@@ -40,4 +44,5 @@ private:
 
     QTcpServer *m_server;
     QList<QByteArray> m_requestLines;
+    bool m_answering = true;
 };
