@@ -246,7 +246,7 @@ class LineSimulator:
         self._control_listener = None
         self._control_threads = []
         self._control_sockets = set()
-        self._wake_reader, self._wake_writer = socket.socketpair()
+        self._wake_reader = self._wake_writer = None
         self._thread = None
         self._stopping = False
         self.stopped = threading.Event()
@@ -256,25 +256,38 @@ class LineSimulator:
     # -- life cycle ---------------------------------------------------------
 
     def start(self):
-        family = socket.AF_INET6 if ":" in self.host else socket.AF_INET
-        self._listener = socket.socket(family, socket.SOCK_STREAM)
-        self._listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self._listener.bind((self.host, self._requested_port))
-        self._listener.listen()
-        self.capi_port = self._listener.getsockname()[1]
+        try:
+            self._listener = self._listen(self._requested_port)
+            self.capi_port = self._listener.getsockname()[1]
+            if self._requested_control_port is not None:
+                self._control_listener = self._listen(self._requested_control_port)
+                self.control_port = self._control_listener.getsockname()[1]
+        except OSError:
+            for listener in (self._listener, self._control_listener):
+                if listener is not None:
+                    listener.close()
+            raise
+        self._wake_reader, self._wake_writer = socket.socketpair()
         self._selector = selectors.DefaultSelector()
         self._selector.register(self._listener, selectors.EVENT_READ, self._accept_capi)
         self._selector.register(self._wake_reader, selectors.EVENT_READ, None)
-        if self._requested_control_port is not None:
-            self._control_listener = socket.socket(family, socket.SOCK_STREAM)
-            self._control_listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-            self._control_listener.bind((self.host, self._requested_control_port))
-            self._control_listener.listen()
-            self.control_port = self._control_listener.getsockname()[1]
+        if self._control_listener is not None:
             self._selector.register(self._control_listener, selectors.EVENT_READ, self._accept_control)
         self._thread = threading.Thread(target=self._serve, name="line-simulator", daemon=True)
         self._thread.start()
         return self
+
+    def _listen(self, port):
+        family = socket.AF_INET6 if ":" in self.host else socket.AF_INET
+        listener = socket.socket(family, socket.SOCK_STREAM)
+        try:
+            listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            listener.bind((self.host, port))
+            listener.listen()
+        except OSError:
+            listener.close()
+            raise
+        return listener
 
     def stop(self):
         with self._lock:
@@ -282,6 +295,9 @@ class LineSimulator:
                 return
             self._stopping = True
             self._lock.notify_all()
+        if self._thread is None:
+            self.stopped.set()
+            return
         try:
             self._wake_writer.send(b"x")
         except OSError:
@@ -567,13 +583,13 @@ class LineSimulator:
         self._selector.register(sock, selectors.EVENT_READ, lambda k: self._read_capi(connection))
 
     def _close_capi(self, connection):
-        self._selector.unregister(connection.sock)
-        connection.sock.close()
         with self._lock:
             if connection.application is not None:
                 self._applications.pop(connection.application.appl_id, None)
                 self._say(f"- application {connection.application.appl_id} gone")
             self._lock.notify_all()
+        self._selector.unregister(connection.sock)
+        connection.sock.close()
 
     def _read_capi(self, connection):
         try:
@@ -686,6 +702,7 @@ def main(argv=None):
     options = parser.parse_args(argv)
     if not 1 <= options.first_appl_id <= 1023:
         parser.error("--first-appl-id must be 1 to 1023")
+    signal.signal(signal.SIGINT, signal.default_int_handler)
     try:
         simulator = LineSimulator(options.host, options.port,
                                   None if options.control_port < 0 else options.control_port,
@@ -700,11 +717,11 @@ def main(argv=None):
         raise KeyboardInterrupt
 
     signal.signal(signal.SIGTERM, terminate)
-    control = "none" if simulator.control_port is None else f"{simulator.host}:{simulator.control_port}"
-    print(f"line simulator: capi={simulator.host}:{simulator.capi_port} control={control}", flush=True)
-    if options.interactive:
-        threading.Thread(target=_read_commands, args=(simulator,), name="line-stdin", daemon=True).start()
     try:
+        control = "none" if simulator.control_port is None else f"{simulator.host}:{simulator.control_port}"
+        print(f"line simulator: capi={simulator.host}:{simulator.capi_port} control={control}", flush=True)
+        if options.interactive:
+            threading.Thread(target=_read_commands, args=(simulator,), name="line-stdin", daemon=True).start()
         while not simulator.stopped.wait(0.2):
             pass
     except KeyboardInterrupt:
