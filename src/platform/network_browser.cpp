@@ -2,12 +2,42 @@
 
 #include "shell/browser_address.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const char *const finishedProperty = "fernpultRequestFinished";
+
+QByteArray requestFor(const QUrl &url)
+{
+    QByteArray target =
+        url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment | QUrl::FullyEncoded);
+    if (target.isEmpty())
+        target = "/";
+
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    if (url.port() != -1)
+        host += ':' + QByteArray::number(url.port());
+
+    QByteArray request = "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    if (!url.userName().isEmpty()) {
+        const QByteArray credentials = url.userName().toUtf8() + ':' + url.password().toUtf8();
+        request += "Authorization: Basic " + credentials.toBase64() + "\r\n";
+    }
+    request += "Connection: close\r\n\r\n";
+    return request;
+}
+
+} // namespace
 
 NetworkBrowser::NetworkBrowser(QObject *parent, int transferTimeoutMs)
-    : QObject(parent), m_network(new QNetworkAccessManager(this)), m_transferTimeoutMs(transferTimeoutMs)
+    : QObject(parent), m_transferTimeoutMs(transferTimeoutMs)
 {
 }
 
@@ -19,15 +49,42 @@ void NetworkBrowser::navigate(const QString &address)
     if (BrowserAddress::handlingOf(url) != BrowserAddress::Handling::Fetch)
         return;
 
-    QNetworkRequest request(url);
-    request.setTransferTimeout(m_transferTimeoutMs);
-    // The answer is never looked at, so there is nothing to follow a redirect for.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply = m_network->get(request);
+    const bool secure = url.scheme() == u"https"_s;
+    QAbstractSocket *socket = secure ? new QSslSocket(this) : new QTcpSocket(this);
+    auto *transferTimeout = new QTimer(socket);
+    transferTimeout->setSingleShot(true);
+    transferTimeout->setInterval(m_transferTimeoutMs);
     ++m_running;
-    connect(reply, &QNetworkReply::readyRead, this, [reply] { reply->readAll(); });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        --m_running;
-        reply->deleteLater();
+
+    const QByteArray request = requestFor(url);
+    const auto send = [socket, request] { socket->write(request); };
+    if (secure)
+        connect(static_cast<QSslSocket *>(socket), &QSslSocket::encrypted, this, send);
+    else
+        connect(socket, &QAbstractSocket::connected, this, send);
+    connect(socket, &QAbstractSocket::readyRead, this, [socket, transferTimeout] {
+        socket->readAll();
+        transferTimeout->start();
     });
+    connect(socket, &QAbstractSocket::disconnected, this, [this, socket] { finish(socket); });
+    connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket] { finish(socket); });
+    connect(transferTimeout, &QTimer::timeout, this, [this, socket] { finish(socket); });
+
+    transferTimeout->start();
+    const QString host = url.host();
+    if (secure)
+        static_cast<QSslSocket *>(socket)->connectToHostEncrypted(host, quint16(url.port(443)));
+    else
+        socket->connectToHost(host, quint16(url.port(80)));
+}
+
+void NetworkBrowser::finish(QAbstractSocket *socket)
+{
+    if (socket->property(finishedProperty).toBool())
+        return;
+    socket->setProperty(finishedProperty, true);
+    --m_running;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
 }

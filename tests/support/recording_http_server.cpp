@@ -78,6 +78,7 @@ bool RecordingHttpServer::waitForRequests(int count, int timeoutMs)
 void RecordingHttpServer::clear()
 {
     m_requestLines.clear();
+    m_requestHeads.clear();
 }
 
 void RecordingHttpServer::onNewConnection()
@@ -108,11 +109,13 @@ void RecordingHttpServer::onReadyRead(QTcpSocket *socket)
         m_requestLines.append(requestLine);
         emit requestReceived(targetOf(requestLine));
     }
-    if (buffer.indexOf("\r\n\r\n") < 0) {
+    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+    if (headEnd < 0) {
         if (buffer.size() > maxHeaderSize)
             socket->abort();
         return;
     }
+    m_requestHeads.append(buffer.left(headEnd));
     disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
     if (m_answering)
         answer(socket, requestLine);

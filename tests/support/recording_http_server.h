@@ -25,6 +25,9 @@ public:
 
     QList<QByteArray> requestLines() const; // e.g. "GET /cgi-bin/message?Hallo HTTP/1.1"
     QList<QByteArray> targets() const;      // e.g. "/cgi-bin/message?Hallo"
+    // Request line and header lines of each request whose head is complete,
+    // up to and without the blank line.
+    QList<QByteArray> requestHeads() const { return m_requestHeads; }
 
     // Spins the event loop until at least count requests have arrived.
     bool waitForRequests(int count, int timeoutMs = 15000);
@@ -44,5 +47,6 @@ private:
 
     QTcpServer *m_server;
     QList<QByteArray> m_requestLines;
+    QList<QByteArray> m_requestHeads;
     bool m_answering = true;
 };

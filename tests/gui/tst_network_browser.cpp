@@ -1,0 +1,158 @@
+#include "platform/network_browser.h"
+#include "recording_http_server.h"
+
+#include <QTcpServer>
+#include <QTest>
+#include <algorithm>
+
+class TestNetworkBrowser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(m_server.listen()); }
+    void init() { m_server.clear(); }
+
+    void getsExactlyTheAddress_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QByteArray>("requestLine");
+
+        QTest::newRow("call notification") << "http://BOX/cgi-bin/message?Anruf von 0815 4711"
+                                           << QByteArray("GET /cgi-bin/message?Anruf%20von%200815%204711 HTTP/1.1");
+        QTest::newRow("typed %0A goes unchanged") << "http://BOX/cgi-bin/message?Anruf%0AMaier"
+                                                  << QByteArray("GET /cgi-bin/message?Anruf%0AMaier HTTP/1.1");
+        QTest::newRow("umlauts and line break") << QStringLiteral("http://BOX/cgi-bin/message?Müller\r\n")
+                                                << QByteArray("GET /cgi-bin/message?M%C3%BCller%0D%0A HTTP/1.1");
+        QTest::newRow("doubled ?") << "http://BOX/cgi-bin/message??Anruf"
+                                   << QByteArray("GET /cgi-bin/message??Anruf HTTP/1.1");
+        QTest::newRow("kind form") << "http://BOX/cgi-bin/message?message?nmsg=?Anruf"
+                                   << QByteArray("GET /cgi-bin/message?message?nmsg=?Anruf HTTP/1.1");
+        QTest::newRow("empty text") << "http://BOX/cgi-bin/message?" << QByteArray("GET /cgi-bin/message? HTTP/1.1");
+        QTest::newRow("logo") << "http://BOX/logo.gif" << QByteArray("GET /logo.gif HTTP/1.1");
+        QTest::newRow("version") << "http://BOX/cgi-bin/info?version" << QByteArray("GET /cgi-bin/info?version HTTP/1.1");
+        QTest::newRow("start page") << "http://BOX" << QByteArray("GET / HTTP/1.1");
+        QTest::newRow("backslashes") << "http:\\\\BOX" << QByteArray("GET / HTTP/1.1");
+        QTest::newRow("box ending in slash") << "http://BOX//cgi-bin/info?version"
+                                             << QByteArray("GET //cgi-bin/info?version HTTP/1.1");
+    }
+
+    void getsExactlyTheAddress()
+    {
+        QFETCH(QString, address);
+        QFETCH(QByteArray, requestLine);
+
+        NetworkBrowser browser;
+        browser.navigate(address.replace(QStringLiteral("BOX"), m_server.boxAddress()));
+        QVERIFY(m_server.waitForRequests(1));
+        QCOMPARE(m_server.requestLines(), QList<QByteArray>{requestLine});
+        QTRY_COMPARE(browser.runningRequests(), 0);
+    }
+
+    void headersNameTheBoxAndItsUser_data()
+    {
+        QTest::addColumn<QString>("userInfo");
+        QTest::addColumn<QByteArrayList>("headers");
+
+        QTest::newRow("no user") << "" << QByteArrayList{"Host: BOX", "Connection: close"};
+        QTest::newRow("user and password")
+            << "root:dreambox@"
+            << QByteArrayList{"Host: BOX", "Authorization: Basic cm9vdDpkcmVhbWJveA==", "Connection: close"};
+    }
+
+    void headersNameTheBoxAndItsUser()
+    {
+        QFETCH(QString, userInfo);
+        QFETCH(QByteArrayList, headers);
+
+        NetworkBrowser browser;
+        browser.navigate(QStringLiteral("http://%1%2/logo.gif").arg(userInfo, m_server.boxAddress()));
+        QTRY_COMPARE(m_server.requestHeads().size(), 1);
+        QByteArrayList expected{"GET /logo.gif HTTP/1.1"};
+        for (const QByteArray &header : headers)
+            expected.append(QByteArray(header).replace("BOX", m_server.boxAddress().toLatin1()));
+        QCOMPARE(m_server.requestHeads().first(), expected.join("\r\n"));
+    }
+
+    void requestsInARowAllArrive()
+    {
+        NetworkBrowser browser;
+        QList<QByteArray> expected;
+        for (int i = 0; i < 8; ++i) {
+            browser.navigate(QStringLiteral("http://%1/cgi-bin/message?Anruf%2").arg(m_server.boxAddress()).arg(i));
+            expected.append("/cgi-bin/message?Anruf" + QByteArray::number(i));
+        }
+        QVERIFY(m_server.waitForRequests(int(expected.size())));
+        QList<QByteArray> targets = m_server.targets();
+        std::sort(targets.begin(), targets.end());
+        QCOMPARE(targets, expected);
+        QTRY_COMPARE(browser.runningRequests(), 0);
+    }
+
+    void sendsNothingForOtherAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("ftp") << "ftp://BOX";
+        QTest::newRow("telnet") << "telnet://BOX";
+        QTest::newRow("mailto") << "mailto:info@example.org";
+        QTest::newRow("file") << "file:///etc/hostname";
+        QTest::newRow("http without a host") << "http:///cgi-bin/message?x";
+    }
+
+    void sendsNothingForOtherAddresses()
+    {
+        QFETCH(QString, address);
+        NetworkBrowser browser;
+        browser.navigate(address.replace(QStringLiteral("BOX"), m_server.boxAddress()));
+        QCOMPARE(browser.runningRequests(), 0);
+        browser.navigate(QStringLiteral("http://%1/logo.gif").arg(m_server.boxAddress()));
+        QVERIFY(m_server.waitForRequests(1));
+        QTest::qWait(100);
+        QCOMPARE(m_server.targets(), QList<QByteArray>{"/logo.gif"});
+    }
+
+    void closedPortEndsTheRequest()
+    {
+        quint16 port = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            port = probe.serverPort();
+        }
+        NetworkBrowser browser(nullptr, 600000);
+        browser.navigate(QStringLiteral("http://127.0.0.1:%1/cgi-bin/message?x").arg(port));
+        QCOMPARE(browser.runningRequests(), 1);
+        QTRY_COMPARE(browser.runningRequests(), 0);
+    }
+
+    void boxThatDoesNotAnswerIsGivenUp()
+    {
+        RecordingHttpServer silent;
+        silent.setAnswering(false);
+        QVERIFY(silent.listen());
+        NetworkBrowser browser(nullptr, 300);
+        browser.navigate(QStringLiteral("http://%1/cgi-bin/message?x").arg(silent.boxAddress()));
+        browser.navigate(QStringLiteral("http://%1/cgi-bin/message?y").arg(silent.boxAddress()));
+        QCOMPARE(browser.runningRequests(), 2);
+        QVERIFY(silent.waitForRequests(2));
+        QTRY_COMPARE(browser.runningRequests(), 0);
+    }
+
+    void endsWithRequestsRunning()
+    {
+        RecordingHttpServer silent;
+        silent.setAnswering(false);
+        QVERIFY(silent.listen());
+        auto browser = std::make_unique<NetworkBrowser>();
+        browser->navigate(QStringLiteral("http://%1/cgi-bin/message?x").arg(silent.boxAddress()));
+        QVERIFY(silent.waitForRequests(1));
+        browser.reset();
+        QTest::qWait(100);
+    }
+
+private:
+    RecordingHttpServer m_server;
+};
+
+QTEST_MAIN(TestNetworkBrowser)
+#include "tst_network_browser.moc"
