@@ -13,6 +13,12 @@ Function resolve(QLibrary &library, const char *name)
     return reinterpret_cast<Function>(library.resolve(name));
 }
 
+bool complete(const LibCapi20::EntryPoints &functions)
+{
+    return functions.registerApplication && functions.release && functions.putMessage && functions.getMessage &&
+           functions.waitForMessage;
+}
+
 } // namespace
 
 LibCapi20::LibCapi20(const QString &libraryName, int libraryVersion)
@@ -20,17 +26,22 @@ LibCapi20::LibCapi20(const QString &libraryName, int libraryVersion)
     m_library.setFileNameAndVersion(libraryName, libraryVersion);
 }
 
+LibCapi20::LibCapi20(const EntryPoints &entryPoints) : m_loadTried(true), m_functions(entryPoints)
+{
+    m_loaded = complete(m_functions);
+}
+
 bool LibCapi20::load()
 {
     if (!m_loadTried) {
         m_loadTried = true;
         if (m_library.load()) {
-            m_register = resolve<RegisterFunction>(m_library, "capi20_register");
-            m_release = resolve<ReleaseFunction>(m_library, "capi20_release");
-            m_putMessage = resolve<PutMessageFunction>(m_library, "capi20_put_message");
-            m_getMessage = resolve<GetMessageFunction>(m_library, "capi20_get_message");
-            m_waitForMessage = resolve<WaitForMessageFunction>(m_library, "capi20_waitformessage");
-            m_loaded = m_register && m_release && m_putMessage && m_getMessage && m_waitForMessage;
+            m_functions.registerApplication = resolve<RegisterFunction>(m_library, "capi20_register");
+            m_functions.release = resolve<ReleaseFunction>(m_library, "capi20_release");
+            m_functions.putMessage = resolve<PutMessageFunction>(m_library, "capi20_put_message");
+            m_functions.getMessage = resolve<GetMessageFunction>(m_library, "capi20_get_message");
+            m_functions.waitForMessage = resolve<WaitForMessageFunction>(m_library, "capi20_waitformessage");
+            m_loaded = complete(m_functions);
         }
     }
     return m_loaded;
@@ -42,7 +53,7 @@ std::optional<quint16> LibCapi20::registerApplication(quint32 maxLogicalConnecti
     if (!load())
         return std::nullopt;
     unsigned applId = 0;
-    if (m_register(maxLogicalConnection, maxBDataBlocks, maxBDataLen, &applId) != CapiNoError)
+    if (m_functions.registerApplication(maxLogicalConnection, maxBDataBlocks, maxBDataLen, &applId) != CapiNoError)
         return std::nullopt;
     if (applId == 0 || applId > 0xFFFF)
         return std::nullopt;
@@ -58,7 +69,7 @@ bool LibCapi20::putMessage(quint16 applId, const QByteArray &message)
         return false;
     QByteArray buffer = message;
     buffer.append(SendBufferSize - message.size(), '\0');
-    return m_putMessage(applId, reinterpret_cast<unsigned char *>(buffer.data())) == CapiNoError;
+    return m_functions.putMessage(applId, reinterpret_cast<unsigned char *>(buffer.data())) == CapiNoError;
 }
 
 std::optional<QByteArray> LibCapi20::getMessage(quint16 applId)
@@ -68,10 +79,10 @@ std::optional<QByteArray> LibCapi20::getMessage(quint16 applId)
     // capi20_get_message waits on the line when nothing is queued; asking first
     // with a zero timeout keeps the poll from ever blocking.
     timeval noWait{0, 0};
-    if (m_waitForMessage(applId, &noWait) != CapiNoError)
+    if (m_functions.waitForMessage(applId, &noWait) != CapiNoError)
         return std::nullopt;
     unsigned char *message = nullptr;
-    if (m_getMessage(applId, &message) != CapiNoError || message == nullptr)
+    if (m_functions.getMessage(applId, &message) != CapiNoError || message == nullptr)
         return std::nullopt;
     const qsizetype length = message[0] | message[1] << 8;
     if (length < HeaderLength || length > MaxMessageLength)
@@ -81,5 +92,5 @@ std::optional<QByteArray> LibCapi20::getMessage(quint16 applId)
 
 bool LibCapi20::release(quint16 applId)
 {
-    return load() && m_release(applId) == CapiNoError;
+    return load() && m_functions.release(applId) == CapiNoError;
 }
