@@ -6,7 +6,8 @@
 
 using namespace CapiMessages;
 
-CapiPoll::CapiPoll(Capi &capi) : m_capi(capi) {}
+CapiPoll::CapiPoll(Capi &capi) : m_capi(capi)
+{}
 
 void CapiPoll::setIncomingCallHandler(IncomingCallHandler handler)
 {
@@ -73,7 +74,7 @@ void CapiPoll::handle(const QByteArray &message)
 bool CapiPoll::release()
 {
     if (!m_applId)
-        return false;
+        return true;
     const quint16 applId = *m_applId;
     m_applId.reset();
     return m_capi.release(applId);

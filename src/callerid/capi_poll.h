@@ -37,7 +37,9 @@ public:
     // Fetches and handles at most one message. Does nothing when not registered,
     // or when called again from inside one of the handlers.
     void Get_Capi_Message();
-    // Ends the registration; false when there was none or the interface refused.
+    // Ends the registration. False only when the interface refused; with no
+    // registration (none made, or CAPI missing) there is nothing to end, and a
+    // shutdown that goes on to save depends on hearing so.
     bool release();
 
     bool isRegistered() const { return m_applId.has_value(); }

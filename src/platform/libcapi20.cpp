@@ -7,8 +7,7 @@ namespace {
 constexpr unsigned CapiNoError = 0;
 constexpr qsizetype HeaderLength = 8;
 
-template <typename Function>
-Function resolve(QLibrary &library, const char *name)
+template <typename Function> Function resolve(QLibrary &library, const char *name)
 {
     return reinterpret_cast<Function>(library.resolve(name));
 }

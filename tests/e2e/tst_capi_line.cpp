@@ -119,7 +119,7 @@ private slots:
         QVERIFY(!put);
         QVERIFY(!released);
         QVERIFY(!poll.isRegistered());
-        QVERIFY(!poll.release());
+        QVERIFY(poll.release());
     }
 
     void registersAndListens()
@@ -132,7 +132,8 @@ private slots:
         QCOMPARE(control(QStringLiteral("sent")),
                  QStringList({hexLine("1a00 0700 0580 0100 01000000 00000000 01000000 00000000 00 00"),
                               QStringLiteral("ok 1")}));
-        QCOMPARE(control(QStringLiteral("clients")), QStringList({QStringLiteral("7 listening"), QStringLiteral("ok 1")}));
+        QCOMPARE(control(QStringLiteral("clients")),
+                 QStringList({QStringLiteral("7 listening"), QStringLiteral("ok 1")}));
     }
 
     void listenConfirmationIsDropped()
@@ -182,7 +183,8 @@ private slots:
 
     void callEndIsAnswered()
     {
-        QCOMPARE(control(QStringLiteral("hangup 0x0201 0x3490 --msgno 0x77")).last(), QStringLiteral("ok msgno=119 appl=7"));
+        QCOMPARE(control(QStringLiteral("hangup 0x0201 0x3490 --msgno 0x77")).last(),
+                 QStringLiteral("ok msgno=119 appl=7"));
         QVERIFY(pollUntilTaken());
         QCOMPARE(m_callEnds, (QList<QPair<quint32, quint16>>{{0x0201, 0x3490}}));
         QCOMPARE(control(QStringLiteral("wait-sent 5 20")), QStringList{QStringLiteral("ok 5")});
@@ -248,7 +250,7 @@ private slots:
         const int gets = m_capi.gets;
         m_poll.Get_Capi_Message();
         QCOMPARE(m_capi.gets, gets);
-        QVERIFY(!m_poll.release());
+        QVERIFY(m_poll.release());
     }
 
     void cleanupTestCase()
@@ -276,7 +278,8 @@ private:
         }
         const QString announcement = QString::fromUtf8(m_line.readLine());
         const QRegularExpressionMatch found =
-            QRegularExpression(QStringLiteral(R"(capi=127\.0\.0\.1:(\d+) control=127\.0\.0\.1:(\d+))")).match(announcement);
+            QRegularExpression(QStringLiteral(R"(capi=127\.0\.0\.1:(\d+) control=127\.0\.0\.1:(\d+))"))
+                .match(announcement);
         if (!found.hasMatch() || found.captured(1).toUShort() != m_port) {
             qWarning() << "line simulator:" << announcement << m_line.readAllStandardError();
             return false;

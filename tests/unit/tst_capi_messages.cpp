@@ -51,8 +51,8 @@ private slots:
         QTest::newRow("INFO_RESP") << infoResp(0x0A0B, 0xBEEF, 0x87654321) << hex("0c00 0b0a 08 83 efbe 21436587");
         QTest::newRow("DISCONNECT_RESP") << disconnectResp(0x0A0B, 0x1234, 0x44332211)
                                          << hex("0c00 0b0a 04 83 3412 11223344");
-        QTest::newRow("LISTEN_REQ, id 7") << listenReq(7)
-                                          << hex("1a00 0700 0580 0100 01000000 00000000 01000000 00000000 00 00");
+        QTest::newRow("LISTEN_REQ, id 7")
+            << listenReq(7) << hex("1a00 0700 0580 0100 01000000 00000000 01000000 00000000 00 00");
     }
     void builtMessages()
     {
@@ -69,15 +69,15 @@ private slots:
         QTest::addColumn<int>("command");
         QTest::addColumn<int>("subcommand");
         QTest::addColumn<int>("messageNumber");
-        QTest::newRow("whole CONNECT_IND header") << hex("2600 0700 02 82 3412 01020000") << 0x26 << 7 << 2 << 0x82
-                                                  << 0x1234;
+        QTest::newRow("whole CONNECT_IND header")
+            << hex("2600 0700 02 82 3412 01020000") << 0x26 << 7 << 2 << 0x82 << 0x1234;
         QTest::newRow("header only") << hex("0800 0201 04 82 fffe") << 8 << 0x0102 << 4 << 0x82 << 0xFEFF;
         QTest::newRow("empty") << QByteArray() << 0 << 0 << 0 << 0 << 0;
         QTest::newRow("one byte") << hex("26") << 0x26 << 0 << 0 << 0 << 0;
         QTest::newRow("five bytes") << hex("2600 0700 02") << 0x26 << 7 << 2 << 0 << 0;
         QTest::newRow("seven bytes") << hex("2600 0700 02 82 34") << 0x26 << 7 << 2 << 0x82 << 0x34;
-        QTest::newRow("length field larger than the message") << hex("ffff ffff ff ff ffff") << 0xFFFF << 0xFFFF
-                                                              << 0xFF << 0xFF << 0xFFFF;
+        QTest::newRow("length field larger than the message")
+            << hex("ffff ffff ff ff ffff") << 0xFFFF << 0xFFFF << 0xFF << 0xFF << 0xFFFF;
     }
     void headerOfShortOrOddInput()
     {
@@ -96,10 +96,9 @@ private slots:
         QTest::addColumn<QByteArray>("message");
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("as long as the message") << hex("0e00 0700 04 82 0100 01020000 9034") << hex("01020000 9034");
-        QTest::newRow("message longer than its length field") << hex("0c00 0700 04 82 0100 01020000 9034")
-                                                              << hex("01020000");
-        QTest::newRow("length field longer than the message") << hex("4000 0700 04 82 0100 010200")
-                                                              << hex("010200");
+        QTest::newRow("message longer than its length field")
+            << hex("0c00 0700 04 82 0100 01020000 9034") << hex("01020000");
+        QTest::newRow("length field longer than the message") << hex("4000 0700 04 82 0100 010200") << hex("010200");
         QTest::newRow("header only") << hex("0800 0700 04 82 0100 aaaa") << QByteArray();
         QTest::newRow("length field below the header") << hex("0300 0700 04 82 0100 aaaa") << QByteArray();
         QTest::newRow("short message") << hex("1000 07") << QByteArray();

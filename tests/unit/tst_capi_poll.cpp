@@ -42,10 +42,11 @@ public:
     bool release(quint16 applId) override
     {
         log << QStringLiteral("release %1").arg(applId);
-        return true;
+        return releaseResult;
     }
 
     std::optional<quint16> registration = 0x0107;
+    bool releaseResult = true;
     QQueue<QByteArray> queue;
     QStringList log;
 };
@@ -171,7 +172,8 @@ private slots:
     void oneMessagePerCall()
     {
         registered();
-        m_capi->queue << indication(Connect, 0x0011, connectBody) << indication(Disconnect, 0x0012, hex("01020000 9034"));
+        m_capi->queue << indication(Connect, 0x0011, connectBody)
+                      << indication(Disconnect, 0x0012, hex("01020000 9034"));
         m_poll->Get_Capi_Message();
         QCOMPARE(m_capi->log.size(), 4);
         QCOMPARE(m_capi->queue.size(), 1);
@@ -189,8 +191,7 @@ private slots:
         registered();
         m_capi->queue << indication(Info, 0x4242, hex("01020100 0180 00"));
         m_poll->Get_Capi_Message();
-        QCOMPARE(m_capi->log,
-                 QStringList({QStringLiteral("get 263"), put(infoResp(0x0107, 0x4242, 0x00010201))}));
+        QCOMPARE(m_capi->log, QStringList({QStringLiteral("get 263"), put(infoResp(0x0107, 0x4242, 0x00010201))}));
     }
 
     void callEndAnswersWithItsOwnPlci()
@@ -230,8 +231,8 @@ private slots:
         m_capi->queue << indication(Connect, 1, connectBody);
         m_duringHandler = [this] { QVERIFY(m_poll->release()); };
         m_poll->Get_Capi_Message();
-        QCOMPARE(m_capi->log,
-                 QStringList({QStringLiteral("get 263"), QStringLiteral("incoming call"), QStringLiteral("release 263")}));
+        QCOMPARE(m_capi->log, QStringList({QStringLiteral("get 263"), QStringLiteral("incoming call"),
+                                           QStringLiteral("release 263")}));
     }
 
     void failedRegistrationLeavesThePollHarmless()
@@ -242,7 +243,7 @@ private slots:
         QCOMPARE(m_poll->applId(), quint16(0));
         m_capi->queue << indication(Connect, 1, connectBody);
         m_poll->Get_Capi_Message();
-        QVERIFY(!m_poll->release());
+        QVERIFY(m_poll->release());
         QCOMPARE(m_capi->log, QStringList{QStringLiteral("register 2 7 2048")});
         QVERIFY(m_headers.isEmpty());
     }
@@ -254,6 +255,14 @@ private slots:
         QVERIFY(!m_poll->isRegistered());
         m_capi->queue << indication(Connect, 1, connectBody);
         m_poll->Get_Capi_Message();
+        QVERIFY(m_poll->release());
+        QCOMPARE(m_capi->log, QStringList{QStringLiteral("release 263")});
+    }
+
+    void refusedReleaseIsReported()
+    {
+        registered();
+        m_capi->releaseResult = false;
         QVERIFY(!m_poll->release());
         QCOMPARE(m_capi->log, QStringList{QStringLiteral("release 263")});
     }
