@@ -2,6 +2,7 @@
 
 #include "callerid/caller_display.h"
 #include "config/config.h"
+#include "dialogs/screen_centre.h"
 #include "dialogs/frmAbout.h"
 #include "dialogs/sendmessage.h"
 #include "platform/browser_pane.h"
@@ -585,6 +586,15 @@ void dream::ReleaseAndSave()
     // The column widths are worth keeping even when the line could not be
     // released (no CAPI on this machine, for one).
     m_callerDisplay->saveColumnWidths();
+}
+
+void dream::showEvent(QShowEvent *event)
+{
+    if (!m_centred) {
+        m_centred = true;
+        centreOnScreen(this);
+    }
+    QMainWindow::showEvent(event);
 }
 
 void dream::closeEvent(QCloseEvent *event)
