@@ -570,7 +570,10 @@ class LineSimulator:
                 for key, _ in self._selector.select():
                     if key.data is None:
                         break
-                    key.data(key)
+                    try:
+                        key.data(key)
+                    except Exception as error:  # one bad connection must not stop the line
+                        self._say(f"! {error!r}")
         finally:
             for key in list(self._selector.get_map().values()):
                 if key.fileobj is not self._wake_reader:
