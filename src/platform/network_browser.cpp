@@ -38,8 +38,7 @@ QByteArray requestFor(const QUrl &url)
 
 NetworkBrowser::NetworkBrowser(QObject *parent, int transferTimeoutMs)
     : QObject(parent), m_transferTimeoutMs(transferTimeoutMs)
-{
-}
+{}
 
 NetworkBrowser::~NetworkBrowser() = default;
 

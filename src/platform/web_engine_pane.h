@@ -18,9 +18,9 @@ class QWebEngineView;
 // A load() of the view cancels the load before it, and a request cancelled
 // that early never reaches the box. So the program's navigations (and the
 // history steps among them) queue: the next one starts when the view reports
-// the previous one finished, or after a bounded wait, so that a box that does
-// not answer holds the queue up for a few seconds only. Links the user follows
-// inside the page are not queued.
+// the previous one finished (or failed), or loadWaitMs after the view reported
+// it began, so that a box that does not answer holds the queue up for a few
+// seconds only. Links the user follows inside the page are not queued.
 class WebEnginePane final : public QObject, public BrowserPane
 {
     Q_OBJECT

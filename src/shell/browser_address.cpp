@@ -8,7 +8,8 @@ namespace BrowserAddress {
 
 QUrl toUrl(const QString &address)
 {
-    static const QRegularExpression backslashedHttp(u"^(https?):[/\\\\]{2}"_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression backslashedHttp(u"^(https?):[/\\\\]{2}"_s,
+                                                    QRegularExpression::CaseInsensitiveOption);
     QString text = address;
     const QRegularExpressionMatch match = backslashedHttp.match(text);
     if (match.hasMatch())

@@ -20,8 +20,8 @@ private slots:
 
         QTest::newRow("call notification") << "http://BOX/cgi-bin/message?Anruf von 0815 4711"
                                            << QByteArray("GET /cgi-bin/message?Anruf%20von%200815%204711 HTTP/1.1");
-        QTest::newRow("typed %0A goes unchanged") << "http://BOX/cgi-bin/message?Anruf%0AMaier"
-                                                  << QByteArray("GET /cgi-bin/message?Anruf%0AMaier HTTP/1.1");
+        QTest::newRow("typed %0A goes unchanged")
+            << "http://BOX/cgi-bin/message?Anruf%0AMaier" << QByteArray("GET /cgi-bin/message?Anruf%0AMaier HTTP/1.1");
         QTest::newRow("umlauts and line break") << QStringLiteral("http://BOX/cgi-bin/message?Müller\r\n")
                                                 << QByteArray("GET /cgi-bin/message?M%C3%BCller%0D%0A HTTP/1.1");
         QTest::newRow("doubled ?") << "http://BOX/cgi-bin/message??Anruf"
@@ -30,11 +30,12 @@ private slots:
                                    << QByteArray("GET /cgi-bin/message?message?nmsg=?Anruf HTTP/1.1");
         QTest::newRow("empty text") << "http://BOX/cgi-bin/message?" << QByteArray("GET /cgi-bin/message? HTTP/1.1");
         QTest::newRow("logo") << "http://BOX/logo.gif" << QByteArray("GET /logo.gif HTTP/1.1");
-        QTest::newRow("version") << "http://BOX/cgi-bin/info?version" << QByteArray("GET /cgi-bin/info?version HTTP/1.1");
+        QTest::newRow("version") << "http://BOX/cgi-bin/info?version"
+                                 << QByteArray("GET /cgi-bin/info?version HTTP/1.1");
         QTest::newRow("start page") << "http://BOX" << QByteArray("GET / HTTP/1.1");
         QTest::newRow("backslashes") << "http:\\\\BOX" << QByteArray("GET / HTTP/1.1");
-        QTest::newRow("box ending in slash") << "http://BOX//cgi-bin/info?version"
-                                             << QByteArray("GET //cgi-bin/info?version HTTP/1.1");
+        QTest::newRow("box ending in slash")
+            << "http://BOX//cgi-bin/info?version" << QByteArray("GET //cgi-bin/info?version HTTP/1.1");
     }
 
     void getsExactlyTheAddress()

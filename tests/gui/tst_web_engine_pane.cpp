@@ -79,19 +79,18 @@ private slots:
             << QStringList{QStringLiteral("http://BOX/cgi-bin/message?Grüße\r\nvom PC"), "http://BOX"}
             << QList<QByteArray>{"/cgi-bin/message?Gr%C3%BC%C3%9Fe%0D%0Avom%20PC", "/"};
         QTest::newRow("starting address with backslashes") << QStringList{"http:\\\\BOX"} << QList<QByteArray>{"/"};
-        QTest::newRow("empty query keeps its ?") << QStringList{"http://BOX/cgi-bin/getPMT?"}
-                                                 << QList<QByteArray>{"/cgi-bin/getPMT?"};
+        QTest::newRow("empty query keeps its ?")
+            << QStringList{"http://BOX/cgi-bin/getPMT?"} << QList<QByteArray>{"/cgi-bin/getPMT?"};
         QTest::newRow("empty message text, then start page")
-            << QStringList{"http://BOX/cgi-bin/message?", "http://BOX"}
-            << QList<QByteArray>{"/cgi-bin/message?", "/"};
+            << QStringList{"http://BOX/cgi-bin/message?", "http://BOX"} << QList<QByteArray>{"/cgi-bin/message?", "/"};
         QTest::newRow("doubled ?") << QStringList{"http://BOX/cgi-bin/message??Anruf"}
                                    << QList<QByteArray>{"/cgi-bin/message??Anruf"};
-        QTest::newRow("same address twice") << QStringList{"http://BOX", "http://BOX"}
-                                            << QList<QByteArray>{"/", "/"};
-        QTest::newRow("four at once")
-            << QStringList{"http://BOX/cgi-bin/message?Erinnerung", "http://BOX/cgi-bin/screenshot",
-                           "http://BOX/cgi-bin/getcurrentepg", "http://BOX"}
-            << QList<QByteArray>{"/cgi-bin/message?Erinnerung", "/cgi-bin/screenshot", "/cgi-bin/getcurrentepg", "/"};
+        QTest::newRow("same address twice") << QStringList{"http://BOX", "http://BOX"} << QList<QByteArray>{"/", "/"};
+        QTest::newRow("four at once") << QStringList{"http://BOX/cgi-bin/message?Erinnerung",
+                                                     "http://BOX/cgi-bin/screenshot",
+                                                     "http://BOX/cgi-bin/getcurrentepg", "http://BOX"}
+                                      << QList<QByteArray>{"/cgi-bin/message?Erinnerung", "/cgi-bin/screenshot",
+                                                           "/cgi-bin/getcurrentepg", "/"};
     }
 
     void requestsGivenAtOnceArriveInOrder()
@@ -106,8 +105,8 @@ private slots:
         QCOMPARE(m_server->targets(), targets);
         for (const QByteArray &line : m_server->requestLines())
             QVERIFY2(line.startsWith("GET ") && line.endsWith(" HTTP/1.1"), line.constData());
-        QTRY_COMPARE_WITH_TIMEOUT(viewOf(*m_pane)->url().path(), QString::fromLatin1(targets.last()).section(u'?', 0, 0),
-                                  15000);
+        QTRY_COMPARE_WITH_TIMEOUT(viewOf(*m_pane)->url().path(),
+                                  QString::fromLatin1(targets.last()).section(u'?', 0, 0), 15000);
     }
 
     // The user followed a link that is still loading when the program asks

@@ -13,7 +13,8 @@ const char *const bufferProperty = "recordingHttpServerBuffer";
 const char *const lineSeenProperty = "recordingHttpServerLineSeen";
 
 // 1 x 1 transparent GIF.
-const QByteArray logoGif = QByteArray::fromHex("474946383961010001008000000000" "00ffffff21f90401000000002c0000"
+const QByteArray logoGif = QByteArray::fromHex("474946383961010001008000000000"
+                                               "00ffffff21f90401000000002c0000"
                                                "0000010001000002024401003b");
 
 QByteArray targetOf(const QByteArray &requestLine)
@@ -29,7 +30,8 @@ QByteArray pageFor(const QByteArray &target)
     QByteArray escaped = target;
     escaped.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;").replace('"', "&quot;");
     return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><link rel=\"icon\" href=\"data:,\">"
-           "<title>Box</title></head><body><p>" + escaped + "</p></body></html>";
+           "<title>Box</title></head><body><p>" +
+           escaped + "</p></body></html>";
 }
 
 } // namespace
