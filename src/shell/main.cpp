@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QLoggingCategory>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -23,6 +24,9 @@ int main(int argc, char *argv[])
     // runs the web engine without it.
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+
+    // The web engine describes its set-up on every start; nobody needs that.
+    QLoggingCategory::setFilterRules(u"qt.webenginecontext.debug=false"_s);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Fernpult"_s);
