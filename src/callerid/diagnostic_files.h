@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// debug.txt and debug2.txt: what the last incoming call looked like, for
+// someone looking into a call that was shown wrongly. Nothing reads them, so a
+// failure is of no consequence; the results are there for tests.
+namespace DiagnosticFiles {
+
+// debug.txt: the number area's bytes as they are, then CR LF.
+bool RewriteDebug(const QString &path, const QByteArray &numberArea);
+
+// debug2.txt's first five lines: callernr, calledmsn, L1, L2 and an empty line.
+bool RewriteDebug2(const QString &path, const QString &callernr, const QString &calledmsn, int L1, int L2);
+
+// Every later line of debug2.txt.
+bool AppendDebug2(const QString &path, const QString &line);
+
+// "3", the first character of callernr, one blank, and the value of its second
+// character (0 unless a digit) with one blank in front.
+QString checkLine(const QString &callernr);
+
+} // namespace DiagnosticFiles

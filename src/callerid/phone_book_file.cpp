@@ -1,0 +1,80 @@
+#include "callerid/phone_book_file.h"
+
+#include "callerid/origin_lookup.h"
+#include "shell/text_file.h"
+#include "shell/windows1252.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace PhoneBookFile {
+
+QStringList LoadPhoneBook(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return TextFile::readLines(path).value_or(QStringList());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        file.close();
+    return {};
+}
+
+bool SavePhoneBook(const QString &path, const QStringList &items)
+{
+    return TextFile::writeLines(path, items);
+}
+
+// The phone book may be large and is read at every call: the file is read once
+// and scanned in place, and only a matching name is decoded.
+QString lookupName(const QString &path, const QString &callernr)
+{
+    if (!FileExists(path))
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    const QByteArray caller = Windows1252::encode(callernr);
+    const char *data = bytes.constData();
+    const qsizetype size = bytes.size();
+
+    QByteArrayView prefixName;
+    bool prefixMatched = false;
+    qsizetype start = 0;
+    while (start < size) {
+        qsizetype end = start;
+        while (end < size && data[end] != '\r' && data[end] != '\n')
+            ++end;
+        const qsizetype next = (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n') ? end + 2 : end + 1;
+
+        const QByteArrayView line(data + start, end - start);
+        start = next;
+        if (line.isEmpty())
+            continue;
+        const void *found = std::memchr(line.data(), ' ', static_cast<size_t>(line.size()));
+        if (!found)
+            continue;
+        const qsizetype blank = static_cast<const char *>(found) - line.data();
+        if (blank == 0)
+            continue;
+
+        const QByteArrayView number = line.first(blank);
+        const QByteArrayView name = line.sliced(blank + 1);
+        if (number.back() == '*') {
+            if (QByteArrayView(caller).startsWith(number.chopped(1))) {
+                prefixName = name;
+                prefixMatched = true;
+            }
+            continue;
+        }
+        if (number == QByteArrayView(caller))
+            return Windows1252::decode(name);
+    }
+    return prefixMatched ? Windows1252::decode(prefixName) : QString();
+}
+
+} // namespace PhoneBookFile
