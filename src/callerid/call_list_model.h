@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <array>
+#include <optional>
+#include <vector>
+
+// The call list: newest call at the top. Rows added during the run sit above
+// the rows of the call log read at start. The log can hold millions of lines,
+// so its bytes are kept as read and only the line starts are indexed; a cell's
+// text is cut out and decoded when a view asks for it.
+class CallListModel final : public QAbstractTableModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CallListModel)
+
+public:
+    static constexpr int ColumnCount = 5;
+
+    explicit CallListModel(QObject *parent = nullptr);
+
+    // Starts the list anew from the log: its last line on top. A missing or
+    // empty log is created holding one empty line and the list shows one
+    // empty row. False when the log could be neither read nor created; a log
+    // that exists with content but cannot be read is left alone.
+    bool LoadCallLog(const QString &logPath);
+    // The log's last line as read by LoadCallLog; nothing when it read none.
+    std::optional<QString> lastLine() const { return m_lastLine; }
+
+    // Puts callline (TAB-separated cells) on top and remembers the row as the
+    // one of the call with this PLCI. Returns the new row's index (0).
+    int AddCallRow(const QString &callline, quint32 plci);
+    // For a call that gets no row (filtered out), so that its end still logs
+    // its own callline.
+    void rememberCall(quint32 plci, const QString &callline);
+    // The end of the call with this PLCI: reasontext goes into that call's row
+    // (if it got one) and "<its callline>\t<reasontext>" is appended to the
+    // log. A PLCI without a remembered call changes no row and logs
+    // fallbackCallline. False when the log line could not be written.
+    bool EndCallRow(quint32 plci, const QString &reasontext, const QString &logPath,
+                    const QString &fallbackCallline);
+
+    QString cellText(int row, int column) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    using Cells = std::array<QString, ColumnCount>;
+    struct Call
+    {
+        QString callline;
+        qsizetype addedRow = -1; // index into m_added, -1 without a row
+    };
+
+    bool readLog(const QString &logPath);
+    void indexLines();
+    QByteArrayView logLine(qsizetype line) const;
+    qsizetype logRowCount() const;
+
+    QByteArray m_log;
+    // Start of every line of m_log, plus one past the end of the last.
+    std::vector<qsizetype> m_lineStarts;
+    std::vector<Cells> m_added; // oldest first, shown reversed
+    QHash<quint32, Call> m_calls;
+    std::optional<QString> m_lastLine;
+};

@@ -1,0 +1,358 @@
+#include "callerid/call_list_model.h"
+#include "shell/windows1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+using Rows = QList<QStringList>;
+
+class TestCallListModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void header();
+    void loadCallLog_data();
+    void loadCallLog();
+    void logThatCannotBeReadIsLeftAlone();
+    void longLinesAndAllByteValues();
+    void addCallRowOnTop();
+    void overlappingCalls_data();
+    void overlappingCalls();
+    void callWithoutRowLogsItsOwnLine();
+    void unknownCallUsesFallback();
+    void plciUsedAgainByLaterCall();
+    void failedAppend();
+
+private:
+    QString logPath() const { return m_dir->filePath(u"rufmon.log"_s); }
+    void writeLog(const QByteArray &bytes) const;
+    QByteArray readLog() const;
+    static Rows rows(const CallListModel &model);
+    static QString reasons(const CallListModel &model);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestCallListModel::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestCallListModel::writeLog(const QByteArray &bytes) const
+{
+    QFile file(logPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray TestCallListModel::readLog() const
+{
+    QFile file(logPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll();
+}
+
+// Every row's cells, through the model interface a view uses.
+Rows TestCallListModel::rows(const CallListModel &model)
+{
+    Rows result;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model.columnCount(); ++column) {
+            const QString text = model.data(model.index(row, column)).toString();
+            if (text != model.cellText(row, column))
+                qFatal("data() and cellText() disagree");
+            cells.append(text);
+        }
+        result.append(cells);
+    }
+    return result;
+}
+
+// The last column of every row, joined by '|'.
+QString TestCallListModel::reasons(const CallListModel &model)
+{
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts.append(model.cellText(row, 4));
+    return texts.join(u'|');
+}
+
+void TestCallListModel::header()
+{
+    CallListModel model;
+    QCOMPARE(model.columnCount(), 5);
+    const QStringList expected = {u"Anrufer"_s, u"MSN"_s, u"Datum"_s, u"Zeit"_s, u"Rufbehandlung"_s};
+    for (int column = 0; column < 5; ++column)
+        QCOMPARE(model.headerData(column, Qt::Horizontal).toString(), expected[column]);
+    QVERIFY(!model.headerData(0, Qt::Vertical).isValid());
+
+    // Before the log is read the list holds its one empty row.
+    QCOMPARE(rows(model), Rows({QStringList(5, QString())}));
+
+    QCOMPARE(model.data(model.index(0, 0), Qt::TextAlignmentRole).toInt(), int(Qt::AlignLeft | Qt::AlignVCenter));
+    QCOMPARE(model.data(model.index(0, 1), Qt::TextAlignmentRole).toInt(), int(Qt::AlignHCenter | Qt::AlignTop));
+    QVERIFY(!model.data(model.index(0, 2), Qt::TextAlignmentRole).isValid());
+}
+
+void TestCallListModel::loadCallLog_data()
+{
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<Rows>("expectedRows");
+    QTest::addColumn<QByteArray>("logAfter");
+    QTest::addColumn<QString>("lastLine"); // "<none>" when no line was read
+
+    const QStringList empty(5, QString());
+    const QByteArray a = "0891234 Anna\tBüro\t01.12.2026\t08:00:01\tAnrufer hat aufgelegt";
+    const QByteArray b = "0897777 Bernd\tPrivat\t02.12.2026\t09:10:11\tbesetzt";
+    const QByteArray c = "unbekannt \tPrivat\t03.12.2026\t10:20:21\tkeine Antwort";
+    const QStringList rowA = {u"0891234 Anna"_s, u"Büro"_s, u"01.12.2026"_s, u"08:00:01"_s, u"Anrufer hat aufgelegt"_s};
+    const QStringList rowB = {u"0897777 Bernd"_s, u"Privat"_s, u"02.12.2026"_s, u"09:10:11"_s, u"besetzt"_s};
+    const QStringList rowC = {u"unbekannt "_s, u"Privat"_s, u"03.12.2026"_s, u"10:20:21"_s, u"keine Antwort"_s};
+    const QByteArray encodedA = Windows1252::encode(QString::fromUtf8(a));
+    const QByteArray abc = encodedA + "\r\n" + b + "\r\n" + c + "\r\n";
+
+    QTest::newRow("no log") << false << QByteArray() << Rows{empty} << QByteArray("\r\n") << u"<none>"_s;
+    QTest::newRow("empty log") << true << QByteArray() << Rows{empty} << QByteArray("\r\n") << u"<none>"_s;
+    QTest::newRow("one empty line") << true << QByteArray("\r\n") << Rows{empty} << QByteArray("\r\n") << QString();
+    QTest::newRow("A, B, C") << true << abc << Rows{rowC, rowB, rowA} << abc << QString::fromUtf8(c);
+    QTest::newRow("CR only") << true << QByteArray(encodedA + "\r" + b + "\r" + c + "\r") << Rows{rowC, rowB, rowA}
+                             << QByteArray(encodedA + "\r" + b + "\r" + c + "\r") << QString::fromUtf8(c);
+    QTest::newRow("LF only, last line unended")
+        << true << QByteArray(encodedA + "\n" + b + "\n" + c) << Rows{rowC, rowB, rowA}
+        << QByteArray(encodedA + "\n" + b + "\n" + c) << QString::fromUtf8(c);
+    QTest::newRow("empty lines between") << true << QByteArray(encodedA + "\r\n\r\r\n\n" + b + "\r\n")
+                                         << Rows{rowB, empty, empty, empty, rowA}
+                                         << QByteArray(encodedA + "\r\n\r\r\n\n" + b + "\r\n") << QString::fromUtf8(b);
+    QTest::newRow("ends with CR") << true << QByteArray(b + "\r") << Rows{rowB} << QByteArray(b + "\r")
+                                  << QString::fromUtf8(b);
+
+    const QByteArray comma = Windows1252::encode(u"0301234 Müller, Hans-Jürgen\tBüro\t04.12.2026\t11:00:00\tbesetzt"_s);
+    QTest::newRow("comma in name")
+        << true << QByteArray(comma + "\r\n")
+        << Rows{{u"0301234 Müller, Hans-Jürgen"_s, u"Büro"_s, u"04.12.2026"_s, u"11:00:00"_s, u"besetzt"_s}}
+        << QByteArray(comma + "\r\n") << u"0301234 Müller, Hans-Jürgen\tBüro\t04.12.2026\t11:00:00\tbesetzt"_s;
+    QTest::newRow("few and many fields")
+        << true << QByteArray("x\ty\r\n1\t2\t3\t4\t5\t6\t7\r\n")
+        << Rows{{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s}, {u"x"_s, u"y"_s, QString(), QString(), QString()}}
+        << QByteArray("x\ty\r\n1\t2\t3\t4\t5\t6\t7\r\n") << u"1\t2\t3\t4\t5\t6\t7"_s;
+}
+
+void TestCallListModel::loadCallLog()
+{
+    QFETCH(bool, present);
+    QFETCH(QByteArray, log);
+    QFETCH(Rows, expectedRows);
+    QFETCH(QByteArray, logAfter);
+    QFETCH(QString, lastLine);
+
+    if (present)
+        writeLog(log);
+    CallListModel model;
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QVERIFY(model.LoadCallLog(logPath()));
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(rows(model), expectedRows);
+    QCOMPARE(readLog(), logAfter);
+    QCOMPARE(model.lastLine().value_or(u"<none>"_s), lastLine);
+    QVERIFY(model.cellText(model.rowCount(), 0).isEmpty());
+
+    // The next start reads what this one left: the same list.
+    CallListModel again;
+    QVERIFY(again.LoadCallLog(logPath()));
+    QCOMPARE(rows(again), expectedRows);
+    QCOMPARE(readLog(), logAfter);
+}
+
+void TestCallListModel::logThatCannotBeReadIsLeftAlone()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir(u"rufmon.log"_s));
+    CallListModel model;
+    QVERIFY(!model.LoadCallLog(logPath()));
+    QVERIFY(QFileInfo(logPath()).isDir());
+    QCOMPARE(rows(model), Rows({QStringList(5, QString())}));
+    QVERIFY(!model.lastLine());
+}
+
+void TestCallListModel::longLinesAndAllByteValues()
+{
+    QByteArray everyByte;
+    for (int value = 0; value < 256; ++value) {
+        if (value != '\r' && value != '\n' && value != '\t')
+            everyByte.append(char(value));
+    }
+    QByteArray longCell;
+    longCell.reserve(1 << 20);
+    while (longCell.size() < (1 << 20))
+        longCell.append(everyByte);
+    longCell.truncate(1 << 20);
+
+    const QByteArray first = "erste\tZeile";
+    const QByteArray longLine = longCell + "\tMSN\t" + everyByte + "\tZeit\t" + everyByte;
+    writeLog(first + "\r\n" + longLine + "\r\n" + "letzte\r\n");
+
+    CallListModel model;
+    QVERIFY(model.LoadCallLog(logPath()));
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.cellText(0, 0), u"letzte"_s);
+    QCOMPARE(Windows1252::encode(model.cellText(1, 0)), longCell);
+    QCOMPARE(model.cellText(1, 0).size(), longCell.size());
+    QCOMPARE(model.cellText(1, 1), u"MSN"_s);
+    QCOMPARE(Windows1252::encode(model.cellText(1, 2)), everyByte);
+    QCOMPARE(model.cellText(1, 2), Windows1252::decode(everyByte));
+    QCOMPARE(Windows1252::encode(model.cellText(1, 4)), everyByte);
+    QCOMPARE(model.cellText(2, 0), u"erste"_s);
+    QCOMPARE(model.cellText(2, 1), u"Zeile"_s);
+    QCOMPARE(model.lastLine(), std::optional<QString>(u"letzte"_s));
+}
+
+void TestCallListModel::addCallRowOnTop()
+{
+    writeLog("A\t1\r\nB\t2\r\n");
+    CallListModel model;
+    QVERIFY(model.LoadCallLog(logPath()));
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+
+    QCOMPARE(model.AddCallRow(u"X\tMSN X\t05.12.2026\t12:00:00"_s, 1), 0);
+    QCOMPARE(model.AddCallRow(u"Y\tMSN Y\t05.12.2026\t12:00:05"_s, 2), 0);
+    QCOMPARE(inserted.count(), 2);
+    for (const auto &signal : inserted) {
+        QCOMPARE(signal.at(1).toInt(), 0);
+        QCOMPARE(signal.at(2).toInt(), 0);
+    }
+    QCOMPARE(rows(model), Rows({{u"Y"_s, u"MSN Y"_s, u"05.12.2026"_s, u"12:00:05"_s, QString()},
+                                {u"X"_s, u"MSN X"_s, u"05.12.2026"_s, u"12:00:00"_s, QString()},
+                                {u"B"_s, u"2"_s, QString(), QString(), QString()},
+                                {u"A"_s, u"1"_s, QString(), QString(), QString()}}));
+    QCOMPARE(readLog(), QByteArray("A\t1\r\nB\t2\r\n"));
+
+    // On a fresh log the empty row stays below the calls.
+    QFile::remove(logPath());
+    CallListModel fresh;
+    QVERIFY(fresh.LoadCallLog(logPath()));
+    fresh.AddCallRow(u"X\tMSN X\t05.12.2026\t12:00:00"_s, 1);
+    QCOMPARE(fresh.rowCount(), 2);
+    QCOMPARE(fresh.cellText(0, 0), u"X"_s);
+    QCOMPARE(fresh.cellText(1, 0), QString());
+}
+
+void TestCallListModel::overlappingCalls_data()
+{
+    QTest::addColumn<bool>("bEndsFirst");
+    QTest::newRow("A ends first") << false;
+    QTest::newRow("B ends first") << true;
+}
+
+void TestCallListModel::overlappingCalls()
+{
+    QFETCH(bool, bEndsFirst);
+    writeLog("alt\t1\t2\t3\tbesetzt\r\n");
+    CallListModel model;
+    QVERIFY(model.LoadCallLog(logPath()));
+    const QString callA = u"0891234 Anna\tBüro\t05.12.2026\t12:00:00"_s;
+    const QString callB = u"0897777 Bernd\tBüro\t05.12.2026\t12:00:30"_s;
+    model.AddCallRow(callA, 0x101);
+    model.AddCallRow(callB, 0x201);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+    const QString reasonA = u"Anrufer hat aufgelegt"_s;
+    const QString reasonB = u"keine Antwort"_s;
+    const QString fallback = callB;
+    if (bEndsFirst) {
+        QVERIFY(model.EndCallRow(0x201, reasonB, logPath(), fallback));
+        QCOMPARE(reasons(model), u"keine Antwort||besetzt"_s);
+        QVERIFY(model.EndCallRow(0x101, reasonA, logPath(), fallback));
+    } else {
+        QVERIFY(model.EndCallRow(0x101, reasonA, logPath(), fallback));
+        QCOMPARE(reasons(model), u"|Anrufer hat aufgelegt|besetzt"_s);
+        QVERIFY(model.EndCallRow(0x201, reasonB, logPath(), fallback));
+    }
+    QCOMPARE(reasons(model), u"keine Antwort|Anrufer hat aufgelegt|besetzt"_s);
+    QCOMPARE(model.cellText(0, 0), u"0897777 Bernd"_s);
+    QCOMPARE(model.cellText(1, 0), u"0891234 Anna"_s);
+
+    QCOMPARE(changed.count(), 2);
+    const int firstRow = bEndsFirst ? 0 : 1;
+    QCOMPARE(changed.at(0).at(0).value<QModelIndex>(), model.index(firstRow, 4));
+    QCOMPARE(changed.at(1).at(0).value<QModelIndex>(), model.index(1 - firstRow, 4));
+
+    const QByteArray lineA = Windows1252::encode(QString(callA + u'\t' + reasonA)) + "\r\n";
+    const QByteArray lineB = Windows1252::encode(QString(callB + u'\t' + reasonB)) + "\r\n";
+    QCOMPARE(readLog(), "alt\t1\t2\t3\tbesetzt\r\n" + (bEndsFirst ? lineB + lineA : lineA + lineB));
+}
+
+void TestCallListModel::callWithoutRowLogsItsOwnLine()
+{
+    CallListModel model;
+    QVERIFY(model.LoadCallLog(logPath()));
+    const QString listed = u"0891234 Anna\tBüro\t05.12.2026\t12:00:00"_s;
+    const QString unlisted = u"0301111 Clara\t0301\t05.12.2026\t12:00:10"_s;
+    model.AddCallRow(listed, 7);
+    model.rememberCall(8, unlisted);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+    QVERIFY(model.EndCallRow(8, u"besetzt"_s, logPath(), unlisted));
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(reasons(model), u"|"_s);
+    QVERIFY(model.EndCallRow(7, u"Anrufer hat aufgelegt"_s, logPath(), unlisted));
+    QCOMPARE(reasons(model), u"Anrufer hat aufgelegt|"_s);
+    QCOMPARE(readLog(), "\r\n" + Windows1252::encode(QString(unlisted + u"\tbesetzt"_s)) + "\r\n" +
+                            Windows1252::encode(QString(listed + u"\tAnrufer hat aufgelegt"_s)) + "\r\n");
+}
+
+void TestCallListModel::unknownCallUsesFallback()
+{
+    writeLog("alt\r\n");
+    CallListModel model;
+    QVERIFY(model.LoadCallLog(logPath()));
+    model.AddCallRow(u"Anna\tBüro\t05.12.2026\t12:00:00"_s, 1);
+    QVERIFY(model.EndCallRow(1, u"besetzt"_s, logPath(), u"neueste"_s));
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+    // An end without a known call start, and a second end of the same call.
+    QVERIFY(model.EndCallRow(99, u"keine Antwort"_s, logPath(), u"neueste"_s));
+    QVERIFY(model.EndCallRow(1, u"abgewiesen"_s, logPath(), u"neueste"_s));
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(reasons(model), u"besetzt|"_s);
+    QCOMPARE(readLog(), QByteArray("alt\r\nAnna\tB\xfc"
+                                   "ro\t05.12.2026\t12:00:00\tbesetzt\r\n"
+                                   "neueste\tkeine Antwort\r\nneueste\tabgewiesen\r\n"));
+}
+
+void TestCallListModel::plciUsedAgainByLaterCall()
+{
+    CallListModel model;
+    QVERIFY(model.LoadCallLog(logPath()));
+    model.AddCallRow(u"erster"_s, 5);
+    QVERIFY(model.EndCallRow(5, u"besetzt"_s, logPath(), QString()));
+    model.AddCallRow(u"zweiter"_s, 5);
+    QVERIFY(model.EndCallRow(5, u"keine Antwort"_s, logPath(), QString()));
+    QCOMPARE(reasons(model), u"keine Antwort|besetzt|"_s);
+    QCOMPARE(readLog(), QByteArray("\r\nerster\tbesetzt\r\nzweiter\tkeine Antwort\r\n"));
+}
+
+void TestCallListModel::failedAppend()
+{
+    CallListModel model;
+    QVERIFY(model.LoadCallLog(logPath()));
+    model.AddCallRow(u"Anna"_s, 3);
+    const QString unwritable = m_dir->filePath(u"fehlt/rufmon.log"_s);
+    QVERIFY(!model.EndCallRow(3, u"besetzt"_s, unwritable, QString()));
+    // The list still shows how the call ended.
+    QCOMPARE(model.cellText(0, 4), u"besetzt"_s);
+    QVERIFY(!QFile::exists(unwritable));
+}
+
+QTEST_GUILESS_MAIN(TestCallListModel)
+#include "tst_call_list_model.moc"
