@@ -21,7 +21,8 @@ const char *findByte(const char *from, const char *end, char byte)
 
 } // namespace
 
-CallListModel::CallListModel(QObject *parent) : QAbstractTableModel(parent) {}
+CallListModel::CallListModel(QObject *parent) : QAbstractTableModel(parent)
+{}
 
 bool CallListModel::LoadCallLog(const QString &logPath)
 {
@@ -212,6 +213,6 @@ QVariant CallListModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
         return {};
     static const std::array<QString, ColumnCount> headers = {u"Anrufer"_s, u"MSN"_s, u"Datum"_s, u"Zeit"_s,
-                                                              u"Rufbehandlung"_s};
+                                                             u"Rufbehandlung"_s};
     return headers[static_cast<std::size_t>(section)];
 }

@@ -40,8 +40,7 @@ public:
     // (if it got one) and "<its callline>\t<reasontext>" is appended to the
     // log. A PLCI without a remembered call changes no row and logs
     // fallbackCallline. False when the log line could not be written.
-    bool EndCallRow(quint32 plci, const QString &reasontext, const QString &logPath,
-                    const QString &fallbackCallline);
+    bool EndCallRow(quint32 plci, const QString &reasontext, const QString &logPath, const QString &fallbackCallline);
 
     QString cellText(int row, int column) const;
 

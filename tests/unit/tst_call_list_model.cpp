@@ -139,14 +139,15 @@ void TestCallListModel::loadCallLog_data()
                                   << QString::fromUtf8(b);
 
     const QByteArray comma = Windows1252::encode(u"0301234 Müller, Hans-Jürgen\tBüro\t04.12.2026\t11:00:00\tbesetzt"_s);
-    QTest::newRow("comma in name")
-        << true << QByteArray(comma + "\r\n")
-        << Rows{{u"0301234 Müller, Hans-Jürgen"_s, u"Büro"_s, u"04.12.2026"_s, u"11:00:00"_s, u"besetzt"_s}}
-        << QByteArray(comma + "\r\n") << u"0301234 Müller, Hans-Jürgen\tBüro\t04.12.2026\t11:00:00\tbesetzt"_s;
-    QTest::newRow("few and many fields")
-        << true << QByteArray("x\ty\r\n1\t2\t3\t4\t5\t6\t7\r\n")
-        << Rows{{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s}, {u"x"_s, u"y"_s, QString(), QString(), QString()}}
-        << QByteArray("x\ty\r\n1\t2\t3\t4\t5\t6\t7\r\n") << u"1\t2\t3\t4\t5\t6\t7"_s;
+    QTest::newRow("comma in name") << true << QByteArray(comma + "\r\n")
+                                   << Rows{{u"0301234 Müller, Hans-Jürgen"_s, u"Büro"_s, u"04.12.2026"_s, u"11:00:00"_s,
+                                            u"besetzt"_s}}
+                                   << QByteArray(comma + "\r\n")
+                                   << u"0301234 Müller, Hans-Jürgen\tBüro\t04.12.2026\t11:00:00\tbesetzt"_s;
+    QTest::newRow("few and many fields") << true << QByteArray("x\ty\r\n1\t2\t3\t4\t5\t6\t7\r\n")
+                                         << Rows{{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s},
+                                                 {u"x"_s, u"y"_s, QString(), QString(), QString()}}
+                                         << QByteArray("x\ty\r\n1\t2\t3\t4\t5\t6\t7\r\n") << u"1\t2\t3\t4\t5\t6\t7"_s;
 }
 
 void TestCallListModel::loadCallLog()

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the benchmark programs in a release build and prints their figures.
+# Usage: bench/run.sh [build directory]   (default: build-bench)
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-$top/build-bench}"
+
+# A new build directory is configured for Release; an existing one keeps its type.
+if [[ -f "$build/CMakeCache.txt" ]]; then
+    cmake -S "$top" -B "$build" >/dev/null
+else
+    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+targets=()
+for source in "$top"/bench/bench_*.cpp; do
+    targets+=("$(basename "$source" .cpp)")
+done
+cmake --build "$build" --target "${targets[@]}"
+
+for target in "${targets[@]}"; do
+    echo "== $target"
+    "$build/$target"
+done
