@@ -1,0 +1,431 @@
+#include "callerid/caller_settings_file.h"
+#include "shell/windows1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+Q_DECLARE_METATYPE(CallerSettings::Country)
+
+namespace {
+
+// A normalised file as the program writes it.
+QStringList sampleLines()
+{
+    QStringList lines{"192.168.0.10", "box2.local", "1", "d", "p", "0", "1", "1", "1", "1"};
+    for (int k = 0; k < 10; ++k)
+        lines << " ";
+    for (int k = 0; k < 20; ++k)
+        lines << (k % 2 == 0 ? "1" : "0");
+    return lines;
+}
+
+QByteArray joined(const QStringList &lines)
+{
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += Windows1252::encode(line) + "\r\n";
+    return bytes;
+}
+
+bool writeRaw(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readRaw(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Makes every write beyond a few bytes fail, whatever rights the test runs with.
+class FileSizeLimit final
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    Q_DISABLE_COPY_MOVE(FileSizeLimit)
+};
+
+} // namespace
+
+class TestCallerSettingsFile : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_path;
+
+    CallerSettings readWithLine(int number, const QString &content)
+    {
+        QStringList lines = sampleLines();
+        lines[number - 1] = content;
+        if (!writeRaw(m_path, joined(lines)))
+            return {};
+        return CallerSettingsFile::ReadCallerSettings(m_path, "box1").value_or(CallerSettings());
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_path = m_dir.filePath("rufmon.ini");
+        QFile::remove(m_path);
+    }
+
+    void readsTheSampleFile()
+    {
+        QStringList lines = sampleLines();
+        lines[10] = "12345 Büro Nord";
+        lines[19] = "999";
+        QVERIFY(writeRaw(m_path, joined(lines)));
+
+        const std::optional<CallerSettings> read = CallerSettingsFile::ReadCallerSettings(m_path, "10.0.0.1");
+        QVERIFY(read);
+        const CallerSettings &s = *read;
+        QCOMPARE(s.dboxip, "10.0.0.1"); // the program settings' address, not line 1
+        QCOMPARE(s.dboxip2, "box2.local");
+        QCOMPARE(s.msgstyle, "1");
+        QCOMPARE(s.country, CallerSettings::Country::Deutschland);
+        QVERIFY(!s.messageSelected);
+        QCOMPARE(s.prgpop, 0);
+        QCOMPARE(s.showmsg2box, 1);
+        QCOMPARE(s.showunknown, 1);
+        QCOMPARE(s.showdate, 1);
+        QCOMPARE(s.showtime, 1);
+        QCOMPARE(s.m[0], "12345");
+        QCOMPARE(s.n[0], "Büro Nord");
+        QCOMPARE(s.m[9], "999");
+        QCOMPARE(s.n[9], "");
+        for (int k = 0; k < 10; ++k) {
+            QCOMPARE(s.tobox[k][0], 1);
+            QCOMPARE(s.tobox[k][1], 0);
+        }
+    }
+
+    void missingFileIsNothing()
+    {
+        QVERIFY(!CallerSettingsFile::ReadCallerSettings(m_path, "box1"));
+    }
+
+    void line2IsTakenWhole()
+    {
+        QCOMPARE(readWithLine(2, " 10.0.0.2 , \"x\"").dboxip2, " 10.0.0.2 , \"x\"");
+    }
+
+    void msgstyle_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("msgstyle");
+        QTest::newRow("0") << "0" << "0";
+        QTest::newRow("1 between blanks") << "  1  " << "1";
+        QTest::newRow("10 between blanks") << "  10 " << "1";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("blanks only") << "   " << "";
+        QTest::newRow("letter") << "x7" << "x";
+    }
+    void msgstyle()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, msgstyle);
+        QCOMPARE(readWithLine(3, line).msgstyle, msgstyle);
+    }
+
+    void country_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<CallerSettings::Country>("country");
+        QTest::newRow("d") << "d" << CallerSettings::Country::Deutschland;
+        QTest::newRow("o") << "o" << CallerSettings::Country::Oesterreich;
+        QTest::newRow("a") << "a" << CallerSettings::Country::Andere;
+        QTest::newRow("word beginning with o") << "oesterreich" << CallerSettings::Country::Oesterreich;
+        QTest::newRow("word beginning with a") << "andere" << CallerSettings::Country::Andere;
+        QTest::newRow("upper-case O") << "O" << CallerSettings::Country::Deutschland;
+        QTest::newRow("upper-case A") << "A" << CallerSettings::Country::Deutschland;
+        QTest::newRow("umlaut") << "Österreich" << CallerSettings::Country::Deutschland;
+        QTest::newRow("leading blank") << " o" << CallerSettings::Country::Deutschland;
+        QTest::newRow("empty") << "" << CallerSettings::Country::Deutschland;
+    }
+    void country()
+    {
+        QFETCH(QString, line);
+        QFETCH(CallerSettings::Country, country);
+        QCOMPARE(readWithLine(4, line).country, country);
+    }
+
+    void messageOption_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("messageSelected");
+        QTest::newRow("m") << "m" << true;
+        QTest::newRow("word beginning with m") << "messagebox" << true;
+        QTest::newRow("p") << "p" << false;
+        QTest::newRow("upper-case M") << "M" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void messageOption()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, messageSelected);
+        QCOMPARE(readWithLine(5, line).messageSelected, messageSelected);
+    }
+
+    // Lines 6 to 10 take the first character alone; lines 21 to 40 the whole
+    // line as an integer. Check boxes hold 0 or 1, so 1 or more ticks.
+    void checkBoxValues_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("fromFirstCharacter");
+        QTest::addColumn<int>("fromWholeLine");
+        QTest::newRow("1") << "1" << 1 << 1;
+        QTest::newRow("0") << "0" << 0 << 0;
+        QTest::newRow("2") << "2" << 1 << 1;
+        QTest::newRow("9") << "9" << 1 << 1;
+        QTest::newRow("10") << "10" << 1 << 1;
+        QTest::newRow("01") << "01" << 0 << 1;
+        QTest::newRow("blank before 1") << " 1" << 0 << 1;
+        QTest::newRow("1 between blanks") << "  1  " << 0 << 1;
+        QTest::newRow("1 and a letter") << "1x" << 1 << 0;
+        QTest::newRow("letter") << "x" << 0 << 0;
+        QTest::newRow("empty") << "" << 0 << 0;
+        QTest::newRow("minus one") << "-1" << 0 << 0;
+        QTest::newRow("fraction") << "1.5" << 1 << 0;
+        QTest::newRow("two numbers") << "1 1" << 1 << 0;
+    }
+    void checkBoxValues()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, fromFirstCharacter);
+        QFETCH(int, fromWholeLine);
+
+        QStringList lines = sampleLines();
+        for (int number = 6; number <= 10; ++number)
+            lines[number - 1] = line;
+        for (int number = 21; number <= 40; ++number)
+            lines[number - 1] = line;
+        QVERIFY(writeRaw(m_path, joined(lines)));
+        const CallerSettings s = CallerSettingsFile::ReadCallerSettings(m_path, "box1").value();
+
+        for (int value : {s.prgpop, s.showmsg2box, s.showunknown, s.showdate, s.showtime})
+            QCOMPARE(value, fromFirstCharacter);
+        for (const auto &row : s.tobox) {
+            QCOMPARE(row[0], fromWholeLine);
+            QCOMPARE(row[1], fromWholeLine);
+        }
+    }
+
+    void checkBoxLinesInOrder()
+    {
+        const QStringList flags{"prgpop", "showmsg2box", "showunknown", "showdate", "showtime"};
+        for (int number = 6; number <= 10; ++number) {
+            QStringList lines = sampleLines();
+            for (int other = 6; other <= 10; ++other)
+                lines[other - 1] = other == number ? "1" : "0";
+            QVERIFY(writeRaw(m_path, joined(lines)));
+            const CallerSettings s = CallerSettingsFile::ReadCallerSettings(m_path, "b").value();
+            const std::array<int, 5> got{s.prgpop, s.showmsg2box, s.showunknown, s.showdate, s.showtime};
+            for (int i = 0; i < 5; ++i)
+                QVERIFY2(got[i] == (i == number - 6 ? 1 : 0), qPrintable(flags[i]));
+        }
+
+        for (int number = 21; number <= 40; ++number) {
+            QStringList lines = sampleLines();
+            for (int other = 21; other <= 40; ++other)
+                lines[other - 1] = other == number ? "1" : "0";
+            QVERIFY(writeRaw(m_path, joined(lines)));
+            const CallerSettings s = CallerSettingsFile::ReadCallerSettings(m_path, "b").value();
+            for (int k = 0; k < 10; ++k) {
+                for (int i = 0; i < 2; ++i)
+                    QCOMPARE(s.tobox[k][i], 21 + 2 * k + i == number ? 1 : 0);
+            }
+        }
+    }
+
+    void msnRows_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("msn");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("one blank") << " " << "" << "";
+        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("digits only") << "12345" << "12345" << "";
+        QTest::newRow("label with inner blank") << "12345 Büro Nord" << "12345" << "Büro Nord";
+        QTest::newRow("trailing blank") << "12345 " << "12345" << "";
+        QTest::newRow("leading blanks") << "  x" << "" << " x";
+        QTest::newRow("label with trailing blank") << "1 Fax " << "1" << "Fax ";
+        QTest::newRow("tab is no blank") << "1\tFax" << "1\tFax" << "";
+    }
+    void msnRows()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, msn);
+        QFETCH(QString, label);
+        for (int k = 1; k <= 10; ++k) {
+            const CallerSettings s = readWithLine(10 + k, line);
+            QCOMPARE(s.m[k - 1], msn);
+            QCOMPARE(s.n[k - 1], label);
+            QCOMPARE(s.m[k % 10], "");
+        }
+    }
+
+    void shortFileReadsMissingLinesAsEmpty_data()
+    {
+        QTest::addColumn<int>("lineCount");
+        QTest::newRow("empty file") << 0;
+        QTest::newRow("box addresses only") << 2;
+        QTest::newRow("without report targets") << 20;
+        QTest::newRow("39 lines") << 39;
+    }
+    void shortFileReadsMissingLinesAsEmpty()
+    {
+        QFETCH(int, lineCount);
+        QStringList lines = sampleLines();
+        for (int number = 6; number <= 10; ++number)
+            lines[number - 1] = "1";
+        for (int k = 0; k < 10; ++k)
+            lines[10 + k] = QString::number(k) + " L";
+        for (int number = 21; number <= 40; ++number)
+            lines[number - 1] = "1";
+        QVERIFY(writeRaw(m_path, joined(lines.first(lineCount))));
+
+        const std::optional<CallerSettings> read = CallerSettingsFile::ReadCallerSettings(m_path, "box1");
+        QVERIFY(read);
+        const auto expect = [lineCount](int number, auto present, auto absent) {
+            return number <= lineCount ? present : absent;
+        };
+        QCOMPARE(read->dboxip, "box1");
+        QCOMPARE(read->dboxip2, expect(2, QString("box2.local"), QString()));
+        QCOMPARE(read->msgstyle, expect(3, QString("1"), QString()));
+        QCOMPARE(read->prgpop, expect(6, 1, 0));
+        QCOMPARE(read->showtime, expect(10, 1, 0));
+        for (int k = 0; k < 10; ++k) {
+            QCOMPARE(read->m[k], expect(11 + k, QString::number(k), QString()));
+            QCOMPARE(read->n[k], expect(11 + k, QString("L"), QString()));
+            QCOMPARE(read->tobox[k][0], expect(21 + 2 * k, 1, 0));
+            QCOMPARE(read->tobox[k][1], expect(22 + 2 * k, 1, 0));
+        }
+    }
+
+    void linesAfter40AreIgnored()
+    {
+        QStringList lines = sampleLines();
+        lines << "extra" << "1";
+        QVERIFY(writeRaw(m_path, joined(lines)));
+        const CallerSettings s = CallerSettingsFile::ReadCallerSettings(m_path, "192.168.0.10").value();
+        QVERIFY(CallerSettingsFile::WriteCallerSettings(m_path, s));
+        QCOMPARE(readRaw(m_path), joined(sampleLines()));
+    }
+
+    void writesFortyLines()
+    {
+        CallerSettings s;
+        s.dboxip = "10.0.0.1";
+        s.dboxip2 = "";
+        s.msgstyle = "0";
+        s.country = CallerSettings::Country::Oesterreich;
+        s.messageSelected = true;
+        s.prgpop = 1;
+        s.showdate = 1;
+        s.m[0] = "4711";
+        s.n[0] = "Büro";
+        s.m[9] = "0815";
+        s.tobox[0] = {1, 1};
+        s.tobox[9] = {0, 1};
+        QVERIFY(CallerSettingsFile::WriteCallerSettings(m_path, s));
+        QCOMPARE(readRaw(m_path), QByteArray("10.0.0.1\r\n\r\n0\r\no\r\nm\r\n1\r\n0\r\n0\r\n1\r\n0\r\n"
+                                             "4711 B\xFCro\r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n0815 \r\n"
+                                             "1\r\n1\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"
+                                             "0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n"));
+
+        s.country = CallerSettings::Country::Andere;
+        s.messageSelected = false;
+        QVERIFY(CallerSettingsFile::WriteCallerSettings(m_path, s));
+        QVERIFY(readRaw(m_path).startsWith("10.0.0.1\r\n\r\n0\r\na\r\np\r\n"));
+    }
+
+    void loadThenSaveIsByteExactForANormalisedFile()
+    {
+        QStringList lines = sampleLines();
+        lines[0] = "box1";
+        lines[3] = "o";
+        lines[4] = "m";
+        lines[10] = "0301234 Büro Nord";
+        lines[11] = "0301235 Fax € „x“";
+        lines[12] = "0301236";
+        lines[12] += ' ';
+        const QByteArray bytes = joined(lines);
+        QVERIFY(writeRaw(m_path, bytes));
+        QVERIFY(CallerSettingsFile::WriteCallerSettings(m_path, CallerSettingsFile::ReadCallerSettings(m_path, "box1").value()));
+        QCOMPARE(readRaw(m_path), bytes);
+    }
+
+    void loadThenSaveNormalises()
+    {
+        QStringList lines = sampleLines();
+        lines[0] = "old.box";
+        lines[2] = "  10  ";
+        lines[3] = "oesterreich";
+        lines[4] = "messagebox";
+        lines[5] = "1 (an)";
+        lines[6] = "x";
+        lines[10] = "12345";
+        lines[20] = " 1 ";
+        lines[21] = "7";
+        QVERIFY(writeRaw(m_path, joined(lines)));
+        QVERIFY(CallerSettingsFile::WriteCallerSettings(m_path, CallerSettingsFile::ReadCallerSettings(m_path, "new.box").value()));
+
+        QStringList expected = sampleLines();
+        expected[0] = "new.box";
+        expected[2] = "1";
+        expected[3] = "o";
+        expected[4] = "m";
+        expected[5] = "1";
+        expected[6] = "0";
+        expected[10] = "12345 ";
+        expected[20] = "1";
+        expected[21] = "1";
+        QCOMPARE(readRaw(m_path), joined(expected));
+    }
+
+    void failedWriteKeepsTheOldFile()
+    {
+        const QByteArray old = joined(sampleLines());
+        QVERIFY(writeRaw(m_path, old));
+        CallerSettings s = CallerSettingsFile::ReadCallerSettings(m_path, "box1").value();
+        s.m[0] = "12345";
+        bool written = true;
+        {
+            const FileSizeLimit limit(16);
+            written = CallerSettingsFile::WriteCallerSettings(m_path, s);
+        }
+        QVERIFY(!written);
+        QCOMPARE(readRaw(m_path), old);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"rufmon.ini"});
+
+        QVERIFY(!CallerSettingsFile::WriteCallerSettings(m_dir.filePath("missing/rufmon.ini"), s));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCallerSettingsFile)
+#include "tst_caller_settings_file.moc"
