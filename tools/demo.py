@@ -90,6 +90,11 @@ def prepare(directory, build_dir, box_address, capi_port):
 
 def start_program(directory):
     environment = dict(os.environ, HOME=str(directory / "home"))
+    # Dates and times as a German desktop writes them, whatever this terminal uses.
+    if not environment.get("LANG", "").startswith("de"):
+        environment["LANG"] = "de_DE.UTF-8"
+        environment.pop("LC_ALL", None)
+        environment.pop("LC_TIME", None)
     command = [str(directory / "fernpult")]
     if not (os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY")):
         if not shutil.which("xvfb-run"):

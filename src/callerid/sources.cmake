@@ -18,3 +18,11 @@ target_sources(fernpult_core PRIVATE
     callerid/origin_lookup.h callerid/origin_lookup.cpp
     callerid/call_text.h callerid/call_text.cpp
 )
+target_sources(fernpult_core PRIVATE
+    callerid/call_handler.h callerid/call_handler.cpp
+)
+target_sources(fernpult_ui PRIVATE
+    callerid/Form1.h callerid/Form1.cpp
+    callerid/Form3.h callerid/Form3.cpp
+    callerid/caller_display_window.h callerid/caller_display_window.cpp
+)

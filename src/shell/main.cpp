@@ -1,4 +1,7 @@
+#include "callerid/caller_display_window.h"
 #include "platform/application_exit.h"
+#include "platform/libcapi20.h"
+#include "platform/network_browser.h"
 #include "platform/lock_file_instance_test.h"
 #include "platform/process_starter.h"
 #include "platform/qt_message_boxes.h"
@@ -53,7 +56,12 @@ int main(int argc, char *argv[])
     Platform platform{messageBoxes, programStarter, notificationIcon, clock, instanceTest, registry, programExit};
 
     WebEnginePane pane;
+    LibCapi20 capi;
+    NetworkBrowser webBrowser1;
+    NetworkBrowser webBrowser2;
+    CallerDisplayWindow callerDisplay(programDirectory, platform, capi, webBrowser1, webBrowser2);
     dream mainWindow(programDirectory, platform, pane);
+    mainWindow.setCallerDisplay(&callerDisplay);
     mainWindow.startUp(Startup::commandLineText(QApplication::arguments().mid(1)));
     const int result = QApplication::exec();
     notificationIcon.remove();

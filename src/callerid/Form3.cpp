@@ -1,0 +1,61 @@
+#include "callerid/Form3.h"
+
+#include "dialogs/screen_centre.h"
+#include "shell/twips.h"
+
+#include <QLabel>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+QPointer<Form3> Form3::s_loaded;
+
+Form3::Form3(const QString &popuptext)
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(u"Form3"_s);
+    setWindowTitle(u"Anruf"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(Twips::size(8970, 975));
+
+    m_label1 = new QLabel(labelText(popuptext), this);
+    m_label1->setObjectName(u"Label1"_s);
+    QFont font(u"Arial"_s);
+    font.setPointSizeF(9.75);
+    font.setBold(true);
+    m_label1->setFont(font);
+    m_label1->move(Twips::toPixels(120), Twips::toPixels(120));
+    m_label1->adjustSize();
+
+    auto *timer1 = new QTimer(this);
+    timer1->setObjectName(u"Timer1"_s);
+    timer1->setSingleShot(true);
+    connect(timer1, &QTimer::timeout, this, &QWidget::close);
+    timer1->start(10000);
+}
+
+QString Form3::labelText(const QString &popuptext)
+{
+    // "%0A" typed into a label, a name or an area breaks the line here, as it
+    // does on the box.
+    return QString(popuptext).replace(u"%0A"_s, u"\n"_s);
+}
+
+Form3 *Form3::showCall(const QString &popuptext)
+{
+    if (!s_loaded) {
+        s_loaded = new Form3(popuptext);
+        centreOnScreen(s_loaded);
+    }
+    s_loaded->show();
+    s_loaded->RaiseWindow();
+    return s_loaded;
+}
+
+void Form3::RaiseWindow()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+}
