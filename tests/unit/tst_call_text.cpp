@@ -1,0 +1,249 @@
+#include "callerid/call_text.h"
+
+#include <QTest>
+
+namespace {
+
+const QString A1 = "10.0.0.1";
+const QString A2 = "box2.local";
+
+CallerSettings settingsWithRows()
+{
+    CallerSettings settings;
+    settings.dboxip = A1;
+    settings.dboxip2 = A2;
+    settings.msgstyle = "1";
+    for (int k = 0; k < 10; ++k) {
+        settings.m[k] = QString::number(100 + k);
+        settings.tobox[k] = {1, 1};
+    }
+    return settings;
+}
+
+QString plain(const QString &box, const QString &text)
+{
+    return "http://" + box + "/cgi-bin/message?" + text;
+}
+
+QString withKind(const QString &box, const QString &kind, const QString &text)
+{
+    return "http://" + box + "/cgi-bin/message?" + kind + "?" + text;
+}
+
+} // namespace
+
+class TestCallText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void callerFilter_data()
+    {
+        QTest::addColumn<QString>("callernr");
+        QTest::addColumn<int>("showunknown");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("number") << "0891234" << 0 << true;
+        QTest::newRow("???") << "???" << 0 << false;
+        QTest::newRow("??? shown") << "???" << 1 << true;
+        QTest::newRow("ISDN Hidden") << "ISDN Hidden" << 0 << false;
+        QTest::newRow("Unbekannt") << "Unbekannt" << 0 << false;
+        QTest::newRow("Unbekannt shown") << "Unbekannt" << 1 << true;
+        QTest::newRow("HideCode") << "HideCode  32" << 0 << false;
+        QTest::newRow("HideCode alone") << "HideCode" << 0 << false;
+        QTest::newRow("HideCode shown") << "HideCode  32" << 1 << true;
+        QTest::newRow("shorter than HideCode") << "HideCod" << 0 << true;
+        QTest::newRow("national ISDN Hidden") << "0ISDN Hidden" << 0 << true;
+        QTest::newRow("national HideCode") << "0HideCode  32" << 0 << true;
+        QTest::newRow("international ???") << "00???" << 0 << true;
+        QTest::newRow("lower-case unbekannt") << "unbekannt" << 0 << true;
+        QTest::newRow("ISDN Hidden with a blank after it") << "ISDN Hidden " << 0 << true;
+        QTest::newRow("empty number") << "" << 0 << true;
+    }
+    void callerFilter()
+    {
+        QFETCH(QString, callernr);
+        QFETCH(int, showunknown);
+        QFETCH(bool, passes);
+        CallerSettings settings;
+        settings.showunknown = showunknown;
+        QCOMPARE(passesCallerFilter(callernr, settings), passes);
+    }
+
+    void msnFilter_data()
+    {
+        QTest::addColumn<QStringList>("msns");
+        QTest::addColumn<QString>("calledmsn");
+        QTest::addColumn<bool>("passes");
+        const QStringList full{"1", "2", "3", "4", "5", "6", "7", "8", "9", "4711"};
+        QTest::newRow("row 10") << full << "4711" << true;
+        QTest::newRow("row 1") << full << "1" << true;
+        QTest::newRow("not in the table") << full << "4712" << false;
+        QTest::newRow("prefix is no match") << full << "471" << false;
+        QTest::newRow("longer is no match") << full << "47110" << false;
+        QTest::newRow("empty MSN, every row filled") << full << "" << false;
+        QTest::newRow("empty MSN, one empty row")
+            << QStringList{"1", "2", "", "4", "5", "6", "7", "8", "9", "10"} << "" << true;
+        QTest::newRow("MSN, empty rows") << QStringList(10, QString()) << "4711" << false;
+    }
+    void msnFilter()
+    {
+        QFETCH(QStringList, msns);
+        QFETCH(QString, calledmsn);
+        QFETCH(bool, passes);
+        CallerSettings settings;
+        for (int k = 0; k < 10; ++k)
+            settings.m[k] = msns[k];
+        QCOMPARE(passesMsnFilter(calledmsn, settings), passes);
+    }
+
+    void callText_data()
+    {
+        QTest::addColumn<QString>("callernr");
+        QTest::addColumn<QString>("callername");
+        QTest::addColumn<QString>("callerarea");
+        QTest::addColumn<QString>("callercountry");
+        QTest::addColumn<int>("showdate");
+        QTest::addColumn<int>("showtime");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("unknown caller") << "???" << "" << "" << "" << 0 << 0 << "Eingehender Anruf von ??? an 4711 (Büro)";
+        QTest::newRow("area and name") << "0891234" << "Anna" << "München" << "" << 0 << 0
+                                       << "Eingehender Anruf aus: Münchenvon Anna (0891234) an 4711 (Büro)";
+        QTest::newRow("country") << "004312345" << "" << "" << "Österreich" << 0 << 0
+                                 << "Eingehender Anruf Land: Österreichvon 004312345 an 4711 (Büro)";
+        QTest::newRow("area and country") << "1" << "" << "A" << "L" << 0 << 0
+                                          << "Eingehender Anruf aus: ALand: Lvon 1 an 4711 (Büro)";
+        QTest::newRow("date") << "1" << "" << "" << "" << 1 << 0 << "Eingehender Anruf von 1 an 4711 (Büro) am 01.02.2024";
+        QTest::newRow("time") << "1" << "" << "" << "" << 0 << 1 << "Eingehender Anruf von 1 an 4711 (Büro) um 12:34:56";
+        QTest::newRow("date and time") << "1" << "N" << "" << "" << 1 << 1
+                                       << "Eingehender Anruf von N (1) an 4711 (Büro) am 01.02.2024 um 12:34:56";
+        QTest::newRow("empty number") << "" << "" << "" << "" << 0 << 0 << "Eingehender Anruf von  an 4711 (Büro)";
+        QTest::newRow("line break kept") << "1" << "A%0AB" << "" << "" << 0 << 0
+                                         << "Eingehender Anruf von A%0AB (1) an 4711 (Büro)";
+    }
+    void callText()
+    {
+        QFETCH(QString, callernr);
+        QFETCH(QString, callername);
+        QFETCH(QString, callerarea);
+        QFETCH(QString, callercountry);
+        QFETCH(int, showdate);
+        QFETCH(int, showtime);
+        QFETCH(QString, text);
+        CallerSettings settings;
+        settings.showdate = showdate;
+        settings.showtime = showtime;
+        QCOMPARE(composeCallText(callernr, callername, callerarea, callercountry, "4711 (Büro)", settings, "01.02.2024",
+                                 "12:34:56"),
+                 text);
+    }
+
+    // Each row alone holds the MSN, with both boxes ticked.
+    void requestForms_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("msgstyle");
+        QTest::addColumn<bool>("messageSelected");
+        QTest::addColumn<QString>("box1");
+        QTest::addColumn<QString>("box2");
+
+        const QString text = "Eingehender Anruf von 0891234 an 4711";
+        const struct
+        {
+            const char *msgstyle;
+            bool message;
+            const char *kind;
+        } kinds[] = {{"0", false, "message?popup="}, {"0", true, "nmsg?"},  {"1", false, "popup?"},
+                     {"1", true, "message?nmsg="},   {"7", false, "popup?"}, {"7", true, "popup?"},
+                     {"x", true, "popup?"},          {"", true, "popup?"}};
+        for (int row = 1; row <= 10; ++row) {
+            for (const auto &kind : kinds) {
+                const QString name = QString("row %1, msgstyle \"%2\", %3")
+                                         .arg(row)
+                                         .arg(kind.msgstyle)
+                                         .arg(kind.message ? "Messagebox" : "Popup");
+                QString box1 = withKind(A1, kind.kind, text);
+                QString box2 = withKind(A2, kind.kind, text);
+                if (row <= 3) {
+                    box1 = plain(A1, text);
+                    box2 = plain(A2, text);
+                } else if (row == 4) {
+                    box1 = plain(A1, "?" + text);
+                }
+                QTest::addRow("%s", qPrintable(name)) << row << kind.msgstyle << kind.message << box1 << box2;
+            }
+        }
+    }
+    void requestForms()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, msgstyle);
+        QFETCH(bool, messageSelected);
+        QFETCH(QString, box1);
+        QFETCH(QString, box2);
+        CallerSettings settings = settingsWithRows();
+        settings.msgstyle = msgstyle;
+        settings.messageSelected = messageSelected;
+        settings.m[row - 1] = "4711";
+        const QList<BoxNotification> expected{{1, box1}, {2, box2}};
+        QCOMPARE(notificationRequests("4711", "Eingehender Anruf von 0891234 an 4711", settings), expected);
+    }
+
+    void requestOrder_data()
+    {
+        QTest::addColumn<QList<int>>("rows");
+        QTest::addColumn<QList<QList<int>>>("ticks");
+        QTest::addColumn<QList<BoxNotification>>("requests");
+        const QString t = "T";
+        QTest::newRow("row 1, both boxes") << QList<int>{1} << QList<QList<int>>{{1, 1}}
+                                           << QList<BoxNotification>{{1, plain(A1, t)}, {2, plain(A2, t)}};
+        QTest::newRow("row 1, box 2 only") << QList<int>{1} << QList<QList<int>>{{0, 1}}
+                                           << QList<BoxNotification>{{2, plain(A2, t)}};
+        QTest::newRow("nothing ticked") << QList<int>{1} << QList<QList<int>>{{0, 0}} << QList<BoxNotification>{};
+        QTest::newRow("rows 2 and 5, box 1")
+            << QList<int>{2, 5} << QList<QList<int>>{{1, 0}, {1, 0}}
+            << QList<BoxNotification>{{1, plain(A1, t)}, {1, withKind(A1, "popup?", t)}};
+        QTest::newRow("rows 1 and 4, row by row")
+            << QList<int>{1, 4} << QList<QList<int>>{{0, 1}, {1, 1}}
+            << QList<BoxNotification>{{2, plain(A2, t)}, {1, plain(A1, "?" + t)}, {2, withKind(A2, "popup?", t)}};
+        QTest::newRow("rows 10 and 3") << QList<int>{10, 3} << QList<QList<int>>{{1, 0}, {0, 1}}
+                                       << QList<BoxNotification>{{2, plain(A2, t)}, {1, withKind(A1, "popup?", t)}};
+        QTest::newRow("MSN in no row") << QList<int>{} << QList<QList<int>>{} << QList<BoxNotification>{};
+    }
+    void requestOrder()
+    {
+        QFETCH(QList<int>, rows);
+        QFETCH(QList<QList<int>>, ticks);
+        QFETCH(QList<BoxNotification>, requests);
+        CallerSettings settings = settingsWithRows();
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            settings.m[rows[i] - 1] = "4711";
+            settings.tobox[rows[i] - 1] = {ticks[i][0], ticks[i][1]};
+        }
+        QCOMPARE(notificationRequests("4711", "T", settings), requests);
+    }
+
+    void requestForACallWithoutCalledNumber()
+    {
+        CallerSettings settings = settingsWithRows();
+        settings.m[2].clear();
+        settings.tobox[2] = {1, 0};
+        QCOMPARE(notificationRequests("", "T", settings), QList<BoxNotification>({{1, plain(A1, "T")}}));
+        settings.tobox[2] = {0, 0};
+        QCOMPARE(notificationRequests("", "T", settings), QList<BoxNotification>());
+    }
+
+    void requestCarriesTheTextUnescaped()
+    {
+        CallerSettings settings = settingsWithRows();
+        settings.msgstyle = "1";
+        settings.messageSelected = true;
+        settings.m[6] = "4711";
+        settings.tobox[6] = {1, 0};
+        const QString text = "Eingehender Anruf aus: Münchenvon A&B #1 (089) an 4711 am 01.02.2024%0A?";
+        QCOMPARE(notificationRequests("4711", text, settings),
+                 QList<BoxNotification>({{1, "http://10.0.0.1/cgi-bin/message?message?nmsg=?" + text}}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCallText)
+#include "tst_call_text.moc"

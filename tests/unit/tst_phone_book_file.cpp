@@ -1,0 +1,264 @@
+#include "callerid/column_widths_file.h"
+#include "callerid/phone_book_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using Widths = std::array<int, 5>;
+Q_DECLARE_METATYPE(Widths)
+
+namespace {
+
+bool writeRaw(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readRaw(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Makes every write beyond a few bytes fail, whatever rights the test runs with.
+class FileSizeLimit final
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    Q_DISABLE_COPY_MOVE(FileSizeLimit)
+};
+
+} // namespace
+
+class TestPhoneBookFile : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_path;
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_path = m_dir.filePath("rufmon-nrl.txt");
+        QFile::remove(m_path);
+    }
+
+    void lookup_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("callernr");
+        QTest::addColumn<QString>("name");
+
+        QTest::newRow("exact") << QByteArray("0891234 Anna\r\n") << "0891234" << "Anna";
+        QTest::newRow("exact needs the whole number") << QByteArray("0891234 Anna\r\n") << "089123" << "";
+        QTest::newRow("exact is no prefix") << QByteArray("089123 Anna\r\n") << "0891234" << "";
+        QTest::newRow("exact below prefix wins")
+            << QByteArray("089* M\xFCnchen\r\n0891234 Anna\r\n") << "0891234" << "Anna";
+        QTest::newRow("exact above prefix wins")
+            << QByteArray("0891234 Anna\r\n089* M\xFCnchen\r\n") << "0891234" << "Anna";
+        QTest::newRow("prefix only") << QByteArray("089* M\xFCnchen\r\n0891234 Anna\r\n") << "0897" << "München";
+        QTest::newRow("last prefix wins")
+            << QByteArray("089* M\xFCnchen\r\n0891* Sendling\r\n") << "08912" << "Sendling";
+        QTest::newRow("last prefix wins, swapped")
+            << QByteArray("0891* Sendling\r\n089* M\xFCnchen\r\n") << "08912" << "München";
+        QTest::newRow("prefix longer than the number") << QByteArray("08912* X\r\n") << "089" << "";
+        QTest::newRow("prefix matching the whole number") << QByteArray("089* X\r\n") << "089" << "X";
+        QTest::newRow("star inside the number is no prefix") << QByteArray("08*9 X\r\n") << "0819" << "";
+        QTest::newRow("star alone, digits") << QByteArray("* Alle\r\n") << "0891234" << "Alle";
+        QTest::newRow("star alone, ???") << QByteArray("* Alle\r\n") << "???" << "Alle";
+        QTest::newRow("star alone, national marker") << QByteArray("* Alle\r\n") << "0ISDN Hidden" << "Alle";
+        QTest::newRow("star alone, empty number") << QByteArray("* Alle\r\n") << "" << "Alle";
+        QTest::newRow("first of two exact entries") << QByteArray("0891234 Anna\r\n0891234 Bernd\r\n") << "0891234"
+                                                    << "Anna";
+        QTest::newRow("name with inner blanks") << QByteArray("0891234 Anna Maria Schmidt\r\n") << "0891234"
+                                                << "Anna Maria Schmidt";
+        QTest::newRow("name keeps its trailing blank") << QByteArray("0891234 Anna \r\n") << "0891234" << "Anna ";
+        QTest::newRow("name with a star") << QByteArray("0891234 *Stern*\r\n") << "0891234" << "*Stern*";
+        QTest::newRow("empty name ends the search")
+            << QByteArray("0891234 \r\n0891234 Anna\r\n") << "0891234" << "";
+        QTest::newRow("empty lines passed over") << QByteArray("\r\n\r\n0891234 Anna\r\n\r\n") << "0891234" << "Anna";
+        QTest::newRow("line without blank passed over")
+            << QByteArray("0891234\r\n0891234 Anna\r\n") << "0891234" << "Anna";
+        QTest::newRow("line without blank gives nothing") << QByteArray("0891234\r\n") << "0891234" << "";
+        QTest::newRow("leading blank holds no number") << QByteArray(" Anna\r\n") << "" << "";
+        QTest::newRow("leading blank before a number") << QByteArray(" 0891234 Anna\r\n") << "0891234" << "";
+        QTest::newRow("leading blank passed over")
+            << QByteArray(" Nobody\r\n0891234 Anna\r\n") << "0891234" << "Anna";
+        QTest::newRow("tab is no blank") << QByteArray("0891234\tAnna\r\n") << "0891234" << "";
+        QTest::newRow("last line without line end") << QByteArray("1 A\r\n0891234 Anna") << "0891234" << "Anna";
+        QTest::newRow("LF line ends") << QByteArray("1 A\n0891234 Anna\n") << "0891234" << "Anna";
+        QTest::newRow("CR line ends") << QByteArray("1 A\r0891234 Anna\r") << "0891234" << "Anna";
+        QTest::newRow("euro sign") << QByteArray("0891234 \x80uro\r\n") << "0891234" << "€uro";
+        QTest::newRow("comparison is exact") << QByteArray("abc X\r\n") << "ABC" << "";
+        QTest::newRow("empty caller, exact entries only") << QByteArray("0891234 Anna\r\n") << "" << "";
+    }
+    void lookup()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, callernr);
+        QFETCH(QString, name);
+        QVERIFY(writeRaw(m_path, file));
+        QCOMPARE(PhoneBookFile::lookupName(m_path, callernr), name);
+    }
+
+    void lookupWithoutAFile()
+    {
+        QCOMPARE(PhoneBookFile::lookupName(m_path, "0891234"), "");
+        QVERIFY(!QFileInfo::exists(m_path));
+        QVERIFY(writeRaw(m_path, {}));
+        QCOMPARE(PhoneBookFile::lookupName(m_path, ""), "");
+        QVERIFY(QDir().mkpath(m_dir.filePath("dir")));
+        QCOMPARE(PhoneBookFile::lookupName(m_dir.filePath("dir"), ""), "");
+    }
+
+    void lookupReadsTheFileAtEveryCall()
+    {
+        QVERIFY(PhoneBookFile::SavePhoneBook(m_path, {"0891234 Anna"}));
+        QCOMPARE(PhoneBookFile::lookupName(m_path, "0891234"), "Anna");
+        QVERIFY(PhoneBookFile::SavePhoneBook(m_path, {"0891234 Bernd"}));
+        QCOMPARE(PhoneBookFile::lookupName(m_path, "0891234"), "Bernd");
+        QVERIFY(PhoneBookFile::SavePhoneBook(m_path, {}));
+        QCOMPARE(PhoneBookFile::lookupName(m_path, "0891234"), "");
+    }
+
+    void lookupInALargePhoneBook()
+    {
+        QByteArray bytes;
+        for (int i = 0; i < 100000; ++i)
+            bytes += "0301" + QByteArray::number(1000000 + i) + " Name " + QByteArray::number(i) + "\r\n";
+        bytes += "0301* Berlin\r\n";
+        QVERIFY(writeRaw(m_path, bytes));
+        QCOMPARE(PhoneBookFile::lookupName(m_path, "03011099999"), "Name 99999");
+        QCOMPARE(PhoneBookFile::lookupName(m_path, "03011000000"), "Name 0");
+        QCOMPARE(PhoneBookFile::lookupName(m_path, "0301"), "Berlin");
+    }
+
+    void loadCreatesAMissingFile()
+    {
+        QCOMPARE(PhoneBookFile::LoadPhoneBook(m_path), QStringList());
+        const QFileInfo info(m_path);
+        QVERIFY(info.isFile());
+        QCOMPARE(info.size(), 0);
+    }
+
+    void loadReadsEveryLine()
+    {
+        QVERIFY(writeRaw(m_path, "0891234 Anna\r\n\r\n089* M\xFCnchen\r\n Blank\r\nohne\r\n"));
+        QCOMPARE(PhoneBookFile::LoadPhoneBook(m_path),
+                 QStringList({"0891234 Anna", "", "089* München", " Blank", "ohne"}));
+        QVERIFY(writeRaw(m_path, {}));
+        QCOMPARE(PhoneBookFile::LoadPhoneBook(m_path), QStringList());
+        QCOMPARE(QFileInfo(m_path).size(), 0);
+    }
+
+    void saveAndLoadAgain()
+    {
+        const QStringList items{"0891234 Anna Maria", "", "089* München", " ", "€ x"};
+        QVERIFY(writeRaw(m_path, "old content that is longer than the new one\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"));
+        QVERIFY(PhoneBookFile::SavePhoneBook(m_path, items));
+        QCOMPARE(readRaw(m_path), QByteArray("0891234 Anna Maria\r\n\r\n089* M\xFCnchen\r\n \r\n\x80 x\r\n"));
+        QCOMPARE(PhoneBookFile::LoadPhoneBook(m_path), items);
+    }
+
+    void savingAnEmptyListLeavesAnEmptyFile()
+    {
+        QVERIFY(writeRaw(m_path, "0891234 Anna\r\n"));
+        QVERIFY(PhoneBookFile::SavePhoneBook(m_path, {}));
+        QVERIFY(QFileInfo(m_path).isFile());
+        QCOMPARE(QFileInfo(m_path).size(), 0);
+    }
+
+    void failedSaveKeepsTheOldFile()
+    {
+        const QByteArray old = "0891234 Anna\r\n";
+        QVERIFY(writeRaw(m_path, old));
+        bool saved = true;
+        {
+            const FileSizeLimit limit(16);
+            saved = PhoneBookFile::SavePhoneBook(m_path, {"0891234 Anna", "0301234 Bernd", "089* München"});
+        }
+        QVERIFY(!saved);
+        QCOMPARE(readRaw(m_path), old);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"rufmon-nrl.txt"});
+        QVERIFY(!PhoneBookFile::SavePhoneBook(m_dir.filePath("missing/rufmon-nrl.txt"), {"1 A"}));
+    }
+
+    void loadColumnWidths_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<Widths>("widths");
+        const Widths current{100, 200, 300, 400, 500};
+        QTest::newRow("five numbers") << QByteArray("3000\r\n1500\r\n1140\r\n1065\r\n1515\r\n")
+                                      << Widths{3000, 1500, 1140, 1065, 1515};
+        QTest::newRow("blanks around") << QByteArray(" 3000 \r\n  1\r\n2  \r\n0\r\n 5\r\n") << Widths{3000, 1, 2, 0, 5};
+        QTest::newRow("fewer than five") << QByteArray("3000\r\n1500\r\n") << Widths{3000, 1500, 300, 400, 500};
+        QTest::newRow("more than five") << QByteArray("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n") << Widths{1, 2, 3, 4, 5};
+        QTest::newRow("not integers keep the current width")
+            << QByteArray("abc\r\n1.5\r\n\r\n12x\r\n99999999999\r\n") << current;
+        QTest::newRow("negative keeps the current width") << QByteArray("-5\r\n7\r\n") << Widths{100, 7, 300, 400, 500};
+        QTest::newRow("only the bad line kept") << QByteArray("1\r\nx\r\n3\r\n4\r\n5\r\n") << Widths{1, 200, 3, 4, 5};
+        QTest::newRow("without line end") << QByteArray("3000") << Widths{3000, 200, 300, 400, 500};
+        QTest::newRow("empty file") << QByteArray() << current;
+    }
+    void loadColumnWidths()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(Widths, widths);
+        const QString path = m_dir.filePath("rufmon-table.txt");
+        QVERIFY(writeRaw(path, file));
+        QCOMPARE(ColumnWidthsFile::LoadColumnWidths(path, {100, 200, 300, 400, 500}), widths);
+    }
+
+    void columnWidthsWithoutAFile()
+    {
+        const QString path = m_dir.filePath("absent.txt");
+        QCOMPARE(ColumnWidthsFile::LoadColumnWidths(path, ColumnWidthsFile::DefaultWidths),
+                 Widths({2355, 1500, 1140, 1065, 1515}));
+    }
+
+    void saveColumnWidths()
+    {
+        const QString path = m_dir.filePath("rufmon-table.txt");
+        QVERIFY(writeRaw(path, "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n"));
+        QVERIFY(ColumnWidthsFile::SaveColumnWidths(path, {3000, 1500, 1140, 1065, 0}));
+        QCOMPARE(readRaw(path), QByteArray("3000\r\n1500\r\n1140\r\n1065\r\n0\r\n"));
+        QCOMPARE(ColumnWidthsFile::LoadColumnWidths(path, ColumnWidthsFile::DefaultWidths),
+                 Widths({3000, 1500, 1140, 1065, 0}));
+
+        bool saved = true;
+        {
+            const FileSizeLimit limit(8);
+            saved = ColumnWidthsFile::SaveColumnWidths(path, ColumnWidthsFile::DefaultWidths);
+        }
+        QVERIFY(!saved);
+        QCOMPARE(readRaw(path), QByteArray("3000\r\n1500\r\n1140\r\n1065\r\n0\r\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPhoneBookFile)
+#include "tst_phone_book_file.moc"
