@@ -1,0 +1,3 @@
+target_sources(fernpult_ui PRIVATE
+    phonebook/putname.h phonebook/putname.cpp
+)
