@@ -1,6 +1,7 @@
 #include "program_run.h"
 
 #include "shell/config_file.h"
+#include "shell/text_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,12 +44,31 @@ bool ProgramRun::writeConfig(const QString &boxAddress, bool callerDisplayAtStar
     return ConfigFile::WriteConfigFile(filePath(QStringLiteral("config.ini")), values, callerDisplayAtStart);
 }
 
+bool ProgramRun::writeLines(const QString &name, const QStringList &lines)
+{
+    return TextFile::writeLines(filePath(name), lines);
+}
+
+QStringList ProgramRun::readLines(const QString &name) const
+{
+    return TextFile::readLines(filePath(name)).value_or(QStringList());
+}
+
+bool ProgramRun::writeHomeFile(const QString &name, const QByteArray &bytes)
+{
+    QFile file(m_root->filePath(name));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 void ProgramRun::start(const QStringList &arguments)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("HOME"), m_root->path());
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_root->path());
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+    environment.remove(QStringLiteral("LC_ALL"));
+    environment.remove(QStringLiteral("LC_TIME"));
     m_process.setProcessEnvironment(environment);
     m_process.setWorkingDirectory(m_root->path());
     m_process.start(filePath(QStringLiteral("fernpult")), arguments);

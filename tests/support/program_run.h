@@ -18,6 +18,11 @@ public:
     QString directory() const { return m_directory; }
     QString filePath(const QString &name) const { return m_directory + u'/' + name; }
     bool writeConfig(const QString &boxAddress, bool callerDisplayAtStart = false);
+    // A file of the program directory, Windows-1252 with CR LF.
+    bool writeLines(const QString &name, const QStringList &lines);
+    QStringList readLines(const QString &name) const;
+    // A file in the home directory the program runs with, e.g. ".capi20rc".
+    bool writeHomeFile(const QString &name, const QByteArray &bytes);
 
     void start(const QStringList &arguments = {});
     bool waitForEnd(int timeoutMs);
