@@ -17,9 +17,9 @@ struct ConnectIndication
     quint32 plci = 0;
     // The 100 bytes that follow the PLCI and the CIP value, zero-padded.
     QByteArray numberArea;
-    int L1 = 0; // length of the called party number structure
-    int L2 = 0; // length of the calling party number structure
-    int o3 = 0; // calling party number: type of number and numbering plan
+    int L1 = 0;  // length of the called party number structure
+    int L2 = 0;  // length of the calling party number structure
+    int o3 = 0;  // calling party number: type of number and numbering plan
     int o3a = 0; // calling party number: presentation and screening
     QString calledmsn;
     // The caller as written: digits with "0" or "00" in front for a national or

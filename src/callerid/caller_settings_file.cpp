@@ -117,7 +117,8 @@ bool WriteCallerSettings(const QString &path, const CallerSettings &settings)
     else
         lines << u"d"_s;
     lines << (settings.messageSelected ? u"m"_s : u"p"_s);
-    for (int value : {settings.prgpop, settings.showmsg2box, settings.showunknown, settings.showdate, settings.showtime})
+    for (int value :
+         {settings.prgpop, settings.showmsg2box, settings.showunknown, settings.showdate, settings.showtime})
         lines << tickText(value);
     for (int k = 0; k < 10; ++k)
         lines << settings.m[k] + u' ' + settings.n[k];

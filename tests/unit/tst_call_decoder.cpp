@@ -76,49 +76,62 @@ private slots:
 
         const QByteArray msn = called("4711");
         const QByteArray digits = "3012345678";
-        QTest::newRow("national") << msn + calling(0x21, 0x80, digits) << "4711" << "03012345678" << 5 << 12;
-        QTest::newRow("international") << msn + calling(0x11, 0x80, digits) << "4711" << "003012345678" << 5 << 12;
-        QTest::newRow("subscriber") << msn + calling(0x41, 0x80, digits) << "4711" << "3012345678" << 5 << 12;
-        QTest::newRow("type of number 0") << msn + calling(0x01, 0x80, digits) << "4711" << "3012345678" << 5 << 12;
-        QTest::newRow("national, number restricted but sent")
-            << msn + calling(0x21, 0xA0, digits) << "4711" << "03012345678" << 5 << 12;
-        QTest::newRow("one digit") << msn + calling(0x21, 0x80, "7") << "4711" << "07" << 5 << 3;
+        QTest::newRow("national") << msn + calling(0x21, 0x80, digits) << "4711"
+                                  << "03012345678" << 5 << 12;
+        QTest::newRow("international") << msn + calling(0x11, 0x80, digits) << "4711"
+                                       << "003012345678" << 5 << 12;
+        QTest::newRow("subscriber") << msn + calling(0x41, 0x80, digits) << "4711"
+                                    << "3012345678" << 5 << 12;
+        QTest::newRow("type of number 0") << msn + calling(0x01, 0x80, digits) << "4711"
+                                          << "3012345678" << 5 << 12;
+        QTest::newRow("national, number restricted but sent") << msn + calling(0x21, 0xA0, digits) << "4711"
+                                                              << "03012345678" << 5 << 12;
+        QTest::newRow("one digit") << msn + calling(0x21, 0x80, "7") << "4711"
+                                   << "07" << 5 << 3;
 
         QTest::newRow("no called number") << QByteArray(1, 0) + calling(0x21, 0x80, digits) << ""
                                           << "03012345678" << 0 << 12;
         QTest::newRow("called number structure without digits")
-            << QByteArray("\x01\x81", 2) + calling(0x21, 0x80, digits) << "" << "03012345678" << 1 << 12;
+            << QByteArray("\x01\x81", 2) + calling(0x21, 0x80, digits) << ""
+            << "03012345678" << 1 << 12;
 
-        QTest::newRow("length 0") << msn + QByteArray(1, 0) << "4711" << "???" << 5 << 0;
-        QTest::newRow("length 0, national byte after it")
-            << msn + QByteArray("\x00\x21", 2) << "4711" << "0???" << 5 << 0;
-        QTest::newRow("length 0, international byte after it")
-            << msn + QByteArray("\x00\x11", 2) << "4711" << "00???" << 5 << 0;
+        QTest::newRow("length 0") << msn + QByteArray(1, 0) << "4711"
+                                  << "???" << 5 << 0;
+        QTest::newRow("length 0, national byte after it") << msn + QByteArray("\x00\x21", 2) << "4711"
+                                                          << "0???" << 5 << 0;
+        QTest::newRow("length 0, international byte after it") << msn + QByteArray("\x00\x11", 2) << "4711"
+                                                               << "00???" << 5 << 0;
 
-        QTest::newRow("restricted, ISDN plan") << msn + calling(0x01, 0xA0, {}) << "4711" << "ISDN Hidden" << 5 << 2;
-        QTest::newRow("restricted, octet 3 zero") << msn + calling(0x00, 0xA0, {}) << "4711" << "Unbekannt" << 5 << 2;
-        QTest::newRow("restricted, national, other plan")
-            << msn + calling(0x20, 0xA0, {}) << "4711" << "0HideCode  32" << 5 << 2;
-        QTest::newRow("restricted, subscriber, other plan")
-            << msn + calling(0x40, 0xA0, {}) << "4711" << "HideCode  64" << 5 << 2;
-        QTest::newRow("restricted, international, other plan")
-            << msn + calling(0x18, 0xA0, {}) << "4711" << "00HideCode  24" << 5 << 2;
-        QTest::newRow("restricted, national, ISDN plan")
-            << msn + calling(0x21, 0xA0, {}) << "4711" << "0ISDN Hidden" << 5 << 2;
-        QTest::newRow("restricted, international, ISDN plan")
-            << msn + calling(0x11, 0xA0, {}) << "4711" << "00ISDN Hidden" << 5 << 2;
-        QTest::newRow("restricted, screening bits set")
-            << msn + calling(0x01, 0xA3, {}) << "4711" << "ISDN Hidden" << 5 << 2;
-        QTest::newRow("restricted, extension bit clear")
-            << msn + calling(0x01, 0x20, {}) << "4711" << "ISDN Hidden" << 5 << 2;
-        QTest::newRow("presentation allowed") << msn + calling(0x01, 0x80, {}) << "4711" << "" << 5 << 2;
-        QTest::newRow("presentation allowed, national") << msn + calling(0x21, 0x80, {}) << "4711" << "0" << 5 << 2;
-        QTest::newRow("not available, international") << msn + calling(0x11, 0xC3, {}) << "4711" << "00" << 5 << 2;
-        QTest::newRow("both presentation bits set") << msn + calling(0x01, 0xE0, {}) << "4711" << "" << 5 << 2;
-        QTest::newRow("length 1 takes octet 3a from the next byte")
-            << msn + QByteArray("\x01\x01\xA0", 3) << "4711" << "ISDN Hidden" << 5 << 1;
-        QTest::newRow("length 1, next byte allows")
-            << msn + QByteArray("\x01\x01\x80", 3) << "4711" << "" << 5 << 1;
+        QTest::newRow("restricted, ISDN plan") << msn + calling(0x01, 0xA0, {}) << "4711"
+                                               << "ISDN Hidden" << 5 << 2;
+        QTest::newRow("restricted, octet 3 zero") << msn + calling(0x00, 0xA0, {}) << "4711"
+                                                  << "Unbekannt" << 5 << 2;
+        QTest::newRow("restricted, national, other plan") << msn + calling(0x20, 0xA0, {}) << "4711"
+                                                          << "0HideCode  32" << 5 << 2;
+        QTest::newRow("restricted, subscriber, other plan") << msn + calling(0x40, 0xA0, {}) << "4711"
+                                                            << "HideCode  64" << 5 << 2;
+        QTest::newRow("restricted, international, other plan") << msn + calling(0x18, 0xA0, {}) << "4711"
+                                                               << "00HideCode  24" << 5 << 2;
+        QTest::newRow("restricted, national, ISDN plan") << msn + calling(0x21, 0xA0, {}) << "4711"
+                                                         << "0ISDN Hidden" << 5 << 2;
+        QTest::newRow("restricted, international, ISDN plan") << msn + calling(0x11, 0xA0, {}) << "4711"
+                                                              << "00ISDN Hidden" << 5 << 2;
+        QTest::newRow("restricted, screening bits set") << msn + calling(0x01, 0xA3, {}) << "4711"
+                                                        << "ISDN Hidden" << 5 << 2;
+        QTest::newRow("restricted, extension bit clear") << msn + calling(0x01, 0x20, {}) << "4711"
+                                                         << "ISDN Hidden" << 5 << 2;
+        QTest::newRow("presentation allowed") << msn + calling(0x01, 0x80, {}) << "4711"
+                                              << "" << 5 << 2;
+        QTest::newRow("presentation allowed, national") << msn + calling(0x21, 0x80, {}) << "4711"
+                                                        << "0" << 5 << 2;
+        QTest::newRow("not available, international") << msn + calling(0x11, 0xC3, {}) << "4711"
+                                                      << "00" << 5 << 2;
+        QTest::newRow("both presentation bits set") << msn + calling(0x01, 0xE0, {}) << "4711"
+                                                    << "" << 5 << 2;
+        QTest::newRow("length 1 takes octet 3a from the next byte") << msn + QByteArray("\x01\x01\xA0", 3) << "4711"
+                                                                    << "ISDN Hidden" << 5 << 1;
+        QTest::newRow("length 1, next byte allows") << msn + QByteArray("\x01\x01\x80", 3) << "4711"
+                                                    << "" << 5 << 1;
     }
     void decodesNumbers()
     {
@@ -171,24 +184,25 @@ private slots:
             << quint32(0x100);
         QTest::newRow("L1 98, L2 in the last byte")
             << body(char(98) + QByteArray(98, '1') + char(30)) << QString(97, u'1') << "" << 98 << 30 << quint32(0x100);
-        QTest::newRow("L1 97, octet 3 in the last byte")
-            << body(char(97) + QByteArray(97, '1') + char(20) + char(0x11)) << QString(96, u'1') << "00" << 97 << 20
-            << quint32(0x100);
-        QTest::newRow("L2 255") << body(called("1") + QByteArray("\xFF\x21\x80") + QByteArray(100, '7'))
-                                << "1" << u'0' + QString(94, u'7') << 2 << 255 << quint32(0x100);
+        QTest::newRow("L1 97, octet 3 in the last byte") << body(char(97) + QByteArray(97, '1') + char(20) + char(0x11))
+                                                         << QString(96, u'1') << "00" << 97 << 20 << quint32(0x100);
+        QTest::newRow("L2 255") << body(called("1") + QByteArray("\xFF\x21\x80") + QByteArray(100, '7')) << "1"
+                                << u'0' + QString(94, u'7') << 2 << 255 << quint32(0x100);
         QTest::newRow("body longer than 106 bytes")
             << body(called("1") + QByteArray("\xC8\x41\x80") + QByteArray(300, '7')) << "1" << QString(94, u'7') << 2
             << 200 << quint32(0x100);
-        QTest::newRow("empty body") << QByteArray() << "" << "???" << 0 << 0 << quint32(0);
-        QTest::newRow("body of one byte") << QByteArray("\x05") << "" << "???" << 0 << 0 << quint32(5);
-        QTest::newRow("body of four bytes") << QByteArray("\x01\x02\x03\x04") << "" << "???" << 0 << 0
-                                            << quint32(0x04030201);
-        QTest::newRow("body of six bytes") << body({}) << "" << "???" << 0 << 0 << quint32(0x100);
-        QTest::newRow("called number cut short") << body("\x03\x81") << QString(2, QChar(0)) << "???" << 3 << 0
-                                                 << quint32(0x100);
-        QTest::newRow("calling number cut short")
-            << body(called("1") + QByteArray("\x0A\x21", 2)) << "1" << u'0' + QString(8, QChar(0)) << 2 << 10
-            << quint32(0x100);
+        QTest::newRow("empty body") << QByteArray() << ""
+                                    << "???" << 0 << 0 << quint32(0);
+        QTest::newRow("body of one byte") << QByteArray("\x05") << ""
+                                          << "???" << 0 << 0 << quint32(5);
+        QTest::newRow("body of four bytes") << QByteArray("\x01\x02\x03\x04") << ""
+                                            << "???" << 0 << 0 << quint32(0x04030201);
+        QTest::newRow("body of six bytes") << body({}) << ""
+                                           << "???" << 0 << 0 << quint32(0x100);
+        QTest::newRow("called number cut short")
+            << body("\x03\x81") << QString(2, QChar(0)) << "???" << 3 << 0 << quint32(0x100);
+        QTest::newRow("calling number cut short") << body(called("1") + QByteArray("\x0A\x21", 2)) << "1"
+                                                  << u'0' + QString(8, QChar(0)) << 2 << 10 << quint32(0x100);
     }
     void hostileLengths()
     {
@@ -215,17 +229,24 @@ private slots:
         QTest::addColumn<QStringList>("labels");
         QTest::addColumn<QString>("calledmsn");
         QTest::addColumn<QString>("text");
-        QTest::newRow("labelled") << QStringList{"4711"} << QStringList{"Büro"} << "4711" << "4711 (Büro)";
-        QTest::newRow("last matching row wins") << QStringList{"4711", "12", "4711"} << QStringList{"Büro", "x", "Fax"}
-                                                << "4711" << "4711 (Fax)";
-        QTest::newRow("empty label is passed over") << QStringList{"4711", "4711"} << QStringList{"Büro", ""}
-                                                    << "4711" << "4711 (Büro)";
-        QTest::newRow("only an empty label") << QStringList{"4711"} << QStringList{""} << "4711" << "4711";
-        QTest::newRow("no row") << QStringList{"4711"} << QStringList{"Büro"} << "4712" << "4712";
-        QTest::newRow("prefix is no match") << QStringList{"471"} << QStringList{"Büro"} << "4711" << "4711";
-        QTest::newRow("empty MSN labelled") << QStringList{""} << QStringList{"Ohne"} << "" << " (Ohne)";
+        QTest::newRow("labelled") << QStringList{"4711"} << QStringList{"Büro"} << "4711"
+                                  << "4711 (Büro)";
+        QTest::newRow("last matching row wins")
+            << QStringList{"4711", "12", "4711"} << QStringList{"Büro", "x", "Fax"} << "4711"
+            << "4711 (Fax)";
+        QTest::newRow("empty label is passed over") << QStringList{"4711", "4711"} << QStringList{"Büro", ""} << "4711"
+                                                    << "4711 (Büro)";
+        QTest::newRow("only an empty label") << QStringList{"4711"} << QStringList{""} << "4711"
+                                             << "4711";
+        QTest::newRow("no row") << QStringList{"4711"} << QStringList{"Büro"} << "4712"
+                                << "4712";
+        QTest::newRow("prefix is no match") << QStringList{"471"} << QStringList{"Büro"} << "4711"
+                                            << "4711";
+        QTest::newRow("empty MSN labelled") << QStringList{""} << QStringList{"Ohne"} << ""
+                                            << " (Ohne)";
         QTest::newRow("row 10") << QStringList{"", "", "", "", "", "", "", "", "", "9"}
-                                << QStringList{"", "", "", "", "", "", "", "", "", "Zehn"} << "9" << "9 (Zehn)";
+                                << QStringList{"", "", "", "", "", "", "", "", "", "Zehn"} << "9"
+                                << "9 (Zehn)";
     }
     void msnText()
     {
@@ -306,13 +327,20 @@ private slots:
     {
         QTest::addColumn<QString>("callernr");
         QTest::addColumn<QString>("line");
-        QTest::newRow("national") << "0891234" << "30  8";
-        QTest::newRow("international") << "00431" << "30  0";
-        QTest::newRow("subscriber") << "12" << "31  2";
-        QTest::newRow("marker") << "???" << "3?  0";
-        QTest::newRow("national marker") << "0ISDN Hidden" << "30  0";
-        QTest::newRow("one character") << "7" << "37  0";
-        QTest::newRow("empty") << "" << "3  0";
+        QTest::newRow("national") << "0891234"
+                                  << "30  8";
+        QTest::newRow("international") << "00431"
+                                       << "30  0";
+        QTest::newRow("subscriber") << "12"
+                                    << "31  2";
+        QTest::newRow("marker") << "???"
+                                << "3?  0";
+        QTest::newRow("national marker") << "0ISDN Hidden"
+                                         << "30  0";
+        QTest::newRow("one character") << "7"
+                                       << "37  0";
+        QTest::newRow("empty") << ""
+                               << "3  0";
     }
     void checkLine()
     {

@@ -105,20 +105,45 @@ private slots:
         QTest::addColumn<int>("showdate");
         QTest::addColumn<int>("showtime");
         QTest::addColumn<QString>("text");
-        QTest::newRow("unknown caller") << "???" << "" << "" << "" << 0 << 0 << "Eingehender Anruf von ??? an 4711 (Büro)";
-        QTest::newRow("area and name") << "0891234" << "Anna" << "München" << "" << 0 << 0
+        QTest::newRow("unknown caller") << "???"
+                                        << ""
+                                        << ""
+                                        << "" << 0 << 0 << "Eingehender Anruf von ??? an 4711 (Büro)";
+        QTest::newRow("area and name") << "0891234"
+                                       << "Anna"
+                                       << "München"
+                                       << "" << 0 << 0
                                        << "Eingehender Anruf aus: Münchenvon Anna (0891234) an 4711 (Büro)";
-        QTest::newRow("country") << "004312345" << "" << "" << "Österreich" << 0 << 0
+        QTest::newRow("country") << "004312345"
+                                 << ""
+                                 << ""
+                                 << "Österreich" << 0 << 0
                                  << "Eingehender Anruf Land: Österreichvon 004312345 an 4711 (Büro)";
-        QTest::newRow("area and country") << "1" << "" << "A" << "L" << 0 << 0
-                                          << "Eingehender Anruf aus: ALand: Lvon 1 an 4711 (Büro)";
-        QTest::newRow("date") << "1" << "" << "" << "" << 1 << 0 << "Eingehender Anruf von 1 an 4711 (Büro) am 01.02.2024";
-        QTest::newRow("time") << "1" << "" << "" << "" << 0 << 1 << "Eingehender Anruf von 1 an 4711 (Büro) um 12:34:56";
-        QTest::newRow("date and time") << "1" << "N" << "" << "" << 1 << 1
+        QTest::newRow("area and country") << "1"
+                                          << ""
+                                          << "A"
+                                          << "L" << 0 << 0 << "Eingehender Anruf aus: ALand: Lvon 1 an 4711 (Büro)";
+        QTest::newRow("date") << "1"
+                              << ""
+                              << ""
+                              << "" << 1 << 0 << "Eingehender Anruf von 1 an 4711 (Büro) am 01.02.2024";
+        QTest::newRow("time") << "1"
+                              << ""
+                              << ""
+                              << "" << 0 << 1 << "Eingehender Anruf von 1 an 4711 (Büro) um 12:34:56";
+        QTest::newRow("date and time") << "1"
+                                       << "N"
+                                       << ""
+                                       << "" << 1 << 1
                                        << "Eingehender Anruf von N (1) an 4711 (Büro) am 01.02.2024 um 12:34:56";
-        QTest::newRow("empty number") << "" << "" << "" << "" << 0 << 0 << "Eingehender Anruf von  an 4711 (Büro)";
-        QTest::newRow("line break kept") << "1" << "A%0AB" << "" << "" << 0 << 0
-                                         << "Eingehender Anruf von A%0AB (1) an 4711 (Büro)";
+        QTest::newRow("empty number") << ""
+                                      << ""
+                                      << ""
+                                      << "" << 0 << 0 << "Eingehender Anruf von  an 4711 (Büro)";
+        QTest::newRow("line break kept") << "1"
+                                         << "A%0AB"
+                                         << ""
+                                         << "" << 0 << 0 << "Eingehender Anruf von A%0AB (1) an 4711 (Büro)";
     }
     void callText()
     {
@@ -152,7 +177,7 @@ private slots:
             const char *msgstyle;
             bool message;
             const char *kind;
-        } kinds[] = {{"0", false, "message?popup="}, {"0", true, "nmsg?"},  {"1", false, "popup?"},
+        } kinds[] = {{"0", false, "message?popup="}, {"0", true, "nmsg?"},   {"1", false, "popup?"},
                      {"1", true, "message?nmsg="},   {"7", false, "popup?"}, {"7", true, "popup?"},
                      {"x", true, "popup?"},          {"", true, "popup?"}};
         for (int row = 1; row <= 10; ++row) {
@@ -196,8 +221,8 @@ private slots:
         const QString t = "T";
         QTest::newRow("row 1, both boxes") << QList<int>{1} << QList<QList<int>>{{1, 1}}
                                            << QList<BoxNotification>{{1, plain(A1, t)}, {2, plain(A2, t)}};
-        QTest::newRow("row 1, box 2 only") << QList<int>{1} << QList<QList<int>>{{0, 1}}
-                                           << QList<BoxNotification>{{2, plain(A2, t)}};
+        QTest::newRow("row 1, box 2 only")
+            << QList<int>{1} << QList<QList<int>>{{0, 1}} << QList<BoxNotification>{{2, plain(A2, t)}};
         QTest::newRow("nothing ticked") << QList<int>{1} << QList<QList<int>>{{0, 0}} << QList<BoxNotification>{};
         QTest::newRow("rows 2 and 5, box 1")
             << QList<int>{2, 5} << QList<QList<int>>{{1, 0}, {1, 0}}

@@ -124,26 +124,26 @@ private slots:
         }
     }
 
-    void missingFileIsNothing()
-    {
-        QVERIFY(!CallerSettingsFile::ReadCallerSettings(m_path, "box1"));
-    }
+    void missingFileIsNothing() { QVERIFY(!CallerSettingsFile::ReadCallerSettings(m_path, "box1")); }
 
-    void line2IsTakenWhole()
-    {
-        QCOMPARE(readWithLine(2, " 10.0.0.2 , \"x\"").dboxip2, " 10.0.0.2 , \"x\"");
-    }
+    void line2IsTakenWhole() { QCOMPARE(readWithLine(2, " 10.0.0.2 , \"x\"").dboxip2, " 10.0.0.2 , \"x\""); }
 
     void msgstyle_data()
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("msgstyle");
-        QTest::newRow("0") << "0" << "0";
-        QTest::newRow("1 between blanks") << "  1  " << "1";
-        QTest::newRow("10 between blanks") << "  10 " << "1";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("blanks only") << "   " << "";
-        QTest::newRow("letter") << "x7" << "x";
+        QTest::newRow("0") << "0"
+                           << "0";
+        QTest::newRow("1 between blanks") << "  1  "
+                                          << "1";
+        QTest::newRow("10 between blanks") << "  10 "
+                                           << "1";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("blanks only") << "   "
+                                     << "";
+        QTest::newRow("letter") << "x7"
+                                << "x";
     }
     void msgstyle()
     {
@@ -267,14 +267,30 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("msn");
         QTest::addColumn<QString>("label");
-        QTest::newRow("one blank") << " " << "" << "";
-        QTest::newRow("empty") << "" << "" << "";
-        QTest::newRow("digits only") << "12345" << "12345" << "";
-        QTest::newRow("label with inner blank") << "12345 Büro Nord" << "12345" << "Büro Nord";
-        QTest::newRow("trailing blank") << "12345 " << "12345" << "";
-        QTest::newRow("leading blanks") << "  x" << "" << " x";
-        QTest::newRow("label with trailing blank") << "1 Fax " << "1" << "Fax ";
-        QTest::newRow("tab is no blank") << "1\tFax" << "1\tFax" << "";
+        QTest::newRow("one blank") << " "
+                                   << ""
+                                   << "";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
+        QTest::newRow("digits only") << "12345"
+                                     << "12345"
+                                     << "";
+        QTest::newRow("label with inner blank") << "12345 Büro Nord"
+                                                << "12345"
+                                                << "Büro Nord";
+        QTest::newRow("trailing blank") << "12345 "
+                                        << "12345"
+                                        << "";
+        QTest::newRow("leading blanks") << "  x"
+                                        << ""
+                                        << " x";
+        QTest::newRow("label with trailing blank") << "1 Fax "
+                                                   << "1"
+                                                   << "Fax ";
+        QTest::newRow("tab is no blank") << "1\tFax"
+                                         << "1\tFax"
+                                         << "";
     }
     void msnRows()
     {
@@ -330,7 +346,8 @@ private slots:
     void linesAfter40AreIgnored()
     {
         QStringList lines = sampleLines();
-        lines << "extra" << "1";
+        lines << "extra"
+              << "1";
         QVERIFY(writeRaw(m_path, joined(lines)));
         const CallerSettings s = CallerSettingsFile::ReadCallerSettings(m_path, "192.168.0.10").value();
         QVERIFY(CallerSettingsFile::WriteCallerSettings(m_path, s));
@@ -376,7 +393,8 @@ private slots:
         lines[12] += ' ';
         const QByteArray bytes = joined(lines);
         QVERIFY(writeRaw(m_path, bytes));
-        QVERIFY(CallerSettingsFile::WriteCallerSettings(m_path, CallerSettingsFile::ReadCallerSettings(m_path, "box1").value()));
+        QVERIFY(CallerSettingsFile::WriteCallerSettings(
+            m_path, CallerSettingsFile::ReadCallerSettings(m_path, "box1").value()));
         QCOMPARE(readRaw(m_path), bytes);
     }
 
@@ -393,7 +411,8 @@ private slots:
         lines[20] = " 1 ";
         lines[21] = "7";
         QVERIFY(writeRaw(m_path, joined(lines)));
-        QVERIFY(CallerSettingsFile::WriteCallerSettings(m_path, CallerSettingsFile::ReadCallerSettings(m_path, "new.box").value()));
+        QVERIFY(CallerSettingsFile::WriteCallerSettings(
+            m_path, CallerSettingsFile::ReadCallerSettings(m_path, "new.box").value()));
 
         QStringList expected = sampleLines();
         expected[0] = "new.box";

@@ -59,26 +59,41 @@ private slots:
         QTest::addColumn<QString>("country");
 
         const QByteArray table = "43;\xD6sterreich\r\n4;Vier\r\n49;Deutschland\r\n";
-        QTest::newRow("Austria") << table << "004331612345" << "Österreich";
-        QTest::newRow("five characters") << table << "00431" << "Österreich";
-        QTest::newRow("first line in file order, not the longest code") << table << "0049891234" << "Vier";
-        QTest::newRow("0049 is too short") << table << "0049" << "";
-        QTest::newRow("0043 is too short") << table << "0043" << "";
-        QTest::newRow("national number") << table << "0891234" << "";
-        QTest::newRow("without 00") << table << "4312345" << "";
-        QTest::newRow("one zero") << table << "043123" << "";
-        QTest::newRow("national marker") << table << "0ISDN Hidden" << "";
-        QTest::newRow("international marker") << table << "00ISDN Hidden" << "";
-        QTest::newRow("no match") << table << "00112345" << "";
+        QTest::newRow("Austria") << table << "004331612345"
+                                 << "Österreich";
+        QTest::newRow("five characters") << table << "00431"
+                                         << "Österreich";
+        QTest::newRow("first line in file order, not the longest code") << table << "0049891234"
+                                                                        << "Vier";
+        QTest::newRow("0049 is too short") << table << "0049"
+                                           << "";
+        QTest::newRow("0043 is too short") << table << "0043"
+                                           << "";
+        QTest::newRow("national number") << table << "0891234"
+                                         << "";
+        QTest::newRow("without 00") << table << "4312345"
+                                    << "";
+        QTest::newRow("one zero") << table << "043123"
+                                  << "";
+        QTest::newRow("national marker") << table << "0ISDN Hidden"
+                                         << "";
+        QTest::newRow("international marker") << table << "00ISDN Hidden"
+                                              << "";
+        QTest::newRow("no match") << table << "00112345"
+                                  << "";
         QTest::newRow("line without semicolon passed over")
-            << QByteArray("43 Austria\r\n\r\n43;\xD6sterreich\r\n") << "00431234" << "Österreich";
-        QTest::newRow("empty code matches every number")
-            << QByteArray(";Welt\r\n43;\xD6sterreich\r\n") << "00431234" << "Welt";
-        QTest::newRow("empty code, international marker") << QByteArray(";Welt\r\n") << "00ISDN Hidden" << "Welt";
-        QTest::newRow("name kept as written")
-            << QByteArray("43;\xD6sterreich; AT \r\n") << "00431234" << "Österreich; AT ";
-        QTest::newRow("comparison is case-sensitive") << QByteArray("ab;X\r\n") << "00AB123" << "";
-        QTest::newRow("empty table") << QByteArray() << "00431234" << "";
+            << QByteArray("43 Austria\r\n\r\n43;\xD6sterreich\r\n") << "00431234"
+            << "Österreich";
+        QTest::newRow("empty code matches every number") << QByteArray(";Welt\r\n43;\xD6sterreich\r\n") << "00431234"
+                                                         << "Welt";
+        QTest::newRow("empty code, international marker") << QByteArray(";Welt\r\n") << "00ISDN Hidden"
+                                                          << "Welt";
+        QTest::newRow("name kept as written") << QByteArray("43;\xD6sterreich; AT \r\n") << "00431234"
+                                              << "Österreich; AT ";
+        QTest::newRow("comparison is case-sensitive") << QByteArray("ab;X\r\n") << "00AB123"
+                                                      << "";
+        QTest::newRow("empty table") << QByteArray() << "00431234"
+                                     << "";
     }
     void country()
     {
@@ -107,9 +122,8 @@ private slots:
                             {"oe.txt", "01;Wien\r\n0316;Graz\r\n"},
                             {"d00.txt", "00;Falsch\r\n;Falsch\r\n"}};
         QTest::newRow("Munich") << tables << "0891234" << Country::Deutschland << "München";
-        QTest::newRow("first line in file order")
-            << Tables{{"d08.txt", "08;Oberbayern\r\n089;M\xFCnchen\r\n"}} << "0891234" << Country::Deutschland
-            << "Oberbayern";
+        QTest::newRow("first line in file order") << Tables{{"d08.txt", "08;Oberbayern\r\n089;M\xFCnchen\r\n"}}
+                                                  << "0891234" << Country::Deutschland << "Oberbayern";
         QTest::newRow("code alone") << tables << "089" << Country::Deutschland << "München";
         QTest::newRow("table by the second digit") << tables << "0301234" << Country::Deutschland << "Berlin";
         QTest::newRow("German table has no Graz") << tables << "03161234" << Country::Deutschland << "Falsch";
@@ -128,9 +142,8 @@ private slots:
         QTest::newRow("empty") << tables << "" << Country::Deutschland << "";
         QTest::newRow("missing table") << tables << "0591234" << Country::Deutschland << "";
         QTest::newRow("empty table") << Tables{{"d05.txt", ""}} << "0591234" << Country::Deutschland << "";
-        QTest::newRow("empty code matches")
-            << Tables{{"d05.txt", "051;X\r\n;Niedersachsen\r\n052;Y\r\n"}} << "0521234" << Country::Deutschland
-            << "Niedersachsen";
+        QTest::newRow("empty code matches") << Tables{{"d05.txt", "051;X\r\n;Niedersachsen\r\n052;Y\r\n"}} << "0521234"
+                                            << Country::Deutschland << "Niedersachsen";
         QTest::newRow("line without semicolon passed over")
             << Tables{{"d05.txt", "052 Y\r\n\r\n052;Bielefeld; Stadt \r\n"}} << "0521234" << Country::Deutschland
             << "Bielefeld; Stadt ";
@@ -151,13 +164,20 @@ private slots:
         QTest::addColumn<Country>("option");
         QTest::addColumn<QString>("country");
         QTest::addColumn<QString>("area");
-        QTest::newRow("Munich") << "0891234567" << Country::Deutschland << "" << "München";
-        QTest::newRow("Graz") << "03161234" << Country::Oesterreich << "" << "Graz";
-        QTest::newRow("Austria from abroad") << "004331612345" << Country::Deutschland << "Österreich" << "";
-        QTest::newRow("Germany from abroad") << "0049891234" << Country::Deutschland << "Deutschland" << "";
-        QTest::newRow("0049 alone") << "0049" << Country::Deutschland << "" << "";
-        QTest::newRow("national marker") << "0ISDN Hidden" << Country::Deutschland << "" << "";
-        QTest::newRow("other country") << "0891234567" << Country::Andere << "" << "";
+        QTest::newRow("Munich") << "0891234567" << Country::Deutschland << ""
+                                << "München";
+        QTest::newRow("Graz") << "03161234" << Country::Oesterreich << ""
+                              << "Graz";
+        QTest::newRow("Austria from abroad") << "004331612345" << Country::Deutschland << "Österreich"
+                                             << "";
+        QTest::newRow("Germany from abroad") << "0049891234" << Country::Deutschland << "Deutschland"
+                                             << "";
+        QTest::newRow("0049 alone") << "0049" << Country::Deutschland << ""
+                                    << "";
+        QTest::newRow("national marker") << "0ISDN Hidden" << Country::Deutschland << ""
+                                         << "";
+        QTest::newRow("other country") << "0891234567" << Country::Andere << ""
+                                       << "";
     }
     void shippedTables()
     {

@@ -74,48 +74,72 @@ private slots:
         QTest::addColumn<QString>("callernr");
         QTest::addColumn<QString>("name");
 
-        QTest::newRow("exact") << QByteArray("0891234 Anna\r\n") << "0891234" << "Anna";
-        QTest::newRow("exact needs the whole number") << QByteArray("0891234 Anna\r\n") << "089123" << "";
-        QTest::newRow("exact is no prefix") << QByteArray("089123 Anna\r\n") << "0891234" << "";
-        QTest::newRow("exact below prefix wins")
-            << QByteArray("089* M\xFCnchen\r\n0891234 Anna\r\n") << "0891234" << "Anna";
-        QTest::newRow("exact above prefix wins")
-            << QByteArray("0891234 Anna\r\n089* M\xFCnchen\r\n") << "0891234" << "Anna";
-        QTest::newRow("prefix only") << QByteArray("089* M\xFCnchen\r\n0891234 Anna\r\n") << "0897" << "München";
-        QTest::newRow("last prefix wins")
-            << QByteArray("089* M\xFCnchen\r\n0891* Sendling\r\n") << "08912" << "Sendling";
-        QTest::newRow("last prefix wins, swapped")
-            << QByteArray("0891* Sendling\r\n089* M\xFCnchen\r\n") << "08912" << "München";
-        QTest::newRow("prefix longer than the number") << QByteArray("08912* X\r\n") << "089" << "";
-        QTest::newRow("prefix matching the whole number") << QByteArray("089* X\r\n") << "089" << "X";
-        QTest::newRow("star inside the number is no prefix") << QByteArray("08*9 X\r\n") << "0819" << "";
-        QTest::newRow("star alone, digits") << QByteArray("* Alle\r\n") << "0891234" << "Alle";
-        QTest::newRow("star alone, ???") << QByteArray("* Alle\r\n") << "???" << "Alle";
-        QTest::newRow("star alone, national marker") << QByteArray("* Alle\r\n") << "0ISDN Hidden" << "Alle";
-        QTest::newRow("star alone, empty number") << QByteArray("* Alle\r\n") << "" << "Alle";
+        QTest::newRow("exact") << QByteArray("0891234 Anna\r\n") << "0891234"
+                               << "Anna";
+        QTest::newRow("exact needs the whole number") << QByteArray("0891234 Anna\r\n") << "089123"
+                                                      << "";
+        QTest::newRow("exact is no prefix") << QByteArray("089123 Anna\r\n") << "0891234"
+                                            << "";
+        QTest::newRow("exact below prefix wins") << QByteArray("089* M\xFCnchen\r\n0891234 Anna\r\n") << "0891234"
+                                                 << "Anna";
+        QTest::newRow("exact above prefix wins") << QByteArray("0891234 Anna\r\n089* M\xFCnchen\r\n") << "0891234"
+                                                 << "Anna";
+        QTest::newRow("prefix only") << QByteArray("089* M\xFCnchen\r\n0891234 Anna\r\n") << "0897"
+                                     << "München";
+        QTest::newRow("last prefix wins") << QByteArray("089* M\xFCnchen\r\n0891* Sendling\r\n") << "08912"
+                                          << "Sendling";
+        QTest::newRow("last prefix wins, swapped") << QByteArray("0891* Sendling\r\n089* M\xFCnchen\r\n") << "08912"
+                                                   << "München";
+        QTest::newRow("prefix longer than the number") << QByteArray("08912* X\r\n") << "089"
+                                                       << "";
+        QTest::newRow("prefix matching the whole number") << QByteArray("089* X\r\n") << "089"
+                                                          << "X";
+        QTest::newRow("star inside the number is no prefix") << QByteArray("08*9 X\r\n") << "0819"
+                                                             << "";
+        QTest::newRow("star alone, digits") << QByteArray("* Alle\r\n") << "0891234"
+                                            << "Alle";
+        QTest::newRow("star alone, ???") << QByteArray("* Alle\r\n") << "???"
+                                         << "Alle";
+        QTest::newRow("star alone, national marker") << QByteArray("* Alle\r\n") << "0ISDN Hidden"
+                                                     << "Alle";
+        QTest::newRow("star alone, empty number") << QByteArray("* Alle\r\n") << ""
+                                                  << "Alle";
         QTest::newRow("first of two exact entries") << QByteArray("0891234 Anna\r\n0891234 Bernd\r\n") << "0891234"
                                                     << "Anna";
         QTest::newRow("name with inner blanks") << QByteArray("0891234 Anna Maria Schmidt\r\n") << "0891234"
                                                 << "Anna Maria Schmidt";
-        QTest::newRow("name keeps its trailing blank") << QByteArray("0891234 Anna \r\n") << "0891234" << "Anna ";
-        QTest::newRow("name with a star") << QByteArray("0891234 *Stern*\r\n") << "0891234" << "*Stern*";
-        QTest::newRow("empty name ends the search")
-            << QByteArray("0891234 \r\n0891234 Anna\r\n") << "0891234" << "";
-        QTest::newRow("empty lines passed over") << QByteArray("\r\n\r\n0891234 Anna\r\n\r\n") << "0891234" << "Anna";
-        QTest::newRow("line without blank passed over")
-            << QByteArray("0891234\r\n0891234 Anna\r\n") << "0891234" << "Anna";
-        QTest::newRow("line without blank gives nothing") << QByteArray("0891234\r\n") << "0891234" << "";
-        QTest::newRow("leading blank holds no number") << QByteArray(" Anna\r\n") << "" << "";
-        QTest::newRow("leading blank before a number") << QByteArray(" 0891234 Anna\r\n") << "0891234" << "";
-        QTest::newRow("leading blank passed over")
-            << QByteArray(" Nobody\r\n0891234 Anna\r\n") << "0891234" << "Anna";
-        QTest::newRow("tab is no blank") << QByteArray("0891234\tAnna\r\n") << "0891234" << "";
-        QTest::newRow("last line without line end") << QByteArray("1 A\r\n0891234 Anna") << "0891234" << "Anna";
-        QTest::newRow("LF line ends") << QByteArray("1 A\n0891234 Anna\n") << "0891234" << "Anna";
-        QTest::newRow("CR line ends") << QByteArray("1 A\r0891234 Anna\r") << "0891234" << "Anna";
-        QTest::newRow("euro sign") << QByteArray("0891234 \x80uro\r\n") << "0891234" << "€uro";
-        QTest::newRow("comparison is exact") << QByteArray("abc X\r\n") << "ABC" << "";
-        QTest::newRow("empty caller, exact entries only") << QByteArray("0891234 Anna\r\n") << "" << "";
+        QTest::newRow("name keeps its trailing blank") << QByteArray("0891234 Anna \r\n") << "0891234"
+                                                       << "Anna ";
+        QTest::newRow("name with a star") << QByteArray("0891234 *Stern*\r\n") << "0891234"
+                                          << "*Stern*";
+        QTest::newRow("empty name ends the search") << QByteArray("0891234 \r\n0891234 Anna\r\n") << "0891234"
+                                                    << "";
+        QTest::newRow("empty lines passed over") << QByteArray("\r\n\r\n0891234 Anna\r\n\r\n") << "0891234"
+                                                 << "Anna";
+        QTest::newRow("line without blank passed over") << QByteArray("0891234\r\n0891234 Anna\r\n") << "0891234"
+                                                        << "Anna";
+        QTest::newRow("line without blank gives nothing") << QByteArray("0891234\r\n") << "0891234"
+                                                          << "";
+        QTest::newRow("leading blank holds no number") << QByteArray(" Anna\r\n") << ""
+                                                       << "";
+        QTest::newRow("leading blank before a number") << QByteArray(" 0891234 Anna\r\n") << "0891234"
+                                                       << "";
+        QTest::newRow("leading blank passed over") << QByteArray(" Nobody\r\n0891234 Anna\r\n") << "0891234"
+                                                   << "Anna";
+        QTest::newRow("tab is no blank") << QByteArray("0891234\tAnna\r\n") << "0891234"
+                                         << "";
+        QTest::newRow("last line without line end") << QByteArray("1 A\r\n0891234 Anna") << "0891234"
+                                                    << "Anna";
+        QTest::newRow("LF line ends") << QByteArray("1 A\n0891234 Anna\n") << "0891234"
+                                      << "Anna";
+        QTest::newRow("CR line ends") << QByteArray("1 A\r0891234 Anna\r") << "0891234"
+                                      << "Anna";
+        QTest::newRow("euro sign") << QByteArray("0891234 \x80uro\r\n") << "0891234"
+                                   << "€uro";
+        QTest::newRow("comparison is exact") << QByteArray("abc X\r\n") << "ABC"
+                                             << "";
+        QTest::newRow("empty caller, exact entries only") << QByteArray("0891234 Anna\r\n") << ""
+                                                          << "";
     }
     void lookup()
     {
