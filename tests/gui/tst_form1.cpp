@@ -1,0 +1,274 @@
+#include "callerid/Form1.h"
+#include "callerid/Form3.h"
+#include "fake_capi.h"
+#include "shell/text_file.h"
+#include "test_doubles.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QStringList settingsFile()
+{
+    QStringList lines{"alte Adresse", "192.168.0.20", " 1 ", "d", "p", "0", "1", "0", "0", "0",
+                      "4711 Büro %0ANord", "4712"};
+    for (int k = 3; k <= 10; ++k)
+        lines << " ";
+    lines << "1" << "0" << "1" << "1";
+    for (int k = 3; k <= 10; ++k)
+        lines << "0" << "0";
+    return lines;
+}
+
+QWidget *topLevel(const QString &name)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == name && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestForm1 : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestPlatform> m_doubles;
+    std::unique_ptr<Platform> m_platform;
+    FakeCapi m_capi;
+    RecordingBrowser m_box1;
+    RecordingBrowser m_box2;
+    std::unique_ptr<Form1> m_form;
+
+    template<typename T>
+    T *child(const char *name)
+    {
+        T *widget = m_form->findChild<T *>(QLatin1String(name));
+        if (!widget)
+            qFatal("no control %s", name);
+        return widget;
+    }
+
+    // Runs ticks until the queue is empty.
+    void tickAll()
+    {
+        while (!m_capi.queue.isEmpty())
+            m_form->Get_Capi_Message();
+    }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(TextFile::writeLines(m_dir->filePath("rufmon.ini"), settingsFile()));
+        for (const char *table : {"d03.txt", "countries.txt"})
+            QVERIFY(QFile::copy(FERNPULT_SOURCE_DIR "/data/" + QString::fromLatin1(table), m_dir->filePath(table)));
+        m_doubles = std::make_unique<TestPlatform>();
+        m_platform = std::make_unique<Platform>(m_doubles->platform());
+        m_capi = FakeCapi();
+        m_box1 = RecordingBrowser();
+        m_box2 = RecordingBrowser();
+        m_form = std::make_unique<Form1>(ProgramDirectory(m_dir->path()), *m_platform, m_capi, m_box1, m_box2);
+        m_form->Form_Load("192.168.0.10");
+    }
+
+    void cleanup()
+    {
+        m_form.reset();
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == "Form3" || widget->objectName() == "putname")
+                delete widget;
+        }
+    }
+
+    void loadFillsTheControlsAndAsksTheBoxes()
+    {
+        QCOMPARE(child<QLineEdit>("dboxip")->text(), "192.168.0.10");
+        QCOMPARE(child<QLineEdit>("dboxip2")->text(), "192.168.0.20");
+        QVERIFY(child<QRadioButton>("deutschland")->isChecked());
+        QVERIFY(child<QRadioButton>("popup")->isChecked());
+        QVERIFY(child<QCheckBox>("showmsg2box")->isChecked());
+        QVERIFY(!child<QCheckBox>("showunknown")->isChecked());
+        QCOMPARE(child<QLineEdit>("m1")->text(), "4711");
+        QCOMPARE(child<QLineEdit>("n1")->text(), "Büro %0ANord");
+        QCOMPARE(child<QLineEdit>("m2")->text(), "4712");
+        QCOMPARE(child<QLineEdit>("n2")->text(), "");
+        QVERIFY(child<QCheckBox>("tobox1(0)")->isChecked());
+        QVERIFY(child<QCheckBox>("tobox2(1)")->isChecked());
+        QVERIFY(child<QCheckBox>("tobox2(1)")->isHidden());
+        QCOMPARE(m_box1.addresses, QStringList{"http://192.168.0.10/logo.gif"});
+        QCOMPARE(m_box2.addresses, QStringList{"http://192.168.0.20/cgi-bin/info?version"});
+        QVERIFY(m_capi.registered);
+        QCOMPARE(m_capi.put.size(), 1); // LISTEN_REQ
+        // No log yet: it is created with one empty line, the list shows one empty row.
+        QCOMPARE(TextFile::readLines(m_dir->filePath("rufmon.log")), QStringList{""});
+        QCOMPARE(m_form->calls().rowCount(), 1);
+        QCOMPARE(m_form->grid()->columnWidth(0) * 15, 2355);
+    }
+
+    void saveWritesTheControlsAndSaysSo()
+    {
+        child<QCheckBox>("showdate")->setChecked(true);
+        child<QLineEdit>("m3")->setText("4713");
+        child<QPushButton>("saveini")->click();
+        child<QPushButton>("saveini")->click();
+        QCOMPARE(m_doubles->messageBoxes.shown.size(), 2);
+        for (const MessageRequest &box : m_doubles->messageBoxes.shown) {
+            QCOMPARE(box.title, "Hinweis");
+            QCOMPARE(box.text, "Einstellungen wurden gespeicher!");
+            QCOMPARE(box.icon, MessageRequest::Icon::Information);
+        }
+        const QStringList lines = TextFile::readLines(m_dir->filePath("rufmon.ini")).value();
+        QCOMPARE(lines.size(), 40);
+        QCOMPARE(lines[0], "192.168.0.10");
+        QCOMPARE(lines[2], "1");
+        QCOMPARE(lines[8], "1");
+        QCOMPARE(lines[11], "4712 ");
+        QCOMPARE(lines[12], "4713 ");
+    }
+
+    void failedSaveIsNotReportedAsDone()
+    {
+        QVERIFY(QFile::remove(m_dir->filePath("rufmon.ini")));
+        QVERIFY(QDir(m_dir->path()).mkdir("rufmon.ini"));
+        child<QPushButton>("saveini")->click();
+        QCOMPARE(m_doubles->messageBoxes.shown.size(), 1);
+        QCOMPARE(m_doubles->messageBoxes.shown.first().title, "Fehler");
+        QVERIFY(m_doubles->messageBoxes.shown.first().text.contains("rufmon.ini"));
+    }
+
+    void closingOnlyHides()
+    {
+        m_form->show();
+        child<QLineEdit>("m5")->setText("9999");
+        QVERIFY(!m_form->close());
+        QVERIFY(m_form->isHidden());
+        m_form->show();
+        QCOMPARE(child<QLineEdit>("m5")->text(), "9999");
+        child<QPushButton>("Command3")->click();
+        QVERIFY(m_form->isHidden());
+    }
+
+    void prgpopFollowsClicks()
+    {
+        QCOMPARE(m_form->popupflag(), 0);
+        child<QCheckBox>("prgpop")->click();
+        QCOMPARE(m_form->popupflag(), 1);
+        child<QCheckBox>("prgpop")->click();
+        QCOMPARE(m_form->popupflag(), 0);
+    }
+
+    void callIsShownEverywhere()
+    {
+        child<QCheckBox>("prgpop")->click();
+        m_capi.queue.enqueue(FakeCapi::connectInd(9, 0x101, "4711", "301234567"));
+        m_form->Get_Capi_Message();
+
+        QVERIFY(m_form->isVisible()); // brought up by the call
+        const QString calltext = "Eingehender Anruf aus: Berlinvon 0301234567 an 4711 (Büro %0ANord)";
+        QCOMPARE(child<QLineEdit>("lastonbox")->text(), calltext);
+        QCOMPARE(m_box1.addresses.last(), "http://192.168.0.10/cgi-bin/message?" + calltext);
+        QCOMPARE(m_box2.addresses.size(), 1); // row 1 goes to box 1 only
+        QCOMPARE(m_form->calls().cellText(0, 0), "0301234567 ");
+        QCOMPARE(m_form->calls().cellText(0, 1), "4711 (Büro %0ANord)");
+        QCOMPARE(m_capi.put.size(), 3); // LISTEN_REQ, ALERT_REQ, CONNECT_RESP
+
+        QWidget *popup = topLevel("Form3");
+        QVERIFY(popup);
+        QCOMPARE(popup->windowTitle(), "Anruf");
+        QCOMPARE(popup->findChild<QLabel *>("Label1")->text(), "Eingehender Anruf aus: Berlinvon 0301234567 an 4711 (Büro \nNord)");
+
+        m_capi.queue.enqueue(FakeCapi::disconnectInd(10, 0x101, 0x3490));
+        m_form->Get_Capi_Message();
+        QCOMPARE(m_form->calls().cellText(0, 4), "Anrufer hat aufgelegt");
+        const QStringList log = TextFile::readLines(m_dir->filePath("rufmon.log")).value();
+        QCOMPARE(log.size(), 2);
+        QVERIFY(log.last().startsWith("0301234567 \t4711 (Büro %0ANord)\t"));
+        QVERIFY(log.last().endsWith("\tAnrufer hat aufgelegt"));
+    }
+
+    void unsavedEditsCountAtOnce()
+    {
+        child<QLineEdit>("m1")->setText("5555");
+        m_capi.queue.enqueue(FakeCapi::connectInd(1, 0x101, "4711", "301234567"));
+        m_capi.queue.enqueue(FakeCapi::connectInd(2, 0x201, "5555", "301234567"));
+        m_form->Get_Capi_Message();
+        QCOMPARE(m_box1.addresses.size(), 1); // the old MSN is no longer reported
+        m_form->Get_Capi_Message();
+        QCOMPARE(m_box1.addresses.size(), 2);
+        QVERIFY(m_box1.addresses.last().contains("an 5555 (Büro %0ANord)"));
+    }
+
+    void oneMessagePerTick()
+    {
+        m_capi.queue.enqueue(FakeCapi::connectInd(1, 0x101, "4711", "301234567"));
+        m_capi.queue.enqueue(FakeCapi::disconnectInd(2, 0x101, 0x3490));
+        m_form->Get_Capi_Message();
+        QCOMPARE(m_capi.queue.size(), 1);
+        QCOMPARE(m_form->calls().cellText(0, 4), "");
+        m_form->Get_Capi_Message();
+        QCOMPARE(m_form->calls().cellText(0, 4), "Anrufer hat aufgelegt");
+    }
+
+    void pollingSwitchesTheTimerOnly()
+    {
+        m_form->setPolling(true);
+        QVERIFY(m_form->isPolling());
+        m_capi.queue.enqueue(FakeCapi::connectInd(1, 0x101, "4711", "301234567"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_capi.queue.isEmpty(), 3000);
+        m_form->setPolling(false);
+        QVERIFY(!m_form->isPolling());
+        m_capi.queue.enqueue(FakeCapi::connectInd(2, 0x201, "4711", "301234567"));
+        QTest::qWait(1500);
+        QCOMPARE(m_capi.queue.size(), 1);
+        QVERIFY(m_capi.registered);
+    }
+
+    void doubleClickOnACallOpensThePhoneBook()
+    {
+        m_form->show();
+        QTableView *grid = m_form->grid();
+        emit grid->doubleClicked(m_form->calls().index(0, 0));
+        QVERIFY(!topLevel("putname")); // the empty row
+
+        m_capi.queue.enqueue(FakeCapi::connectInd(1, 0x101, "4711", "301234567"));
+        tickAll();
+        emit grid->doubleClicked(m_form->calls().index(0, 2));
+        QVERIFY(topLevel("putname"));
+        child<QPushButton>("Command2")->click();
+        int editors = 0;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            editors += widget->objectName() == "putname" ? 1 : 0;
+        QCOMPARE(editors, 1);
+    }
+
+    void unloadReleasesAndSavesWidths()
+    {
+        m_form->grid()->setColumnWidth(0, 200);
+        m_form->Form_Unload1();
+        QCOMPARE(m_capi.releases, 1);
+        QCOMPARE(TextFile::readLines(m_dir->filePath("rufmon-table.txt")).value().first().trimmed(), "3000");
+        // Saved also when there was nothing to release any more.
+        m_form->grid()->setColumnWidth(0, 100);
+        m_form->Form_Unload1();
+        QCOMPARE(TextFile::readLines(m_dir->filePath("rufmon-table.txt")).value().first().trimmed(), "1500");
+    }
+};
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"
