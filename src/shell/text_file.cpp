@@ -53,7 +53,9 @@ bool writeLines(const QString &path, const QStringList &lines)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QByteArray bytes = joinLines(lines);
-    if (file.write(bytes) != bytes.size()) {
+    // QSaveFile::commit() renames the temporary file over the old one even
+    // when its last buffered write failed, so the data must be out first.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }

@@ -1,9 +1,12 @@
 #include "shell/text_file.h"
 #include "shell/windows1252.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "test_files.h"
 
 class TestTextFile : public QObject
 {
@@ -79,12 +82,12 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("x.txt"));
         QVERIFY(TextFile::writeLines(path, {QStringLiteral("old")}));
-        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        const bool written = TextFile::writeLines(path, {QStringLiteral("new")});
-        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        if (written)
-            QSKIP("running with rights that ignore directory permissions");
+        {
+            const FileSizeLimit limit(8);
+            QVERIFY(!TextFile::writeLines(path, {QStringLiteral("a line longer than the limit")}));
+        }
         QCOMPARE(TextFile::readLines(path), QStringList{QStringLiteral("old")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("x.txt")});
     }
 
     void aWriteThatCannotHappenIsReported()

@@ -1,0 +1,92 @@
+#include "callerid/caller_display_window.h"
+#include "line_simulator_process.h"
+#include "platform/libcapi20.h"
+#include "shell/config_file.h"
+#include "shell/dream.h"
+#include "shell/text_file.h"
+#include "test_doubles.h"
+
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The main window's "EIN"/"AUS" over the real libcapi20 and the line
+// simulator: while off, calls wait in the queue; switched on, they are
+// handled one per tick in queue order, and the registration never changes.
+class TestCallerDisplaySwitch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void offQueuesCallsThatOnHandlesOnePerTick()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        LineSimulatorProcess line;
+        QVERIFY(line.start());
+        QTemporaryDir home;
+        QTemporaryDir programDirectory;
+        QFile rc(home.filePath(".capi20rc"));
+        QVERIFY(rc.open(QIODevice::WriteOnly));
+        rc.write(line.capi20rc());
+        rc.close();
+        qputenv("HOME", QFile::encodeName(home.path()));
+
+        ConfigValues values;
+        values.boxip = "127.0.0.1:9";
+        QVERIFY(ConfigFile::WriteConfigFile(programDirectory.filePath("config.ini"), values, false));
+        QStringList settings{"", "", "1", "d", "p", "0", "0", "1", "0", "0", "4711 Büro"};
+        for (int k = 2; k <= 10; ++k)
+            settings << " ";
+        for (int k = 1; k <= 10; ++k)
+            settings << "1" << "0";
+        QVERIFY(TextFile::writeLines(programDirectory.filePath("rufmon.ini"), settings));
+
+        TestPlatform doubles;
+        Platform platform = doubles.platform();
+        RecordingBrowser pane;
+        RecordingBrowser box1;
+        RecordingBrowser box2;
+        LibCapi20 capi;
+        const ProgramDirectory directory(programDirectory.path());
+        CallerDisplayWindow callerDisplay(directory, platform, capi, box1, box2);
+        dream window(directory, platform, pane);
+        window.setCallerDisplay(&callerDisplay);
+        window.startUp({});
+
+        auto *on = window.findChild<QRadioButton *>("Option1");
+        auto *off = window.findChild<QRadioButton *>("Option2");
+        QVERIFY(off->isChecked());
+        QVERIFY(window.statusBar()->currentMessage().contains("Anruferanzeige NICHT aktiviert"));
+        QVERIFY(line.waitListening());
+        QTRY_COMPARE_WITH_TIMEOUT(line.sent().size(), 1, 10000); // LISTEN_REQ
+
+        QVERIFY(line.control("call 4711 301234567 --plci 0x101 --msgno 5").last().startsWith("ok"));
+        QVERIFY(line.control("hangup 0x101 0x3490 --msgno 6").last().startsWith("ok"));
+        QTest::qWait(2500);
+        QCOMPARE(line.sent().size(), 1);
+        QVERIFY(box1.addresses.size() == 1); // only the logo request of the load
+
+        on->click();
+        QVERIFY(window.statusBar()->currentMessage().contains("Anruferanzeige aktiviert"));
+        // The LISTEN_CONF takes the first tick, the call the second, its end a later one.
+        // The window runs in this thread: wait without blocking its timers.
+        QTRY_VERIFY_WITH_TIMEOUT(line.sent().size() >= 3, 10000);
+        QCOMPARE(line.sent().size(), 3);
+        QVERIFY(box1.addresses.last().contains("an 4711 (Büro)"));
+        QTRY_VERIFY_WITH_TIMEOUT(line.sent().size() >= 4, 10000);
+        const QStringList sent = line.sent();
+        QCOMPARE(sent[1].left(12), "110001000180"); // ALERT_REQ
+        QCOMPARE(sent[2].left(16), "1b00010002830500");   // CONNECT_RESP for message 5
+        QCOMPARE(sent[3], "0c0001000483060001010000"); // DISCONNECT_RESP for message 6
+
+        off->click();
+        QVERIFY(line.control("call 4711 301234567 --plci 0x201").last().startsWith("ok"));
+        QTest::qWait(2500);
+        QCOMPARE(line.sent().size(), 4);
+        QVERIFY(line.control("clients").contains("1 listening"));
+    }
+};
+
+QTEST_MAIN(TestCallerDisplaySwitch)
+#include "tst_caller_display_switch.moc"
