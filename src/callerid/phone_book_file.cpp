@@ -11,14 +11,14 @@
 
 namespace PhoneBookFile {
 
-QStringList LoadPhoneBook(const QString &path)
+std::optional<QStringList> LoadPhoneBook(const QString &path)
 {
     if (QFileInfo::exists(path))
-        return TextFile::readLines(path).value_or(QStringList());
+        return TextFile::readLines(path);
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Append))
         file.close();
-    return {};
+    return QStringList();
 }
 
 bool SavePhoneBook(const QString &path, const QStringList &items)

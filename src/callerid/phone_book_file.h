@@ -2,14 +2,16 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // rufmon-nrl.txt: one entry per line, the number, one blank and the name (which
 // may hold blanks or be empty). A number ending in "*" is a prefix entry.
 namespace PhoneBookFile {
 
 // Every line of the file, in file order; creates the file empty when there is
-// none.
-QStringList LoadPhoneBook(const QString &path);
+// none. Nothing when the file exists but cannot be read: saving over it then would
+// lose the entries.
+std::optional<QStringList> LoadPhoneBook(const QString &path);
 
 // Replaces the file by items, one per line; false when that failed, in which
 // case the old file stays as it was. An empty list gives an empty file.

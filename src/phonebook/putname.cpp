@@ -67,7 +67,9 @@ putname::putname(const ProgramDirectory &programDirectory, MessageBoxes &message
     m_list1->setGeometry(Twips::rect(4440, 120, 4335, 6270));
     m_list1->setSortingEnabled(false);
     m_list1->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list1->addItems(PhoneBookFile::LoadPhoneBook(phoneBookPath()));
+    const std::optional<QStringList> entries = PhoneBookFile::LoadPhoneBook(phoneBookPath());
+    m_phoneBookUnreadable = !entries;
+    m_list1->addItems(entries.value_or(QStringList()));
 
     connect(m_command4, &QPushButton::clicked, this, &putname::addClicked);
     connect(m_command5, &QPushButton::clicked, this, &putname::takeOutClicked);
@@ -159,6 +161,14 @@ void putname::saveClicked()
     items.reserve(m_list1->count());
     for (int row = 0; row < m_list1->count(); ++row)
         items.append(m_list1->item(row)->text());
+    if (m_phoneBookUnreadable) {
+        // Saving the list shown would replace entries that could not be read.
+        m_messageBoxes.show({MessageRequest::Icon::Critical, MessageRequest::Buttons::Ok, MessageRequest::Answer::Ok,
+                             u"Fehler"_s,
+                             u"Das Telefonbuch rufmon-nrl.txt konnte beim Öffnen nicht gelesen werden. Es wird nicht "
+                             u"gespeichert, damit keine Einträge verloren gehen."_s});
+        return;
+    }
     if (!PhoneBookFile::SavePhoneBook(phoneBookPath(), items)) {
         // The window stays open with its list, so that nothing typed is lost.
         m_messageBoxes.show({MessageRequest::Icon::Critical, MessageRequest::Buttons::Ok, MessageRequest::Answer::Ok,

@@ -39,6 +39,7 @@ private:
     // Set by a successful save just before it closes, so the closing asks nothing.
     bool m_savedclose = false;
     bool m_centred = false;
+    bool m_phoneBookUnreadable = false;
 
     QLabel *m_label2 = nullptr;
     QLineEdit *m_text2 = nullptr;

@@ -42,6 +42,7 @@ private slots:
     void closeAsks_data();
     void closeAsks();
     void failedSaveKeepsWindow();
+    void unreadablePhoneBookIsNeverOverwritten();
 
 private:
     QString bookPath() const { return m_dir->filePath(u"rufmon-nrl.txt"_s); }
@@ -509,6 +510,21 @@ void TestPutname::failedSaveKeepsWindow()
     QCOMPARE(m_boxes.shown.size(), 2);
     QVERIFY(closed());
     QCOMPARE(readBook(), fileBytes({u"0891 Anna"_s, u"0892 Bernd"_s}));
+}
+
+void TestPutname::unreadablePhoneBookIsNeverOverwritten()
+{
+    QVERIFY(QDir().mkpath(bookPath()));
+    open();
+    QVERIFY(items().isEmpty());
+    QTest::keyClicks(number(), u"0892"_s);
+    QTest::keyClicks(name(), u"Bernd"_s);
+    click("Command4");
+    click("Command1");
+    QCOMPARE(m_boxes.shown.last().title, u"Fehler"_s);
+    QVERIFY(m_boxes.shown.last().text.contains(u"nicht gelesen"_s));
+    QVERIFY(!closed());
+    QVERIFY(QFileInfo(bookPath()).isDir());
 }
 
 QTEST_MAIN(TestPutname)

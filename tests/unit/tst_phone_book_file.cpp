@@ -157,7 +157,7 @@ private slots:
 
     void loadCreatesAMissingFile()
     {
-        QCOMPARE(PhoneBookFile::LoadPhoneBook(m_path), QStringList());
+        QCOMPARE(PhoneBookFile::LoadPhoneBook(m_path).value(), QStringList());
         const QFileInfo info(m_path);
         QVERIFY(info.isFile());
         QCOMPARE(info.size(), 0);
@@ -166,11 +166,18 @@ private slots:
     void loadReadsEveryLine()
     {
         QVERIFY(writeRaw(m_path, "0891234 Anna\r\n\r\n089* M\xFCnchen\r\n Blank\r\nohne\r\n"));
-        QCOMPARE(PhoneBookFile::LoadPhoneBook(m_path),
+        QCOMPARE(PhoneBookFile::LoadPhoneBook(m_path).value(),
                  QStringList({"0891234 Anna", "", "089* München", " Blank", "ohne"}));
         QVERIFY(writeRaw(m_path, {}));
-        QCOMPARE(PhoneBookFile::LoadPhoneBook(m_path), QStringList());
+        QCOMPARE(PhoneBookFile::LoadPhoneBook(m_path).value(), QStringList());
         QCOMPARE(QFileInfo(m_path).size(), 0);
+    }
+
+    void anUnreadablePhoneBookIsNoEmptyOne()
+    {
+        const QString directory = m_path + ".d";
+        QVERIFY(QDir().mkpath(directory));
+        QCOMPARE(PhoneBookFile::LoadPhoneBook(directory), std::nullopt);
     }
 
     void saveAndLoadAgain()
@@ -179,7 +186,7 @@ private slots:
         QVERIFY(writeRaw(m_path, "old content that is longer than the new one\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"));
         QVERIFY(PhoneBookFile::SavePhoneBook(m_path, items));
         QCOMPARE(readRaw(m_path), QByteArray("0891234 Anna Maria\r\n\r\n089* M\xFCnchen\r\n \r\n\x80 x\r\n"));
-        QCOMPARE(PhoneBookFile::LoadPhoneBook(m_path), items);
+        QCOMPARE(PhoneBookFile::LoadPhoneBook(m_path).value(), items);
     }
 
     void savingAnEmptyListLeavesAnEmptyFile()
