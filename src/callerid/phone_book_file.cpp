@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 
 namespace PhoneBookFile {
@@ -44,11 +45,20 @@ QString lookupName(const QString &path, const QString &callernr)
 
     QByteArrayView prefixName;
     bool prefixMatched = false;
+    // The next CR and LF are each found with memchr and kept until passed.
+    const auto nextOf = [&](char c, qsizetype from) {
+        const void *at = std::memchr(data + from, c, static_cast<size_t>(size - from));
+        return at ? static_cast<const char *>(at) - data : size;
+    };
+    qsizetype nextCr = -1;
+    qsizetype nextLf = -1;
     qsizetype start = 0;
     while (start < size) {
-        qsizetype end = start;
-        while (end < size && data[end] != '\r' && data[end] != '\n')
-            ++end;
+        if (nextCr < start)
+            nextCr = nextOf('\r', start);
+        if (nextLf < start)
+            nextLf = nextOf('\n', start);
+        const qsizetype end = std::min(nextCr, nextLf);
         const qsizetype next = (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n') ? end + 2 : end + 1;
 
         const QByteArrayView line(data + start, end - start);

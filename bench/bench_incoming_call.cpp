@@ -1,0 +1,112 @@
+// One incoming call as the caller display handles it: decoding, the three
+// lookups on the shipped tables and a 100,000-entry phone book, the call list
+// row, the diagnostic files, the box requests, and the call's end with its log
+// line. Prints the time per call.
+
+#include "callerid/call_handler.h"
+#include "callerid/call_list_model.h"
+#include "platform/browser.h"
+#include "platform/clock.h"
+#include "shell/text_file.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+class CountingBrowser final : public Browser
+{
+public:
+    void navigate(const QString &) override { ++requests; }
+    void goBack() override {}
+    void goForward() override {}
+    int requests = 0;
+};
+
+class StillClock final : public Clock
+{
+public:
+    QDateTime now() const override { return QDateTime(QDate(2026, 12, 12), QTime(14, 3, 22)); }
+};
+
+void appendU16(QByteArray &bytes, quint16 value)
+{
+    bytes.append(char(value & 0xFF)).append(char(value >> 8));
+}
+
+QByteArray connectIndBody(quint32 plci, const QByteArray &msn, const QByteArray &digits)
+{
+    QByteArray body;
+    appendU16(body, quint16(plci & 0xFFFF));
+    appendU16(body, quint16(plci >> 16));
+    appendU16(body, 16);
+    body.append(char(msn.size() + 1)).append(char(0x81)).append(msn);
+    body.append(char(digits.size() + 2)).append(char(0x21)).append(char(0x80)).append(digits);
+    return body + QByteArray(6, '\0');
+}
+
+CallerSettings settings()
+{
+    CallerSettings s;
+    s.dboxip = QStringLiteral("127.0.0.1:9");
+    s.dboxip2 = QStringLiteral("127.0.0.1:9");
+    s.msgstyle = QStringLiteral("1");
+    s.showunknown = s.showdate = s.showtime = s.showmsg2box = 1;
+    for (int k = 0; k < 10; ++k) {
+        s.m[k] = QString::number(4710 + k);
+        s.n[k] = QStringLiteral("Leitung %1").arg(k);
+        s.tobox[k] = {1, 1};
+    }
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QDir data(QStringLiteral(FERNPULT_SOURCE_DIR "/data"));
+    for (const QString &name : data.entryList(QDir::Files))
+        QFile::copy(data.filePath(name), dir.filePath(name));
+
+    QStringList phoneBook;
+    phoneBook.reserve(100000);
+    for (int i = 0; i < 100000; ++i)
+        phoneBook << QStringLiteral("0%1 Eintrag Nummer %2").arg(3000000000LL + i * 7919LL).arg(i);
+    TextFile::writeLines(dir.filePath(QStringLiteral("rufmon-nrl.txt")), phoneBook);
+
+    StillClock clock;
+    CallListModel calls;
+    calls.LoadCallLog(dir.filePath(QStringLiteral("rufmon.log")));
+    CountingBrowser box1;
+    CountingBrowser box2;
+    CallHandler handler(ProgramDirectory(dir.path()), clock, calls, box1, box2,
+                        {[] { return settings(); }, [] { return 0; }, [] {}, [](const QString &) {},
+                         [](const QString &) {}});
+
+    // The caller is the last phone book entry, so the whole book is read.
+    const QByteArray caller = QByteArray::number(3000000000LL + 99999 * 7919LL);
+    const int runs = 200;
+    std::vector<double> milliseconds;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        handler.incomingCall({}, connectIndBody(quint32(0x101 + i), "4719", caller));
+        handler.callEnd(quint32(0x101 + i), 0x3490);
+        milliseconds.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(milliseconds.begin(), milliseconds.end());
+    std::printf("incoming call + call end, 100,000-entry phone book, full tables: median %.2f ms, "
+                "max %.2f ms over %d calls (%d box requests)\n",
+                milliseconds[runs / 2], milliseconds.back(), runs, box1.requests + box2.requests);
+    std::printf("name found: %s\n", qPrintable(calls.cellText(0, 0)));
+    return 0;
+}
