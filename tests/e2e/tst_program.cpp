@@ -1,8 +1,27 @@
 #include "program_run.h"
 #include "recording_http_server.h"
 
+#include "shell/config_file.h"
+
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+// The program also asks box 1 for its logo when the caller display loads.
+QList<QByteArray> linesStartingWith(const RecordingHttpServer &box, const QByteArray &start)
+{
+    QList<QByteArray> lines;
+    for (const QByteArray &line : box.requestLines()) {
+        if (line.startsWith(start))
+            lines << line;
+    }
+    return lines;
+}
+
+} // namespace
 
 class TestProgram : public QObject
 {
@@ -48,12 +67,14 @@ private slots:
         QVERIFY(run.isValid());
         QVERIFY(run.writeConfig(box.boxAddress()));
         run.start(arguments);
-        QVERIFY(box.waitForRequests(1, 20000));
-        QCOMPARE(box.requestLines().first(), requestLine);
-        QVERIFY2(run.waitForEnd(15000), run.errorOutput().constData());
+        // The box lives in this process: wait with its event loop running.
+        QTRY_VERIFY_WITH_TIMEOUT(!linesStartingWith(box, "GET /cgi-bin/message").isEmpty(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(run.process().state(), QProcess::NotRunning, 15000);
         QCOMPARE(run.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.process().exitCode(), 0);
-        QCOMPARE(box.requestLines().size(), 1);
+        QCOMPARE(linesStartingWith(box, "GET /cgi-bin/message"), QList<QByteArray>{requestLine});
+        // The message takes the start page's place.
+        QVERIFY(linesStartingWith(box, "GET / ").isEmpty());
         // The one-shot sender neither saves nor releases anything.
         QVERIFY(!QFile::exists(run.filePath("rufmon-table.txt")));
     }
@@ -66,10 +87,46 @@ private slots:
         QVERIFY(run.isValid());
         QVERIFY(run.writeConfig(box.boxAddress()));
         run.start();
-        QVERIFY2(box.waitForRequests(1, 20000), run.errorOutput().constData());
-        QCOMPARE(box.requestLines().first(), QByteArray("GET / HTTP/1.1"));
+        QVERIFY2(box.waitForRequests(2, 20000), run.errorOutput().constData());
+        QCOMPARE(linesStartingWith(box, "GET / "), QList<QByteArray>{"GET / HTTP/1.1"});
         QTest::qWait(2500);
         QCOMPARE(run.process().state(), QProcess::Running);
+    }
+
+    void releasePackageIsAProgramDirectory()
+    {
+        QTemporaryDir packages;
+        QProcess cpack;
+        cpack.setWorkingDirectory(FERNPULT_BINARY_DIR);
+        cpack.start(CPACK_EXECUTABLE, {"-G", "TGZ", "-B", packages.path()});
+        QVERIFY(cpack.waitForFinished(120000));
+        QCOMPARE(cpack.exitCode(), 0);
+        const QStringList archives = QDir(packages.path()).entryList({"fernpult-*.tar.gz"}, QDir::Files);
+        QCOMPARE(archives.size(), 1);
+
+        QTemporaryDir unpacked;
+        QProcess tar;
+        tar.start("tar", {"-xzf", packages.filePath(archives.first()), "-C", unpacked.path()});
+        QVERIFY(tar.waitForFinished(60000));
+        QCOMPARE(tar.exitCode(), 0);
+        const QStringList folders = QDir(unpacked.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(folders.size(), 1);
+        const QDir folder(unpacked.filePath(folders.first()));
+
+        RecordingHttpServer box;
+        QVERIFY(box.listen());
+        QVERIFY(ConfigFile::WriteConfigFile(folder.filePath("config.ini"), ConfigValues{box.boxAddress()}, false));
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("HOME", unpacked.path());
+        program.setProcessEnvironment(environment);
+        program.start(folder.filePath("fernpult"), {"/sndmsg", "aus dem Paket"});
+        QTRY_VERIFY_WITH_TIMEOUT(!linesStartingWith(box, "GET /cgi-bin/message").isEmpty(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(program.state(), QProcess::NotRunning, 15000);
+        QCOMPARE(linesStartingWith(box, "GET /cgi-bin/message"),
+                 QList<QByteArray>{"GET /cgi-bin/message?aus%20dem%20Paket HTTP/1.1"});
+        QCOMPARE(program.exitCode(), 0);
     }
 
     void firstRunSendsNothing()

@@ -74,11 +74,6 @@ void ProgramRun::start(const QStringList &arguments)
     m_process.start(filePath(QStringLiteral("fernpult")), arguments);
 }
 
-bool ProgramRun::waitForEnd(int timeoutMs)
-{
-    return m_process.waitForFinished(timeoutMs);
-}
-
 QByteArray ProgramRun::errorOutput()
 {
     m_errors += m_process.readAllStandardError();

@@ -25,7 +25,6 @@ public:
     bool writeHomeFile(const QString &name, const QByteArray &bytes);
 
     void start(const QStringList &arguments = {});
-    bool waitForEnd(int timeoutMs);
     QProcess &process() { return m_process; }
     QByteArray errorOutput();
 
