@@ -257,6 +257,42 @@ private slots:
         QCOMPARE(editors, 1);
     }
 
+    void everyCallEndGoesToItsOwnCall()
+    {
+        // A and B overlap and end in the order A, B; C goes to an MSN that is
+        // not in the table and ends last.
+        m_capi.queue << FakeCapi::connectInd(1, 0x101, "4711", "301111111")
+                     << FakeCapi::connectInd(2, 0x201, "4712", "302222222")
+                     << FakeCapi::disconnectInd(3, 0x101, 0x3490) << FakeCapi::disconnectInd(4, 0x201, 0x349A)
+                     << FakeCapi::connectInd(5, 0x301, "9999", "303333333")
+                     << FakeCapi::disconnectInd(6, 0x301, 0x3304);
+        tickAll();
+        QCOMPARE(m_form->calls().cellText(0, 0), "0302222222 ");
+        QCOMPARE(m_form->calls().cellText(0, 4), "Angenommen am S0-Bus");
+        QCOMPARE(m_form->calls().cellText(1, 0), "0301111111 ");
+        QCOMPARE(m_form->calls().cellText(1, 4), "Anrufer hat aufgelegt");
+        const QStringList log = TextFile::readLines(m_dir->filePath("rufmon.log")).value();
+        QCOMPARE(log.size(), 4);
+        QVERIFY(log[1].startsWith("0301111111 \t") && log[1].endsWith("\tAnrufer hat aufgelegt"));
+        QVERIFY(log[2].startsWith("0302222222 \t") && log[2].endsWith("\tAngenommen am S0-Bus"));
+        QVERIFY(log[3].startsWith("0303333333 \t9999\t") && log[3].endsWith("\tAngenommen am Computer"));
+    }
+
+    void popupLivesTenSecondsAndKeepsItsFirstText()
+    {
+        m_capi.queue << FakeCapi::connectInd(1, 0x101, "4711", "301111111")
+                     << FakeCapi::connectInd(2, 0x201, "4711", "302222222");
+        m_form->Get_Capi_Message();
+        QWidget *popup = topLevel("Form3");
+        QVERIFY(popup);
+        QTest::qWait(1000);
+        m_form->Get_Capi_Message();
+        QCOMPARE(topLevel("Form3"), popup);
+        QVERIFY(popup->findChild<QLabel *>("Label1")->text().contains("0301111111"));
+        QVERIFY(child<QLineEdit>("lastonbox")->text().contains("0302222222"));
+        QTRY_VERIFY_WITH_TIMEOUT(!topLevel("Form3"), 10500);
+    }
+
     void unloadReleasesAndSavesWidths()
     {
         m_form->grid()->setColumnWidth(0, 200);
