@@ -32,8 +32,8 @@ Python use (for tests):
 """
 
 import argparse
+import os
 import html
-import ipaddress
 import signal
 import socket
 import sys
@@ -42,6 +42,9 @@ import time
 import urllib.parse
 from dataclasses import dataclass
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from loopback import SimulatorError, require_loopback  # noqa: E402
 
 KINDS = ("message?popup=", "message?nmsg=", "popup?", "nmsg?")
 MAX_MESSAGES = 500
@@ -92,27 +95,11 @@ FIXED_PAGES = {
 }
 
 
-class SimulatorError(Exception):
-    pass
-
-
 @dataclass(frozen=True)
 class Message:
     time: str
     kind: str  # one of KINDS, "?" or "" (plain)
     text: str  # decoded
-
-
-def require_loopback(host):
-    if host == "localhost":
-        return "127.0.0.1"
-    try:
-        address = ipaddress.ip_address(host)
-    except ValueError:
-        raise SimulatorError(f"not an IP address: {host}") from None
-    if not address.is_loopback:
-        raise SimulatorError(f"refusing to listen on {host}: loopback addresses only")
-    return host
 
 
 def decode_text(raw):

@@ -37,7 +37,7 @@ Python use (for tests):
 """
 
 import argparse
-import ipaddress
+import os
 import selectors
 import shlex
 import signal
@@ -46,6 +46,9 @@ import struct
 import sys
 import threading
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from loopback import SimulatorError, require_loopback  # noqa: E402
 
 COMMANDS = """\
   call <msn> <caller> [options]   incoming call to every listening application
@@ -101,10 +104,6 @@ HEADER_LENGTH = 8
 TYPES_OF_NUMBER = {"unknown": 0b000, "international": 0b001, "national": 0b010, "subscriber": 0b100}
 PRESENTATIONS = {"allowed": 0b00, "restricted": 0b01, "unavailable": 0b10}
 ISDN_NUMBERING_PLAN = 0b0001
-
-
-class SimulatorError(Exception):
-    """A command that cannot be carried out; its text is the answer."""
 
 
 def message(appl_id, command, subcommand, msgno, parameters=b""):
@@ -189,18 +188,6 @@ def parse_number(text):
         return int(text, 0)
     except ValueError:
         raise SimulatorError(f"not a number: {text}") from None
-
-
-def require_loopback(host):
-    if host == "localhost":
-        return "127.0.0.1"
-    try:
-        address = ipaddress.ip_address(host)
-    except ValueError:
-        raise SimulatorError(f"not an IP address: {host}") from None
-    if not address.is_loopback:
-        raise SimulatorError(f"refusing to listen on {host}: loopback addresses only")
-    return host
 
 
 class _Application:

@@ -1,0 +1,19 @@
+"""What the simulators share: they listen on loopback addresses only."""
+
+import ipaddress
+
+
+class SimulatorError(Exception):
+    """A request that cannot be carried out; its text says why."""
+
+
+def require_loopback(host):
+    if host == "localhost":
+        return "127.0.0.1"
+    try:
+        address = ipaddress.ip_address(host)
+    except ValueError:
+        raise SimulatorError(f"not an IP address: {host}") from None
+    if not address.is_loopback:
+        raise SimulatorError(f"refusing to listen on {host}: loopback addresses only")
+    return host
