@@ -1,11 +1,10 @@
 #include "callerid/capi_poll.h"
+#include "line_simulator_process.h"
 #include "platform/libcapi20.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -253,59 +252,14 @@ private slots:
         QVERIFY(m_poll.release());
     }
 
-    void cleanupTestCase()
-    {
-        if (m_control.state() == QAbstractSocket::ConnectedState)
-            control(QStringLiteral("quit"));
-        if (m_line.state() != QProcess::NotRunning && !m_line.waitForFinished(20000))
-            m_line.kill();
-        m_line.waitForFinished();
-    }
-
 private:
     bool startLine()
     {
         m_reservation.close();
-        m_line.setProgram(QStringLiteral(PYTHON3_EXECUTABLE));
-        m_line.setArguments({QStringLiteral(FERNPULT_SOURCE_DIR "/tools/line_simulator.py"), QStringLiteral("--port"),
-                             QString::number(m_port), QStringLiteral("--control-port"), QStringLiteral("0"),
-                             QStringLiteral("--first-appl-id"), QStringLiteral("7"), QStringLiteral("--quiet")});
-        m_line.start();
-        if (!m_line.waitForStarted(20000))
-            return false;
-        QDeadlineTimer deadline(20000);
-        while (!m_line.canReadLine() && m_line.waitForReadyRead(int(deadline.remainingTime()))) {
-        }
-        const QString announcement = QString::fromUtf8(m_line.readLine());
-        const QRegularExpressionMatch found =
-            QRegularExpression(QStringLiteral(R"(capi=127\.0\.0\.1:(\d+) control=127\.0\.0\.1:(\d+))"))
-                .match(announcement);
-        if (!found.hasMatch() || found.captured(1).toUShort() != m_port) {
-            qWarning() << "line simulator:" << announcement << m_line.readAllStandardError();
-            return false;
-        }
-        m_control.connectToHost(QHostAddress::LocalHost, found.captured(2).toUShort());
-        return m_control.waitForConnected(20000);
+        return m_line.start(m_port, {QStringLiteral("--first-appl-id"), QStringLiteral("7")});
     }
 
-    // The answer lines of one control command; the last one starts with ok or error.
-    QStringList control(const QString &command)
-    {
-        m_control.write(command.toUtf8() + '\n');
-        m_control.flush();
-        QStringList lines;
-        QDeadlineTimer deadline(30000);
-        while (!deadline.hasExpired()) {
-            while (!m_control.canReadLine() && m_control.waitForReadyRead(int(deadline.remainingTime()))) {
-            }
-            if (!m_control.canReadLine())
-                break;
-            lines << QString::fromUtf8(m_control.readLine()).chopped(1);
-            if (lines.last().startsWith(u"ok") || lines.last().startsWith(u"error"))
-                break;
-        }
-        return lines;
-    }
+    QStringList control(const QString &command) { return m_line.control(command); }
 
     // Polls, as the timer would, until a poll takes a message off the queue.
     std::optional<QByteArray> pollUntilTaken()
@@ -325,8 +279,7 @@ private:
     QTemporaryDir m_home;
     QTcpSocket m_reservation;
     quint16 m_port = 0;
-    QProcess m_line;
-    QTcpSocket m_control;
+    LineSimulatorProcess m_line;
     LibCapi20 m_libCapi;
     ObservedCapi m_capi{m_libCapi};
     CapiPoll m_poll{m_capi};
