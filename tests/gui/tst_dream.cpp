@@ -4,6 +4,7 @@
 #include "shell/dream.h"
 #include "shell/maker_info.h"
 #include "test_doubles.h"
+#include "top_level_windows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,15 +28,6 @@ public:
     int n = 0;
     int shown = 0;
 };
-
-QWidget *topLevel(const QString &name)
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == name)
-            return widget;
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -100,11 +92,7 @@ private slots:
     void cleanup()
     {
         m_window.reset();
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (widget->objectName() == "config" || widget->objectName() == "agreement"
-                || widget->objectName() == "sendmessage" || widget->objectName() == "frmAbout")
-                delete widget;
-        }
+        deleteTopLevels({"config", "agreement", "sendmessage", "frmAbout"});
         m_pane.reset();
     }
 
@@ -361,7 +349,7 @@ private slots:
         makeWindow();
         m_window->startUp("/sndmsg Hallo");
         QCOMPARE(m_pane->addresses, QStringList{"http://unknown/cgi-bin/message?Hallo"});
-        QVERIFY(topLevel("config"));
+        QVERIFY(findTopLevel("config"));
         QTest::qWait(2500);
         QCOMPARE(m_doubles->programExit.endCount, 0);
     }
@@ -373,13 +361,13 @@ private slots:
         QVERIFY(m_window->configFirst());
         QVERIFY(m_window->isHidden());
         QVERIFY(m_pane->addresses.isEmpty());
-        auto *agreementWindow = topLevel("agreement");
+        auto *agreementWindow = findTopLevel("agreement");
         QVERIFY(agreementWindow);
         QVERIFY(agreementWindow->isVisible());
 
         agreementWindow->findChild<QCheckBox *>("Check1")->click();
         agreementWindow->findChild<QPushButton *>("Command1")->click();
-        QWidget *dialog = topLevel("config");
+        QWidget *dialog = findTopLevel("config");
         QVERIFY(dialog);
         QVERIFY(dialog->isEnabled());
         dialog->findChild<QLineEdit *>("Text1")->setText("10.0.0.7");
@@ -401,7 +389,7 @@ private slots:
         m_pane->addresses.clear();
         click("Command9");
         QVERIFY(m_window->configSelect());
-        QWidget *dialog = topLevel("config");
+        QWidget *dialog = findTopLevel("config");
         QVERIFY(dialog && dialog->isVisible());
 
         // Cancelled: nothing is re-read.
@@ -412,7 +400,7 @@ private slots:
         QVERIFY(m_pane->addresses.isEmpty());
 
         trigger("mnu_konfiguration");
-        QTRY_VERIFY((dialog = topLevel("config")));
+        QTRY_VERIFY((dialog = findTopLevel("config")));
         dialog->findChild<QLineEdit *>("Text1")->setText("10.1.1.1");
         dialog->findChild<QRadioButton *>("Option2")->click();
         m_doubles->messageBoxes.setNextAnswer(MessageRequest::Answer::Yes);
@@ -512,10 +500,10 @@ private slots:
     {
         startNormally(sampleValues());
         click("Command21");
-        QWidget *first = topLevel("sendmessage");
+        QWidget *first = findTopLevel("sendmessage");
         QVERIFY(first && first->isVisible());
         click("Command21");
-        QCOMPARE(topLevel("sendmessage"), first);
+        QCOMPARE(findTopLevel("sendmessage"), first);
     }
 
     void remindersButtonShowsReminders()

@@ -3,6 +3,7 @@
 #include "fake_capi.h"
 #include "shell/text_file.h"
 #include "test_doubles.h"
+#include "top_level_windows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,15 +28,6 @@ QStringList settingsFile()
     for (int k = 3; k <= 10; ++k)
         lines << "0" << "0";
     return lines;
-}
-
-QWidget *topLevel(const QString &name)
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == name && widget->isVisible())
-            return widget;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -90,10 +82,7 @@ private slots:
     void cleanup()
     {
         m_form.reset();
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (widget->objectName() == "Form3" || widget->objectName() == "putname")
-                delete widget;
-        }
+        deleteTopLevels({"Form3", "putname"});
     }
 
     void loadFillsTheControlsAndAsksTheBoxes()
@@ -188,7 +177,7 @@ private slots:
         QCOMPARE(m_form->calls().cellText(0, 1), "4711 (Büro %0ANord)");
         QCOMPARE(m_capi.put.size(), 3); // LISTEN_REQ, ALERT_REQ, CONNECT_RESP
 
-        QWidget *popup = topLevel("Form3");
+        QWidget *popup = findTopLevel("Form3", true);
         QVERIFY(popup);
         QCOMPARE(popup->windowTitle(), "Anruf");
         QCOMPARE(popup->findChild<QLabel *>("Label1")->text(), "Eingehender Anruf aus: Berlinvon 0301234567 an 4711 (Büro \nNord)");
@@ -244,12 +233,12 @@ private slots:
         m_form->show();
         QTableView *grid = m_form->grid();
         emit grid->doubleClicked(m_form->calls().index(0, 0));
-        QVERIFY(!topLevel("putname")); // the empty row
+        QVERIFY(!findTopLevel("putname", true)); // the empty row
 
         m_capi.queue.enqueue(FakeCapi::connectInd(1, 0x101, "4711", "301234567"));
         tickAll();
         emit grid->doubleClicked(m_form->calls().index(0, 2));
-        QVERIFY(topLevel("putname"));
+        QVERIFY(findTopLevel("putname", true));
         child<QPushButton>("Command2")->click();
         int editors = 0;
         for (QWidget *widget : QApplication::topLevelWidgets())
@@ -283,14 +272,14 @@ private slots:
         m_capi.queue << FakeCapi::connectInd(1, 0x101, "4711", "301111111")
                      << FakeCapi::connectInd(2, 0x201, "4711", "302222222");
         m_form->Get_Capi_Message();
-        QWidget *popup = topLevel("Form3");
+        QWidget *popup = findTopLevel("Form3", true);
         QVERIFY(popup);
         QTest::qWait(1000);
         m_form->Get_Capi_Message();
-        QCOMPARE(topLevel("Form3"), popup);
+        QCOMPARE(findTopLevel("Form3", true), popup);
         QVERIFY(popup->findChild<QLabel *>("Label1")->text().contains("0301111111"));
         QVERIFY(child<QLineEdit>("lastonbox")->text().contains("0302222222"));
-        QTRY_VERIFY_WITH_TIMEOUT(!topLevel("Form3"), 10500);
+        QTRY_VERIFY_WITH_TIMEOUT(!findTopLevel("Form3", true), 10500);
     }
 
     void unloadReleasesAndSavesWidths()
