@@ -1,4 +1,8 @@
+#include "callerid/Form1.h"
+#include "callerid/caller_display_window.h"
+#include "fake_capi.h"
 #include "platform/platform.h"
+#include "shell/text_file.h"
 #include "reminders/reminders.h"
 #include "shell/config_file.h"
 #include "shell/dream.h"
@@ -14,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -504,6 +509,39 @@ private slots:
         QVERIFY(first && first->isVisible());
         click("Command21");
         QCOMPARE(findTopLevel("sendmessage"), first);
+    }
+
+    void callerDisplayFollowsTheMainWindow()
+    {
+        FakeCapi capi;
+        capi.registrationWorks = false; // no line on this machine
+        RecordingBrowser box1;
+        RecordingBrowser box2;
+        QVERIFY(QFile::copy(FERNPULT_SOURCE_DIR "/data/rufmon.ini", m_dir->filePath("rufmon.ini")));
+        CallerDisplayWindow callerDisplay(ProgramDirectory(m_dir->path()), *m_platform, capi, box1, box2);
+        writeConfig(sampleValues(), true);
+        makeWindow();
+        m_window->setCallerDisplay(&callerDisplay);
+        m_window->startUp({});
+
+        QVERIFY(callerDisplay.isLoaded());
+        Form1 *form = callerDisplay.form();
+        QVERIFY(form->isPolling());
+        QCOMPARE(box1.addresses, QStringList{"http://192.168.0.10/logo.gif"});
+        m_window->findChild<QRadioButton *>("Option2")->click();
+        QVERIFY(!form->isPolling());
+        m_window->findChild<QRadioButton *>("Option1")->click();
+        QVERIFY(form->isPolling());
+        QVERIFY(form->isHidden());
+        click("Command20");
+        QVERIFY(form->isVisible());
+
+        // Ending saves the column widths although there was no line to release.
+        form->grid()->setColumnWidth(1, 120);
+        trigger("mnu_ende");
+        QCOMPARE(m_doubles->programExit.endCount, 1);
+        QCOMPARE(TextFile::readLines(m_dir->filePath("rufmon-table.txt")),
+                 QStringList({"2355", "1800", "1140", "1065", "1515"}));
     }
 
     void remindersButtonShowsReminders()
