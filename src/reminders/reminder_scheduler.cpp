@@ -60,7 +60,7 @@ void ReminderScheduler::checkNow()
         QStringList dueLines;
         const QList<int> due = m_reminder_slots.dueAt(second.time());
         for (const int number : due) {
-            if (number <= m_added.size() && m_added.at(number - 1) <= second)
+            if (second == now || (number <= m_added.size() && m_added.at(number - 1) <= second))
                 dueLines.append(m_reminder_slots.slot(number));
         }
         if (dueLines.isEmpty())

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+#include <algorithm>
 
 class Clock;
 
@@ -55,8 +56,9 @@ private:
 
     const Clock &m_clock;
     QStringList m_lines;
-    // The second each line was added in: a catch-up never sends a line for a
-    // second before it existed.
+    // The second each line was added in: catching up never sends a line for a
+    // second before it existed. The current second always counts, as it did
+    // for the old poll, also after the clock was set back.
     QList<QDateTime> m_added;
     ReminderSlots m_reminder_slots;
     QDateTime m_lastChecked;

@@ -271,13 +271,16 @@ void TestReminderScheduler::addedInItsSecondAfterTheCheck()
 
 void TestReminderScheduler::clockSetBack()
 {
-    m_clock.time = at(9, 0, 0);
+    m_clock.time = at(10, 30, 0);
     add(clockLine(10, 0, u"Zehn"_s));
-    runUntil(at(9, 30, 0));
-    checkAt(at(9, 59, 58));
-    checkAt(at(9, 59, 59));
-    checkAt(at(10, 0, 0));
+    runUntil(at(10, 31, 0));
+    // The clock is put back by an hour: the reminder's second comes round again.
+    checkAt(at(9, 31, 0));
+    runUntil(at(9, 59, 59, 500));
+    QVERIFY(m_sent.isEmpty());
+    checkAt(at(10, 0, 0, 5));
     QCOMPARE(m_sent.size(), 1);
+    QCOMPARE(m_sent.first().message, u"ERINNERUNG:  Zehn  10:00:00"_s);
 }
 
 void TestReminderScheduler::removeAt()
