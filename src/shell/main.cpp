@@ -10,6 +10,7 @@
 #include "platform/system_tray_icon.h"
 #include "platform/web_engine_pane.h"
 #include "platform/platform.h"
+#include "reminders/erinnerung.h"
 #include "remote/artwork.h"
 #include "shell/dream.h"
 #include "shell/startup.h"
@@ -62,6 +63,9 @@ int main(int argc, char *argv[])
     CallerDisplayWindow callerDisplay(programDirectory, platform, capi, webBrowser1, webBrowser2);
     dream mainWindow(programDirectory, platform, pane);
     mainWindow.setCallerDisplay(&callerDisplay);
+    erinnerung reminders(platform, pane, [&mainWindow] { return mainWindow.boxip(); },
+                         [&mainWindow] { mainWindow.refreshStatusBar(); });
+    mainWindow.setReminders(&reminders);
     mainWindow.startUp(Startup::commandLineText(QApplication::arguments().mid(1)));
     const int result = QApplication::exec();
     notificationIcon.remove();
