@@ -1,0 +1,54 @@
+#include "platform/web_engine_pane.h"
+#include "recording_http_server.h"
+#include "reminders/erinnerung.h"
+#include "test_doubles.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+// A reminder through the real browser pane to a loopback box: the message
+// when it is due, then the box's start page again.
+class TestReminderToBox : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dueReminderReachesTheBoxAndThePaneReturns()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        RecordingHttpServer box;
+        QVERIFY(box.listen());
+        TestPlatform doubles;
+        Platform platform = doubles.platform();
+        doubles.clock.time = QDateTime(QDate::currentDate(), QTime(14, 3, 58));
+        WebEnginePane pane;
+        int changes = 0;
+        erinnerung reminders(platform, pane, [&] { return box.boxAddress(); }, [&] { ++changes; });
+
+        reminders.findChild<QRadioButton *>("Option1")->click();
+        reminders.findChild<QComboBox *>("Combo2")->setCurrentText(" 14");
+        reminders.findChild<QComboBox *>("Combo3")->setCurrentText(" 04");
+        reminders.findChild<QPlainTextEdit *>("Text1")->setPlainText("Tee ist fertig");
+        reminders.findChild<QPushButton *>("Command4")->click();
+        QVERIFY(doubles.messageBoxes.shown.isEmpty());
+        QCOMPARE(reminders.count(), 1);
+        QCOMPARE(changes, 1);
+
+        QTest::qWait(1500);
+        QVERIFY(box.targets().isEmpty());
+        doubles.clock.time = QDateTime(QDate::currentDate(), QTime(14, 4, 0, 300));
+        QVERIFY(box.waitForRequests(2, 20000));
+        QCOMPARE(box.targets().at(0), "/cgi-bin/message?ERINNERUNG:%20%20Tee%20ist%20fertig%20%2014:04:00");
+        QCOMPARE(box.targets().at(1), "/");
+        QCOMPARE(reminders.count(), 0);
+        QCOMPARE(changes, 2);
+        QTest::qWait(1500);
+        QCOMPARE(box.targets().size(), 2); // sent once only
+    }
+};
+
+QTEST_MAIN(TestReminderToBox)
+#include "tst_reminder_to_box.moc"
