@@ -17,6 +17,12 @@ for source in "$top"/bench/bench_*.cpp; do
 done
 cmake --build "$build" --target "${targets[@]}"
 
+# The idle bench opens the program's windows; without a display they go offscreen.
+if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+    export QT_QPA_PLATFORM=offscreen
+fi
+[[ "$(id -u)" -eq 0 ]] && export QTWEBENGINE_DISABLE_SANDBOX=1
+
 for target in "${targets[@]}"; do
     echo "== $target"
     "$build/$target"

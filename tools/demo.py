@@ -63,7 +63,8 @@ def write_lines(path, lines):
 
 
 def caller_settings():
-    lines = ["", "", "1", "d", "p", "0", "1", "1", "1", "1"]
+    # Window comes up at each call, popup on the PC, unknown callers shown, date and time in the text.
+    lines = ["", "", "1", "d", "p", "1", "1", "1", "1", "1"]
     rows = MSNS + [("", "")] * (10 - len(MSNS))
     lines += [f"{msn} {label}" for msn, label in rows]
     for msn, _ in rows:

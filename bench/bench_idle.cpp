@@ -1,0 +1,182 @@
+// The program at rest: main window, caller display polling a simulated line,
+// three reminders waiting, the browser pane on a loopback box. Prints the CPU
+// time used over a while (default 60 s) and how often the main thread woke up.
+
+#include "callerid/caller_display_window.h"
+#include "platform/application_exit.h"
+#include "platform/libcapi20.h"
+#include "platform/lock_file_instance_test.h"
+#include "platform/network_browser.h"
+#include "platform/platform.h"
+#include "platform/process_starter.h"
+#include "platform/qt_message_boxes.h"
+#include "platform/system_clock.h"
+#include "platform/system_info_registry.h"
+#include "platform/system_tray_icon.h"
+#include "platform/web_engine_pane.h"
+#include "reminders/erinnerung.h"
+#include "remote/artwork.h"
+#include "shell/config_file.h"
+#include "shell/dream.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// Counts the timer events the main thread delivers: each one is a wake-up.
+class TimerEventCounter final : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Timer)
+            ++count;
+        return false;
+    }
+    long count = 0;
+};
+
+double cpuSecondsOfThisProcess()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The web engine's helper processes are children of this one.
+double cpuSecondsOfChildren()
+{
+    double seconds = 0;
+    const long ticks = sysconf(_SC_CLK_TCK);
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 13 && fields[1].toLong() == getpid())
+            seconds += double(fields[11].toLong() + fields[12].toLong()) / double(ticks);
+    }
+    return seconds;
+}
+
+long voluntarySwitchesOfMainThread()
+{
+    QFile status(QStringLiteral("/proc/self/task/%1/status").arg(getpid()));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QRegularExpression pattern(QStringLiteral("voluntary_ctxt_switches:\\s*(\\d+)"));
+    return pattern.match(QString::fromLatin1(status.readAll())).captured(1).toLong();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QApplication app(argc, argv);
+    const int seconds = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 60;
+
+    QProcess line;
+    line.start(QStringLiteral("python3"), {QStringLiteral(FERNPULT_SOURCE_DIR "/tools/line_simulator.py"),
+                                           QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--control-port"),
+                                           QStringLiteral("-1"), QStringLiteral("--quiet")});
+    line.waitForReadyRead(20000);
+    const QString announcement = QString::fromUtf8(line.readLine());
+    const QString capiPort = QRegularExpression(QStringLiteral("capi=127\\.0\\.0\\.1:(\\d+)")).match(announcement).captured(1);
+    QTemporaryDir home;
+    QFile rc(home.filePath(QStringLiteral(".capi20rc")));
+    rc.open(QIODevice::WriteOnly);
+    rc.write("REMOTE fritzbox 127.0.0.1 " + capiPort.toLatin1() + "\nTRACELEVEL 0\n");
+    rc.close();
+    qputenv("HOME", QFile::encodeName(home.path()));
+
+    QTcpServer box; // accepts and never answers: a quiet box
+    box.listen(QHostAddress::LocalHost);
+    QTemporaryDir directory;
+    for (const QString &name : QDir(QStringLiteral(FERNPULT_SOURCE_DIR "/data")).entryList(QDir::Files))
+        QFile::copy(QStringLiteral(FERNPULT_SOURCE_DIR "/data/") + name, directory.filePath(name));
+    ConfigValues values;
+    values.boxip = QStringLiteral("127.0.0.1:%1").arg(box.serverPort());
+    ConfigFile::WriteConfigFile(directory.filePath(QStringLiteral("config.ini")), values, true);
+
+    const ProgramDirectory programDirectory(directory.path());
+    QtMessageBoxes messageBoxes;
+    ProcessStarter programStarter;
+    SystemTrayIcon notificationIcon(Artwork::programIcon(), QStringLiteral("Fernpult"));
+    SystemClock clock;
+    LockFileInstanceTest instanceTest(programDirectory.path());
+    SystemInfoRegistry registry;
+    ApplicationExit programExit;
+    Platform platform{messageBoxes, programStarter, notificationIcon, clock, instanceTest, registry, programExit};
+    WebEnginePane pane;
+    LibCapi20 capi;
+    NetworkBrowser webBrowser1;
+    NetworkBrowser webBrowser2;
+    CallerDisplayWindow callerDisplay(programDirectory, platform, capi, webBrowser1, webBrowser2);
+    dream mainWindow(programDirectory, platform, pane);
+    mainWindow.setCallerDisplay(&callerDisplay);
+    erinnerung reminders(platform, pane, [&] { return mainWindow.boxip(); }, [&] { mainWindow.refreshStatusBar(); });
+    mainWindow.setReminders(&reminders);
+    mainWindow.startUp({});
+
+    // Three reminders, due in 20 to 22 hours.
+    const int hour = (QTime::currentTime().hour() + 20) % 24;
+    for (int i = 0; i < 3; ++i) {
+        reminders.findChild<QRadioButton *>(QStringLiteral("Option1"))->click();
+        reminders.findChild<QComboBox *>(QStringLiteral("Combo2"))->setCurrentIndex((hour + i) % 24);
+        reminders.findChild<QComboBox *>(QStringLiteral("Combo3"))->setCurrentIndex(30);
+        reminders.findChild<QPlainTextEdit *>(QStringLiteral("Text1"))->setPlainText(QStringLiteral("Erinnerung %1").arg(i));
+        reminders.findChild<QPushButton *>(QStringLiteral("Command4"))->click();
+    }
+
+    // Let the start settle before measuring.
+    QTimer::singleShot(5000, &app, [&] {
+        TimerEventCounter *counter = new TimerEventCounter;
+        app.installEventFilter(counter);
+        const double cpuBefore = cpuSecondsOfThisProcess();
+        const double childrenBefore = cpuSecondsOfChildren();
+        const long switchesBefore = voluntarySwitchesOfMainThread();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QTimer::singleShot(seconds * 1000, &app, [=, &app, &reminders] {
+            const double wall = double(elapsed.elapsed()) / 1000.0;
+            const double cpu = cpuSecondsOfThisProcess() - cpuBefore;
+            const double children = cpuSecondsOfChildren() - childrenBefore;
+            const long switches = voluntarySwitchesOfMainThread() - switchesBefore;
+            std::printf("idle for %.1f s with the caller display on and %d reminders waiting:\n", wall,
+                        reminders.count());
+            std::printf("  CPU time, program process:      %.3f s (%.2f %%)\n", cpu, 100.0 * cpu / wall);
+            std::printf("  CPU time, web engine helpers:   %.3f s\n", children);
+            std::printf("  timer events in the main thread: %.1f per second\n", double(counter->count) / wall);
+            std::printf("  main thread wake-ups (voluntary context switches): %.1f per second\n",
+                        double(switches) / wall);
+            std::fflush(stdout);
+            // quit() would first ask the main window to close, and with
+            // reminders waiting it asks the user.
+            QCoreApplication::exit(0);
+        });
+    });
+    const int result = QApplication::exec();
+    line.terminate();
+    line.waitForFinished(5000);
+    return result;
+}
