@@ -24,8 +24,12 @@ Form3::Form3(const QString &popuptext)
     font.setPointSizeF(9.75);
     font.setBold(true);
     m_label1->setFont(font);
-    m_label1->move(Twips::toPixels(120), Twips::toPixels(120));
-    m_label1->adjustSize();
+    // The window keeps its size; a call text longer than a line wraps inside
+    // it instead of running off its edge.
+    m_label1->setWordWrap(true);
+    m_label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_label1->setGeometry(Twips::toPixels(120), Twips::toPixels(120), width() - 2 * Twips::toPixels(120),
+                          height() - Twips::toPixels(120));
 
     auto *timer1 = new QTimer(this);
     timer1->setObjectName(u"Timer1"_s);

@@ -112,6 +112,9 @@ void dream::buildWindow()
 
     auto *column = addFrame(central, "leftColumn", {}, Twips::rect(120, 0, 2535, 9255));
     column->setFlat(true);
+    // The column's places are measured for a small dialog font; a larger
+    // desktop font would cut the captions.
+    column->setStyleSheet(u"QWidget { font-size: 10px; } QPushButton { padding: 0px; }"_s);
 
     auto *connection = addFrame(column, "frameConnection", u"Dreambox Verbindung"_s, Twips::rect(120, 120, 2295, 1095));
     auto *http = addButton(connection, "Command6", u"HTTP"_s, Twips::rect(120, 240, 735, 375));
@@ -120,6 +123,8 @@ void dream::buildWindow()
     ftp->setIcon(Artwork::connectionIcon(Artwork::Connection::Ftp));
     auto *telnet = addButton(connection, "Command8", u"TELNET"_s, Twips::rect(1320, 240, 855, 375));
     telnet->setIcon(Artwork::connectionIcon(Artwork::Connection::Telnet));
+    for (QPushButton *button : {http, ftp, telnet})
+        button->setIconSize(QSize(12, 12));
     auto *connect12 = addButton(connection, "Command12", u"Verbindung herstellen"_s, Twips::rect(120, 600, 2055, 375));
     for (QPushButton *button : {http, connect12})
         connect(button, &QPushButton::clicked, this, [this] { navigate(BoxRequest::address(Form::StartPage, boxip())); });
