@@ -2,22 +2,8 @@
 // three reminders waiting, the browser pane on a loopback box. Prints the CPU
 // time used over a while (default 60 s) and how often the main thread woke up.
 
-#include "callerid/caller_display_window.h"
-#include "platform/application_exit.h"
-#include "platform/libcapi20.h"
-#include "platform/lock_file_instance_test.h"
-#include "platform/network_browser.h"
-#include "platform/platform.h"
-#include "platform/process_starter.h"
-#include "platform/qt_message_boxes.h"
-#include "platform/system_clock.h"
-#include "platform/system_info_registry.h"
-#include "platform/system_tray_icon.h"
-#include "platform/web_engine_pane.h"
-#include "reminders/erinnerung.h"
-#include "remote/artwork.h"
 #include "shell/config_file.h"
-#include "shell/dream.h"
+#include "shell/program_parts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -118,25 +104,9 @@ int main(int argc, char *argv[])
     values.boxip = QStringLiteral("127.0.0.1:%1").arg(box.serverPort());
     ConfigFile::WriteConfigFile(directory.filePath(QStringLiteral("config.ini")), values, true);
 
-    const ProgramDirectory programDirectory(directory.path());
-    QtMessageBoxes messageBoxes;
-    ProcessStarter programStarter;
-    SystemTrayIcon notificationIcon(Artwork::programIcon(), QStringLiteral("Fernpult"));
-    SystemClock clock;
-    LockFileInstanceTest instanceTest(programDirectory.path());
-    SystemInfoRegistry registry;
-    ApplicationExit programExit;
-    Platform platform{messageBoxes, programStarter, notificationIcon, clock, instanceTest, registry, programExit};
-    WebEnginePane pane;
-    LibCapi20 capi;
-    NetworkBrowser webBrowser1;
-    NetworkBrowser webBrowser2;
-    CallerDisplayWindow callerDisplay(programDirectory, platform, capi, webBrowser1, webBrowser2);
-    dream mainWindow(programDirectory, platform, pane);
-    mainWindow.setCallerDisplay(&callerDisplay);
-    erinnerung reminders(platform, pane, [&] { return mainWindow.boxip(); }, [&] { mainWindow.refreshStatusBar(); });
-    mainWindow.setReminders(&reminders);
-    mainWindow.startUp({});
+    ProgramParts program(ProgramDirectory(directory.path()));
+    program.mainWindow().startUp({});
+    erinnerung &reminders = program.reminders();
 
     // Three reminders, due in 20 to 22 hours.
     const int hour = (QTime::currentTime().hour() + 20) % 24;

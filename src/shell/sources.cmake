@@ -14,4 +14,5 @@ target_sources(fernpult_core PRIVATE
 )
 target_sources(fernpult_ui PRIVATE
     shell/dream.h shell/dream.cpp
+    shell/program_parts.h shell/program_parts.cpp
 )
