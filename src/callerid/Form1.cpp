@@ -59,6 +59,7 @@ Form1::Form1(const ProgramDirectory &programDirectory, Platform &platform, Capi 
                  [](const QString &text) { Form3::showCall(text); }})
 {
     setObjectName(u"Form1"_s);
+    centreOnFirstShow(this);
     setWindowTitle(u"Status/Konfiguration Anruferanzeige"_s);
     buildControls();
 
@@ -358,15 +359,6 @@ void Form1::bringUp()
     show();
     raise();
     activateWindow();
-}
-
-void Form1::showEvent(QShowEvent *event)
-{
-    if (!m_centred) {
-        m_centred = true;
-        centreOnScreen(this);
-    }
-    QWidget::showEvent(event);
 }
 
 void Form1::closeEvent(QCloseEvent *event)

@@ -57,7 +57,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void buildControls();
@@ -78,7 +77,6 @@ private:
     CallHandler m_handler;
     int m_popupflag = 0;
     QString m_msgstyle;
-    bool m_centred = false;
 
     QLineEdit *m_lastonbox = nullptr;
     QTableView *m_grid = nullptr;

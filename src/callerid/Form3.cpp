@@ -14,6 +14,7 @@ Form3::Form3(const QString &popuptext)
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(u"Form3"_s);
+    centreOnFirstShow(this);
     setWindowTitle(u"Anruf"_s);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(Twips::size(8970, 975));
@@ -47,10 +48,8 @@ QString Form3::labelText(const QString &popuptext)
 
 Form3 *Form3::showCall(const QString &popuptext)
 {
-    if (!s_loaded) {
+    if (!s_loaded)
         s_loaded = new Form3(popuptext);
-        centreOnScreen(s_loaded);
-    }
     s_loaded->show();
     s_loaded->RaiseWindow();
     return s_loaded;

@@ -19,6 +19,7 @@ agreement::agreement(Platform &platform, QWidget *configDialog, QWidget *parent)
       m_platform(platform), m_configDialog(configDialog)
 {
     setObjectName(u"agreement"_s);
+    centreOnFirstShow(this);
     setWindowTitle(u"HINWEIS"_s);
 
     m_label1 = new QLabel(disclaimerText(), this);
@@ -60,12 +61,6 @@ QString agreement::disclaimerText()
            QString(149, u' ') +
            u"Die Benutzung dieses Programms erfolgt auf eigene Gefahr. Der Autor übernimmt keine Gewährleistung und "
            u"haftet nicht für Schäden an Dreambox, PC oder Daten, die durch den Einsatz der Software entstehen."_s;
-}
-
-void agreement::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    centreOnScreen(this);
 }
 
 void agreement::closeEvent(QCloseEvent *event)

@@ -45,6 +45,7 @@ frmAbout::frmAbout(Platform &platform, Browser &pane, std::function<void()> show
       m_platform(platform), m_pane(pane), m_showMainWindow(std::move(showMainWindow))
 {
     setObjectName(u"frmAbout"_s);
+    centreOnFirstShow(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     buildControls();
@@ -136,15 +137,6 @@ bool frmAbout::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void frmAbout::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (m_centred)
-        return;
-    m_centred = true;
-    centreOnScreen(this);
 }
 
 void frmAbout::webSiteClicked()

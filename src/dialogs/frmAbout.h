@@ -21,7 +21,6 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void buildControls();
@@ -32,7 +31,6 @@ private:
     Platform m_platform;
     Browser &m_pane;
     std::function<void()> m_showMainWindow;
-    bool m_centred = false;
     QLabel *m_label1 = nullptr;
     QLabel *m_label3 = nullptr;
     QPushButton *m_cmdOK = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QScreen>
 #include <QWidget>
 
@@ -12,4 +13,28 @@ inline void centreOnScreen(QWidget *window)
     QRect frame = window->frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
     window->move(frame.topLeft());
+}
+
+// Centres a window when it is shown the first time; later it stays where the
+// user put it.
+class CentreOnFirstShow final : public QObject
+{
+public:
+    explicit CentreOnFirstShow(QWidget *window) : QObject(window) { window->installEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *window = static_cast<QWidget *>(watched);
+            window->removeEventFilter(this);
+            centreOnScreen(window);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+inline void centreOnFirstShow(QWidget *window)
+{
+    new CentreOnFirstShow(window);
 }

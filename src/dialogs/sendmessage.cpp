@@ -14,6 +14,7 @@ sendmessage::sendmessage(Browser &pane, std::function<QString()> boxip, QWidget 
       m_pane(pane), m_boxip(std::move(boxip))
 {
     setObjectName(u"sendmessage"_s);
+    centreOnFirstShow(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(u"Nachricht senden"_s);
     setFixedSize(312, 206);
@@ -45,15 +46,6 @@ QString sendmessage::messageText() const
 {
     // The box gets the lines as a Windows text box hands them over.
     return m_text1->toPlainText().replace(u'\n', u"\r\n"_s);
-}
-
-void sendmessage::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_centred)
-        return;
-    m_centred = true;
-    centreOnScreen(this);
 }
 
 void sendmessage::sendClicked()

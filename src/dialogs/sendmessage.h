@@ -21,15 +21,11 @@ public:
     // The typed text with CR LF line breaks, as it goes to the box.
     QString messageText() const;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void sendClicked();
 
     Browser &m_pane;
     std::function<QString()> m_boxip;
-    bool m_centred = false;
     QPlainTextEdit *m_text1 = nullptr;
     QPushButton *m_command1 = nullptr;
     QPushButton *m_command2 = nullptr;

@@ -38,6 +38,7 @@ putname::putname(const ProgramDirectory &programDirectory, MessageBoxes &message
       m_programDirectory(programDirectory), m_messageBoxes(messageBoxes)
 {
     setObjectName(u"putname"_s);
+    centreOnFirstShow(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(u"Telefonbuch bearbeiten"_s);
     // The window measures 8985 x 6915 twips with its single border and title bar.
@@ -85,15 +86,6 @@ QString putname::phoneBookPath() const
 QString putname::fieldsItem() const
 {
     return m_text2->text() + u' ' + m_text3->text();
-}
-
-void putname::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_centred)
-        return;
-    m_centred = true;
-    centreOnScreen(this);
 }
 
 void putname::addClicked()

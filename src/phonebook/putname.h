@@ -23,7 +23,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void addClicked();
@@ -38,7 +37,6 @@ private:
     bool m_entrypending = false;
     // Set by a successful save just before it closes, so the closing asks nothing.
     bool m_savedclose = false;
-    bool m_centred = false;
     bool m_phoneBookUnreadable = false;
 
     QLabel *m_label2 = nullptr;

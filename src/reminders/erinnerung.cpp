@@ -92,6 +92,7 @@ erinnerung::erinnerung(Platform &platform, Browser &pane, std::function<QString(
 void erinnerung::buildWindow()
 {
     setObjectName(u"erinnerung"_s);
+    centreOnFirstShow(this);
     setWindowTitle(u"Erinnerungen"_s);
     setFixedSize(Twips::size(9885, 4935));
 
@@ -152,10 +153,6 @@ void erinnerung::showWindow()
 void erinnerung::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_centred) {
-        m_centred = true;
-        centreOnScreen(this);
-    }
     updateProgress();
 }
 

@@ -55,7 +55,6 @@ private:
     std::function<void()> m_countChanged;
     ReminderScheduler *m_scheduler = nullptr;
     bool m_firstReturn = true;
-    bool m_centred = false;
 
     QRadioButton *m_option1 = nullptr;
     QRadioButton *m_option2 = nullptr;

@@ -67,6 +67,7 @@ dream::dream(const ProgramDirectory &programDirectory, Platform &platform, Brows
     : QMainWindow(parent), m_programDirectory(programDirectory), m_platform(platform), m_pane(pane)
 {
     setObjectName(u"dream"_s);
+    centreOnFirstShow(this);
     setWindowTitle(u"Fernpult"_s);
     setWindowIcon(Artwork::programIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
@@ -591,15 +592,6 @@ void dream::ReleaseAndSave()
     // The column widths are worth keeping even when the line could not be
     // released (no CAPI on this machine, for one).
     m_callerDisplay->saveColumnWidths();
-}
-
-void dream::showEvent(QShowEvent *event)
-{
-    if (!m_centred) {
-        m_centred = true;
-        centreOnScreen(this);
-    }
-    QMainWindow::showEvent(event);
 }
 
 void dream::closeEvent(QCloseEvent *event)

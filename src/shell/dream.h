@@ -51,7 +51,6 @@ public:
 protected:
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void buildWindow();
@@ -92,7 +91,6 @@ private:
     int m_exit_ticks = 1;
     int m_tray_message = 0;
     bool m_tray_busy = false;
-    bool m_centred = false;
 
     QRadioButton *m_option1 = nullptr;
     QRadioButton *m_option2 = nullptr;
