@@ -34,7 +34,6 @@ Python use (for tests):
 import argparse
 import os
 import html
-import signal
 import socket
 import sys
 import threading
@@ -44,7 +43,7 @@ from dataclasses import dataclass
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from loopback import SimulatorError, require_loopback  # noqa: E402
+from loopback import SimulatorError, end_on_signals, require_loopback  # noqa: E402
 
 KINDS = ("message?popup=", "message?nmsg=", "popup?", "nmsg?")
 MAX_MESSAGES = 500
@@ -299,17 +298,13 @@ def main(argv=None):
     parser.add_argument("--port", type=int, default=8080, help="port (default 8080, 0 for any free one)")
     parser.add_argument("--log", metavar="FILE", help="append the request lines to FILE as well")
     options = parser.parse_args(argv)
-    signal.signal(signal.SIGINT, signal.default_int_handler)
+    end_on_signals()
     try:
         simulator = BoxSimulator(options.host, options.port, options.log, sys.stdout.buffer).start()
     except (SimulatorError, OSError) as error:
         print(f"box_simulator: {error}", file=sys.stderr)
         return 2
 
-    def terminate(signum, frame_):
-        raise KeyboardInterrupt
-
-    signal.signal(signal.SIGTERM, terminate)
     try:
         print(f"box simulator: listening on {simulator.url}", file=sys.stderr, flush=True)
         while True:

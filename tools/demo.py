@@ -35,6 +35,7 @@ sys.path.insert(0, str(TOOLS))
 
 import box_simulator  # noqa: E402
 import line_simulator  # noqa: E402
+import loopback  # noqa: E402
 
 SOURCE = TOOLS.parent
 
@@ -152,9 +153,7 @@ def main(argv=None):
     box = box_simulator.BoxSimulator(port=0, echo=BoxEcho()).start()
     line = line_simulator.LineSimulator(port=0, control_port=0, log=sys.stderr).start()
     program = None
-    # Ctrl-C ends the demo even where the shell started it with SIGINT ignored.
-    signal.signal(signal.SIGINT, signal.default_int_handler)
-    signal.signal(signal.SIGTERM, lambda *_: (_ for _ in ()).throw(KeyboardInterrupt()))
+    loopback.end_on_signals()
     try:
         box_address = f"127.0.0.1:{box.port}"
         prepare(options.directory, options.build_dir, box_address, line.capi_port)

@@ -40,7 +40,6 @@ import argparse
 import os
 import selectors
 import shlex
-import signal
 import socket
 import struct
 import sys
@@ -48,7 +47,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from loopback import SimulatorError, require_loopback  # noqa: E402
+from loopback import SimulatorError, end_on_signals, require_loopback  # noqa: E402
 
 COMMANDS = """\
   call <msn> <caller> [options]   incoming call to every listening application
@@ -692,7 +691,7 @@ def main(argv=None):
     options = parser.parse_args(argv)
     if not 1 <= options.first_appl_id <= 1023:
         parser.error("--first-appl-id must be 1 to 1023")
-    signal.signal(signal.SIGINT, signal.default_int_handler)
+    end_on_signals()
     try:
         simulator = LineSimulator(options.host, options.port,
                                   None if options.control_port < 0 else options.control_port,
@@ -703,10 +702,6 @@ def main(argv=None):
         print(f"line_simulator: {error}", file=sys.stderr)
         return 2
 
-    def terminate(signum, frame_):
-        raise KeyboardInterrupt
-
-    signal.signal(signal.SIGTERM, terminate)
     try:
         control = "none" if simulator.control_port is None else f"{simulator.host}:{simulator.control_port}"
         print(f"line simulator: capi={simulator.host}:{simulator.capi_port} control={control}", flush=True)

@@ -1,6 +1,7 @@
 """What the simulators share: they listen on loopback addresses only."""
 
 import ipaddress
+import signal
 
 
 class SimulatorError(Exception):
@@ -17,3 +18,14 @@ def require_loopback(host):
     if not address.is_loopback:
         raise SimulatorError(f"refusing to listen on {host}: loopback addresses only")
     return host
+
+
+def end_on_signals():
+    """Ctrl-C and SIGTERM both end the running tool as a KeyboardInterrupt,
+    also where the shell started it with SIGINT ignored."""
+
+    def interrupt(signum, frame_):
+        raise KeyboardInterrupt
+
+    signal.signal(signal.SIGINT, signal.default_int_handler)
+    signal.signal(signal.SIGTERM, interrupt)

@@ -29,7 +29,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -353,11 +353,11 @@ void dream::ApplySettings()
     if (m_callerDisplay && !m_callerDisplay->isLoaded())
         m_callerDisplay->load(boxip());
 
-    if (m_settings.callerDisplayAtStart())
-        m_option1->setChecked(true);
-    else
-        m_option2->setChecked(true);
-    // Selecting the option that is already selected sends no signal.
+    {
+        // One switch of the poll, also when the option was selected already.
+        const QSignalBlocker blocker(m_option1);
+        (m_settings.callerDisplayAtStart() ? m_option1 : m_option2)->setChecked(true);
+    }
     onCallerDisplayOptionToggled();
 
     for (QString *path : {&m_settings.dreamedit_path, &m_settings.dreamboxedit_path, &m_settings.dreamup_path,
@@ -439,11 +439,10 @@ void dream::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange || !isMinimized())
         return;
-    if (!m_platform.notificationIcon.isAvailable() || m_platform.instanceTest.anotherInstanceRunning()) {
-        if (m_platform.instanceTest.anotherInstanceRunning())
-            QTimer::singleShot(0, this, [this] { setWindowState(windowState() & ~Qt::WindowMinimized); });
+    // Without a tray the window stays minimised, where the user can reach it.
+    // A second copy never hides: HideToTray leaves it restored.
+    if (!m_platform.notificationIcon.isAvailable() && !m_platform.instanceTest.anotherInstanceRunning())
         return;
-    }
     QTimer::singleShot(0, this, [this] {
         setWindowState(windowState() & ~Qt::WindowMinimized);
         HideToTray();
@@ -452,7 +451,6 @@ void dream::changeEvent(QEvent *event)
 
 void dream::onTrayMessage(int message, const QPoint &position)
 {
-    m_tray_message = message;
     if (m_tray_busy)
         return;
     m_tray_busy = true;

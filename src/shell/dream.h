@@ -89,7 +89,6 @@ private:
     bool m_config_select = false;
     bool m_rereadPending = false;
     int m_exit_ticks = 1;
-    int m_tray_message = 0;
     bool m_tray_busy = false;
 
     QRadioButton *m_option1 = nullptr;

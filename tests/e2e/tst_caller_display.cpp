@@ -1,3 +1,4 @@
+#include "caller_settings_lines.h"
 #include "line_simulator_process.h"
 #include "program_run.h"
 #include "recording_http_server.h"
@@ -15,13 +16,8 @@ QString hexLine(const char *spaced)
 // text, so that it can be compared whole.
 QStringList callerSettings(bool showunknown)
 {
-    QStringList lines{"", "", "1", "d", "p", "0", "0", showunknown ? "1" : "0", "0", "0", "4711 Büro"};
-    for (int k = 2; k <= 10; ++k)
-        lines << " ";
-    lines << "1" << "0";
-    for (int k = 2; k <= 10; ++k)
-        lines << "0" << "0";
-    return lines;
+    return callerSettingsLines({"", "", "1", "d", "p", "0", "0", showunknown ? "1" : "0", "0", "0"}, {"4711 Büro"},
+                               {{1, 0}});
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "caller_settings_lines.h"
 #include "callerid/caller_display_window.h"
 #include "line_simulator_process.h"
 #include "platform/libcapi20.h"
@@ -35,11 +36,8 @@ private slots:
         ConfigValues values;
         values.boxip = "127.0.0.1:9";
         QVERIFY(ConfigFile::WriteConfigFile(programDirectory.filePath("config.ini"), values, false));
-        QStringList settings{"", "", "1", "d", "p", "0", "0", "1", "0", "0", "4711 Büro"};
-        for (int k = 2; k <= 10; ++k)
-            settings << " ";
-        for (int k = 1; k <= 10; ++k)
-            settings << "1" << "0";
+        const QStringList settings = callerSettingsLines({"", "", "1", "d", "p", "0", "0", "1", "0", "0"}, {"4711 Büro"},
+                                                         QList<QPair<int, int>>(10, {1, 0}));
         QVERIFY(TextFile::writeLines(programDirectory.filePath("rufmon.ini"), settings));
 
         TestPlatform doubles;

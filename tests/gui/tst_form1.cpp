@@ -1,5 +1,6 @@
 #include "callerid/Form1.h"
 #include "callerid/Form3.h"
+#include "caller_settings_lines.h"
 #include "fake_capi.h"
 #include "shell/text_file.h"
 #include "test_doubles.h"
@@ -20,14 +21,8 @@ namespace {
 
 QStringList settingsFile()
 {
-    QStringList lines{"alte Adresse", "192.168.0.20", " 1 ", "d", "p", "0", "1", "0", "0", "0",
-                      "4711 Büro %0ANord", "4712"};
-    for (int k = 3; k <= 10; ++k)
-        lines << " ";
-    lines << "1" << "0" << "1" << "1";
-    for (int k = 3; k <= 10; ++k)
-        lines << "0" << "0";
-    return lines;
+    return callerSettingsLines({"alte Adresse", "192.168.0.20", " 1 ", "d", "p", "0", "1", "0", "0", "0"},
+                               {"4711 Büro %0ANord", "4712"}, {{1, 0}, {1, 1}});
 }
 
 } // namespace

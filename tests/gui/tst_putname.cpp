@@ -45,6 +45,8 @@ private slots:
     void unreadablePhoneBookIsNeverOverwritten();
 
 private:
+    // Exactly one question was asked: Yes/No with No preselected, title "Hinweis".
+    void verifyOneQuestion(const QString &text);
     QString bookPath() const { return m_dir->filePath(u"rufmon-nrl.txt"_s); }
     void writeBook(const QStringList &lines) const;
     QByteArray readBook() const;
@@ -311,14 +313,10 @@ void TestPutname::secondTakeOutAsks()
     m_boxes.setNextAnswer(answer);
     click("Command5");
 
-    QCOMPARE(m_boxes.shown.size(), 1);
-    const MessageRequest &asked = m_boxes.shown.first();
-    QCOMPARE(asked.icon, Icon::Question);
-    QCOMPARE(asked.buttons, MessageRequest::Buttons::YesNo);
-    QCOMPARE(asked.defaultButton, Answer::No);
-    QCOMPARE(asked.title, u"Hinweis"_s);
-    QCOMPARE(asked.text, u"Der Eintrag 0891 Anna wurde nicht gespeichert. Wenn Sie fortfahren wird der Eintrag "
+    verifyOneQuestion(u"Der Eintrag 0891 Anna wurde nicht gespeichert. Wenn Sie fortfahren wird der Eintrag "
                          u"gelöscht. Eintrag wirklich löschen?"_s);
+    if (QTest::currentTestFailed())
+        return;
     if (answer == Answer::Yes) {
         QCOMPARE(number()->text(), u"0892"_s);
         QCOMPARE(name()->text(), u"Bernd"_s);
@@ -395,15 +393,11 @@ void TestPutname::saveWithFields()
     m_boxes.setNextAnswer(answer);
     click("Command1");
 
-    QCOMPARE(m_boxes.shown.size(), 1);
-    const MessageRequest &asked = m_boxes.shown.first();
-    QCOMPARE(asked.icon, Icon::Question);
-    QCOMPARE(asked.buttons, MessageRequest::Buttons::YesNo);
-    QCOMPARE(asked.defaultButton, Answer::No);
-    QCOMPARE(asked.title, u"Hinweis"_s);
-    QCOMPARE(asked.text, u"Der Eintrag "_s + fields +
+    verifyOneQuestion(u"Der Eintrag "_s + fields +
                              u" wurde der Liste noch nicht hinzugefügt. Soll der Eintrag der Liste hinzugefügt "
                              u"und gepseichert werden?"_s);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(closed());
     QCOMPARE(readBook(), fileBytes(saved));
 }
@@ -452,13 +446,9 @@ void TestPutname::closeAsks()
     else
         m_editor->close();
 
-    QCOMPARE(m_boxes.shown.size(), 1);
-    const MessageRequest &asked = m_boxes.shown.first();
-    QCOMPARE(asked.icon, Icon::Question);
-    QCOMPARE(asked.buttons, MessageRequest::Buttons::YesNo);
-    QCOMPARE(asked.defaultButton, Answer::No);
-    QCOMPARE(asked.title, u"Hinweis"_s);
-    QCOMPARE(asked.text, u"Alle Änderungen gehen verloren. Wirklich beenden?"_s);
+    verifyOneQuestion(u"Alle Änderungen gehen verloren. Wirklich beenden?"_s);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(readBook(), fileBytes(book));
 
     if (answer == Answer::No) {
@@ -525,6 +515,17 @@ void TestPutname::unreadablePhoneBookIsNeverOverwritten()
     QVERIFY(m_boxes.shown.last().text.contains(u"nicht gelesen"_s));
     QVERIFY(!closed());
     QVERIFY(QFileInfo(bookPath()).isDir());
+}
+
+void TestPutname::verifyOneQuestion(const QString &text)
+{
+    QCOMPARE(m_boxes.shown.size(), 1);
+    const MessageRequest &asked = m_boxes.shown.first();
+    QCOMPARE(asked.icon, Icon::Question);
+    QCOMPARE(asked.buttons, MessageRequest::Buttons::YesNo);
+    QCOMPARE(asked.defaultButton, Answer::No);
+    QCOMPARE(asked.title, u"Hinweis"_s);
+    QCOMPARE(asked.text, text);
 }
 
 QTEST_MAIN(TestPutname)
