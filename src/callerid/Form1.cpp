@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "shell/box_request.h"
 #include "shell/twips.h"
+#include "shell/window_building.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -32,13 +33,6 @@ namespace {
 const QString SettingsFile = u"rufmon.ini"_s;
 const QString ColumnWidthsFileName = u"rufmon-table.txt"_s;
 const QString CallLogFile = u"rufmon.log"_s;
-
-template<typename T>
-T *named(T *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
 
 int checkValue(const QCheckBox *box)
 {
@@ -82,15 +76,15 @@ void Form1::buildControls()
 {
     auto *layout = new QVBoxLayout(this);
 
-    auto *frame4 = named(new QGroupBox(u"Letzte Anzeige auf der Dreambox"_s, this), u"Frame4"_s);
+    auto *frame4 = WindowBuilding::named(new QGroupBox(u"Letzte Anzeige auf der Dreambox"_s, this), u"Frame4"_s);
     auto *frame4Layout = new QVBoxLayout(frame4);
-    m_lastonbox = named(new QLineEdit(frame4), u"lastonbox"_s);
+    m_lastonbox = WindowBuilding::named(new QLineEdit(frame4), u"lastonbox"_s);
     frame4Layout->addWidget(m_lastonbox);
     layout->addWidget(frame4);
 
-    auto *label1 = named(new QLabel(u"&Anrufe:"_s, this), u"Label1"_s);
+    auto *label1 = WindowBuilding::named(new QLabel(u"&Anrufe:"_s, this), u"Label1"_s);
     layout->addWidget(label1);
-    m_grid = named(new QTableView(this), u"GRID"_s);
+    m_grid = WindowBuilding::named(new QTableView(this), u"GRID"_s);
     m_grid->setModel(&m_calls);
     m_grid->verticalHeader()->hide();
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -102,30 +96,30 @@ void Form1::buildControls()
     connect(m_grid, &QTableView::doubleClicked, this, &Form1::onGridDoubleClicked);
     layout->addWidget(m_grid, 1);
 
-    auto *frame5 = named(new QGroupBox(u"Konfiguration"_s, this), u"Frame5"_s);
+    auto *frame5 = WindowBuilding::named(new QGroupBox(u"Konfiguration"_s, this), u"Frame5"_s);
     auto *frame5Layout = new QGridLayout(frame5);
     layout->addWidget(frame5);
 
-    auto *frame1 = named(new QGroupBox(u"Anzeigeeinstellungen"_s, frame5), u"Frame1"_s);
+    auto *frame1 = WindowBuilding::named(new QGroupBox(u"Anzeigeeinstellungen"_s, frame5), u"Frame1"_s);
     auto *frame1Layout = new QVBoxLayout(frame1);
-    m_popup = named(new QRadioButton(u"Popup"_s, frame1), u"popup"_s);
-    m_message = named(new QRadioButton(u"Messagebox"_s, frame1), u"message"_s);
-    m_showdate = named(new QCheckBox(u"Datum"_s, frame1), u"showdate"_s);
-    m_showtime = named(new QCheckBox(u"Zeit"_s, frame1), u"showtime"_s);
-    m_showunknown = named(new QCheckBox(u"Unbekannte Anrufe melden"_s, frame1), u"showunknown"_s);
+    m_popup = WindowBuilding::named(new QRadioButton(u"Popup"_s, frame1), u"popup"_s);
+    m_message = WindowBuilding::named(new QRadioButton(u"Messagebox"_s, frame1), u"message"_s);
+    m_showdate = WindowBuilding::named(new QCheckBox(u"Datum"_s, frame1), u"showdate"_s);
+    m_showtime = WindowBuilding::named(new QCheckBox(u"Zeit"_s, frame1), u"showtime"_s);
+    m_showunknown = WindowBuilding::named(new QCheckBox(u"Unbekannte Anrufe melden"_s, frame1), u"showunknown"_s);
     for (QWidget *widget : std::initializer_list<QWidget *>{m_popup, m_message, m_showdate, m_showtime, m_showunknown})
         frame1Layout->addWidget(widget);
     auto *kindGroup = new QButtonGroup(frame1);
     kindGroup->addButton(m_popup);
     kindGroup->addButton(m_message);
 
-    auto *frame2 = named(new QGroupBox(u"Programmeinstellungen"_s, frame5), u"Frame2"_s);
+    auto *frame2 = WindowBuilding::named(new QGroupBox(u"Programmeinstellungen"_s, frame5), u"Frame2"_s);
     auto *frame2Layout = new QVBoxLayout(frame2);
-    m_prgpop = named(new QCheckBox(u"Popup"_s, frame2), u"prgpop"_s);
-    m_showmsg2box = named(new QCheckBox(u"Nummer Popup"_s, frame2), u"showmsg2box"_s);
-    m_deutschland = named(new QRadioButton(u"Deuschland"_s, frame2), u"deutschland"_s);
-    m_oesterreich = named(new QRadioButton(u"Österreich"_s, frame2), u"oesterreich"_s);
-    m_andere = named(new QRadioButton(u"Anderes Land"_s, frame2), u"andere"_s);
+    m_prgpop = WindowBuilding::named(new QCheckBox(u"Popup"_s, frame2), u"prgpop"_s);
+    m_showmsg2box = WindowBuilding::named(new QCheckBox(u"Nummer Popup"_s, frame2), u"showmsg2box"_s);
+    m_deutschland = WindowBuilding::named(new QRadioButton(u"Deuschland"_s, frame2), u"deutschland"_s);
+    m_oesterreich = WindowBuilding::named(new QRadioButton(u"Österreich"_s, frame2), u"oesterreich"_s);
+    m_andere = WindowBuilding::named(new QRadioButton(u"Anderes Land"_s, frame2), u"andere"_s);
     for (QWidget *widget :
          std::initializer_list<QWidget *>{m_prgpop, m_showmsg2box, m_deutschland, m_oesterreich, m_andere})
         frame2Layout->addWidget(widget);
@@ -142,20 +136,20 @@ void Form1::buildControls()
 
     auto *table = new QGridLayout;
     table->setVerticalSpacing(1);
-    table->addWidget(named(new QLabel(u"Reagieren auf:"_s, frame5), u"Label3"_s), 0, 0, 1, 4);
-    table->addWidget(named(new QLabel(u"MSN"_s, frame5), u"Label5"_s), 1, 0);
-    table->addWidget(named(new QLabel(u"Bezeichnung der MSN"_s, frame5), u"Label6"_s), 1, 1);
-    table->addWidget(named(new QLabel(u"aktiviert"_s, frame5), u"Label7"_s), 1, 2);
-    auto *label8 = named(new QLabel(u"2"_s, frame5), u"Label8"_s);
+    table->addWidget(WindowBuilding::named(new QLabel(u"Reagieren auf:"_s, frame5), u"Label3"_s), 0, 0, 1, 4);
+    table->addWidget(WindowBuilding::named(new QLabel(u"MSN"_s, frame5), u"Label5"_s), 1, 0);
+    table->addWidget(WindowBuilding::named(new QLabel(u"Bezeichnung der MSN"_s, frame5), u"Label6"_s), 1, 1);
+    table->addWidget(WindowBuilding::named(new QLabel(u"aktiviert"_s, frame5), u"Label7"_s), 1, 2);
+    auto *label8 = WindowBuilding::named(new QLabel(u"2"_s, frame5), u"Label8"_s);
     label8->hide();
     table->addWidget(label8, 1, 3);
     for (int k = 0; k < 10; ++k) {
         const QString row = QString::number(k + 1);
-        m_m[k] = named(new QLineEdit(frame5), u"m"_s + row);
+        m_m[k] = WindowBuilding::named(new QLineEdit(frame5), u"m"_s + row);
         m_m[k]->setFixedWidth(Twips::toPixels(1300));
-        m_n[k] = named(new QLineEdit(frame5), u"n"_s + row);
+        m_n[k] = WindowBuilding::named(new QLineEdit(frame5), u"n"_s + row);
         for (int i = 0; i < 2; ++i)
-            m_tobox[k][i] = named(new QCheckBox(frame5), u"tobox"_s + row + u'(' + QString::number(i) + u')');
+            m_tobox[k][i] = WindowBuilding::named(new QCheckBox(frame5), u"tobox"_s + row + u'(' + QString::number(i) + u')');
         // Box 2's report targets come from the settings file alone.
         m_tobox[k][1]->hide();
         table->addWidget(m_m[k], k + 2, 0);
@@ -166,9 +160,9 @@ void Form1::buildControls()
     frame5Layout->addLayout(table, 0, 1);
 
     auto *buttons = new QHBoxLayout;
-    auto *saveini = named(new QPushButton(u"Speichern"_s, frame5), u"saveini"_s);
-    auto *command3 = named(new QPushButton(u"Abbrechen"_s, frame5), u"Command3"_s);
-    auto *command2 = named(new QPushButton(u"Telefonbuch bearbeiten"_s, frame5), u"Command2"_s);
+    auto *saveini = WindowBuilding::named(new QPushButton(u"Speichern"_s, frame5), u"saveini"_s);
+    auto *command3 = WindowBuilding::named(new QPushButton(u"Abbrechen"_s, frame5), u"Command3"_s);
+    auto *command2 = WindowBuilding::named(new QPushButton(u"Telefonbuch bearbeiten"_s, frame5), u"Command2"_s);
     buttons->addWidget(saveini);
     buttons->addWidget(command3);
     buttons->addStretch();
@@ -180,20 +174,20 @@ void Form1::buildControls()
 
     // Both box addresses are set by the program settings and the settings
     // file, never in this window.
-    auto *frame6 = named(new QGroupBox(u"Dreambox IP"_s, this), u"Frame6"_s);
+    auto *frame6 = WindowBuilding::named(new QGroupBox(u"Dreambox IP"_s, this), u"Frame6"_s);
     auto *frame6Layout = new QGridLayout(frame6);
-    frame6Layout->addWidget(named(new QLabel(u"DBox IP:"_s, frame6), u"Label2"_s), 0, 0);
-    m_dboxip = named(new QLineEdit(frame6), u"dboxip"_s);
+    frame6Layout->addWidget(WindowBuilding::named(new QLabel(u"DBox IP:"_s, frame6), u"Label2"_s), 0, 0);
+    m_dboxip = WindowBuilding::named(new QLineEdit(frame6), u"dboxip"_s);
     frame6Layout->addWidget(m_dboxip, 0, 1);
-    frame6Layout->addWidget(named(new QLabel(u"2. Box:"_s, frame6), u"Label4"_s), 1, 0);
-    m_dboxip2 = named(new QLineEdit(frame6), u"dboxip2"_s);
+    frame6Layout->addWidget(WindowBuilding::named(new QLabel(u"2. Box:"_s, frame6), u"Label4"_s), 1, 0);
+    m_dboxip2 = WindowBuilding::named(new QLineEdit(frame6), u"dboxip2"_s);
     frame6Layout->addWidget(m_dboxip2, 1, 1);
     frame6->hide();
 
-    auto *frame3 = named(new QGroupBox(u"Statusanzeige"_s, this), u"Frame3"_s);
+    auto *frame3 = WindowBuilding::named(new QGroupBox(u"Statusanzeige"_s, this), u"Frame3"_s);
     auto *frame3Layout = new QVBoxLayout(frame3);
-    frame3Layout->addWidget(named(new QLabel(u"Dreambox 1"_s, frame3), u"Label9"_s));
-    frame3Layout->addWidget(named(new QLabel(u"Dreambox 2"_s, frame3), u"Label10"_s));
+    frame3Layout->addWidget(WindowBuilding::named(new QLabel(u"Dreambox 1"_s, frame3), u"Label9"_s));
+    frame3Layout->addWidget(WindowBuilding::named(new QLabel(u"Dreambox 2"_s, frame3), u"Label10"_s));
     frame3->hide();
 
     setFixedSize(layout->sizeHint().expandedTo(Twips::size(7680, 7215)));

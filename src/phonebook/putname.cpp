@@ -4,6 +4,7 @@
 #include "dialogs/screen_centre.h"
 #include "platform/message_boxes.h"
 #include "shell/twips.h"
+#include "shell/window_building.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -14,15 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QPushButton *addButton(QWidget *parent, const QString &name, const QString &caption, const QRect &geometry)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(geometry);
-    button->setAutoDefault(false);
-    return button;
-}
 
 MessageRequest question(const QString &text)
 {
@@ -58,10 +50,10 @@ putname::putname(const ProgramDirectory &programDirectory, MessageBoxes &message
     m_text3->setObjectName(u"Text3"_s);
     m_text3->setGeometry(Twips::rect(1500, 555, 2760, 315));
 
-    m_command1 = addButton(this, u"Command1"_s, u"Änderungen speichern"_s, Twips::rect(120, 1080, 3015, 375));
-    m_command5 = addButton(this, u"Command5"_s, u"<<"_s, Twips::rect(3240, 1080, 1020, 375));
-    m_command2 = addButton(this, u"Command2"_s, u"Abbrechen"_s, Twips::rect(120, 1560, 3015, 375));
-    m_command4 = addButton(this, u"Command4"_s, u">>"_s, Twips::rect(3240, 1560, 1020, 375));
+    m_command1 = WindowBuilding::button(this, u"Command1"_s, u"Änderungen speichern"_s, Twips::rect(120, 1080, 3015, 375));
+    m_command5 = WindowBuilding::button(this, u"Command5"_s, u"<<"_s, Twips::rect(3240, 1080, 1020, 375));
+    m_command2 = WindowBuilding::button(this, u"Command2"_s, u"Abbrechen"_s, Twips::rect(120, 1560, 3015, 375));
+    m_command4 = WindowBuilding::button(this, u"Command4"_s, u">>"_s, Twips::rect(3240, 1560, 1020, 375));
 
     m_list1 = new QListWidget(this);
     m_list1->setObjectName(u"List1"_s);

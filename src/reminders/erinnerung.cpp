@@ -11,6 +11,7 @@
 #include "reminders/reminder_status.h"
 #include "shell/box_request.h"
 #include "shell/twips.h"
+#include "shell/window_building.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -26,28 +27,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template <typename T> T *named(T *widget, const QString &name, const QRect &geometry)
-{
-    widget->setObjectName(name);
-    widget->setGeometry(geometry);
-    return widget;
-}
-
-QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption, const QRect &geometry)
-{
-    return named(new QGroupBox(caption, parent), name, geometry);
-}
-
-QPushButton *button(QWidget *parent, const QString &name, const QString &caption, const QRect &geometry)
-{
-    auto *pushButton = named(new QPushButton(caption, parent), name, geometry);
-    pushButton->setAutoDefault(false);
-    return pushButton;
-}
-
 QComboBox *picker(QWidget *parent, const QString &name, const QStringList &entries, const QRect &geometry)
 {
-    auto *combo = named(new QComboBox(parent), name, geometry);
+    auto *combo = WindowBuilding::placed(new QComboBox(parent), name, geometry);
     combo->setEditable(false);
     combo->addItems(entries);
     combo->setCurrentIndex(-1);
@@ -96,35 +78,35 @@ void erinnerung::buildWindow()
     setWindowTitle(u"Erinnerungen"_s);
     setFixedSize(Twips::size(9885, 4935));
 
-    auto *frame1 = frame(this, u"Frame1"_s, u"Zeit"_s, Twips::rect(120, 120, 3855, 1215));
-    m_option1 = named(new QRadioButton(u"Erinnerung um"_s, frame1), u"Option1"_s, Twips::rect(120, 300, 1635, 255));
+    auto *frame1 = WindowBuilding::frame(this, u"Frame1"_s, u"Zeit"_s, Twips::rect(120, 120, 3855, 1215));
+    m_option1 = WindowBuilding::placed(new QRadioButton(u"Erinnerung um"_s, frame1), u"Option1"_s, Twips::rect(120, 300, 1635, 255));
     m_combo2 = picker(frame1, u"Combo2"_s, ReminderInput::hourEntries(), Twips::rect(1860, 255, 795, 315));
-    auto *label1 = named(new QLabel(u":"_s, frame1), u"Label1"_s, Twips::rect(2700, 300, 120, 255));
+    auto *label1 = WindowBuilding::placed(new QLabel(u":"_s, frame1), u"Label1"_s, Twips::rect(2700, 300, 120, 255));
     label1->setAlignment(Qt::AlignCenter);
     m_combo3 = picker(frame1, u"Combo3"_s, ReminderInput::minuteEntries(), Twips::rect(2865, 255, 855, 315));
-    m_option2 = named(new QRadioButton(u"Erinnerung in"_s, frame1), u"Option2"_s, Twips::rect(120, 780, 1635, 255));
+    m_option2 = WindowBuilding::placed(new QRadioButton(u"Erinnerung in"_s, frame1), u"Option2"_s, Twips::rect(120, 780, 1635, 255));
     m_combo1 = picker(frame1, u"Combo1"_s, ReminderInput::minutesFromNowEntries(), Twips::rect(1800, 735, 1920, 315));
 
-    auto *frame2 = frame(this, u"Frame2"_s, u"Text"_s, Twips::rect(120, 1440, 3855, 2055));
-    m_text1 = named(new QPlainTextEdit(frame2), u"Text1"_s, Twips::rect(120, 300, 3615, 1635));
+    auto *frame2 = WindowBuilding::frame(this, u"Frame2"_s, u"Text"_s, Twips::rect(120, 1440, 3855, 2055));
+    m_text1 = WindowBuilding::placed(new QPlainTextEdit(frame2), u"Text1"_s, Twips::rect(120, 300, 3615, 1635));
     m_text1->setTabChangesFocus(true);
 
-    m_command4 = button(this, u"Command4"_s, u">>"_s, Twips::rect(4095, 1200, 615, 375));
-    m_command5 = button(this, u"Command5"_s, u"<<"_s, Twips::rect(4095, 1800, 615, 375));
+    m_command4 = WindowBuilding::button(this, u"Command4"_s, u">>"_s, Twips::rect(4095, 1200, 615, 375));
+    m_command5 = WindowBuilding::button(this, u"Command5"_s, u"<<"_s, Twips::rect(4095, 1800, 615, 375));
 
-    auto *frame3 = frame(this, u"Frame3"_s, u"Gespeicherte Erinnerungen"_s, Twips::rect(4830, 120, 4935, 3375));
-    m_list1 = named(new QListWidget(frame3), u"List1"_s, Twips::rect(120, 300, 4695, 2955));
+    auto *frame3 = WindowBuilding::frame(this, u"Frame3"_s, u"Gespeicherte Erinnerungen"_s, Twips::rect(4830, 120, 4935, 3375));
+    m_list1 = WindowBuilding::placed(new QListWidget(frame3), u"List1"_s, Twips::rect(120, 300, 4695, 2955));
     m_list1->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list1->setSortingEnabled(false);
 
-    auto *frame5 = frame(this, u"Frame5"_s, u"Status"_s, Twips::rect(120, 3600, 9645, 735));
-    m_progressBar1 = named(new QProgressBar(frame5), u"ProgressBar1"_s, Twips::rect(120, 300, 3615, 300));
+    auto *frame5 = WindowBuilding::frame(this, u"Frame5"_s, u"Status"_s, Twips::rect(120, 3600, 9645, 735));
+    m_progressBar1 = WindowBuilding::placed(new QProgressBar(frame5), u"ProgressBar1"_s, Twips::rect(120, 300, 3615, 300));
     m_progressBar1->setRange(0, 100);
     m_progressBar1->setValue(0);
     m_progressBar1->setTextVisible(false);
-    m_label2 = named(new QLabel(frame5), u"Label2"_s, Twips::rect(3960, 315, 5565, 255));
+    m_label2 = WindowBuilding::placed(new QLabel(frame5), u"Label2"_s, Twips::rect(3960, 315, 5565, 255));
 
-    m_command1 = button(this, u"Command1"_s, u"Schließen"_s, Twips::rect(8280, 4440, 1485, 375));
+    m_command1 = WindowBuilding::button(this, u"Command1"_s, u"Schließen"_s, Twips::rect(8280, 4440, 1485, 375));
 
     setTabOrder(m_option1, m_option2);
     setTabOrder(m_option2, m_combo2);

@@ -22,6 +22,7 @@
 #include "shell/maker_info.h"
 #include "shell/startup.h"
 #include "shell/twips.h"
+#include "shell/window_building.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -37,22 +38,6 @@ using namespace Qt::StringLiterals;
 using Form = BoxRequest::Form;
 
 namespace {
-
-QPushButton *addButton(QWidget *parent, const char *name, const QString &caption, QRect place)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1StringView(name));
-    button->setGeometry(place);
-    return button;
-}
-
-QGroupBox *addFrame(QWidget *parent, const char *name, const QString &caption, QRect place)
-{
-    auto *frame = new QGroupBox(caption, parent);
-    frame->setObjectName(QLatin1StringView(name));
-    frame->setGeometry(place);
-    return frame;
-}
 
 QAction *addEntry(QMenu *menu, const char *name, const QString &caption)
 {
@@ -111,34 +96,34 @@ void dream::buildWindow()
     central->setObjectName(u"centralWidget"_s);
     setCentralWidget(central);
 
-    auto *column = addFrame(central, "leftColumn", {}, Twips::rect(120, 0, 2535, 9255));
+    auto *column = WindowBuilding::frame(central, "leftColumn", {}, Twips::rect(120, 0, 2535, 9255));
     column->setFlat(true);
     // The column's places are measured for a small dialog font; a larger
     // desktop font would cut the captions.
     column->setStyleSheet(u"QWidget { font-size: 10px; } QPushButton { padding: 0px; }"_s);
 
-    auto *connection = addFrame(column, "frameConnection", u"Dreambox Verbindung"_s, Twips::rect(120, 120, 2295, 1095));
-    auto *http = addButton(connection, "Command6", u"HTTP"_s, Twips::rect(120, 240, 735, 375));
+    auto *connection = WindowBuilding::frame(column, "frameConnection", u"Dreambox Verbindung"_s, Twips::rect(120, 120, 2295, 1095));
+    auto *http = WindowBuilding::button(connection, "Command6", u"HTTP"_s, Twips::rect(120, 240, 735, 375));
     http->setIcon(Artwork::connectionIcon(Artwork::Connection::Http));
-    auto *ftp = addButton(connection, "Command7", u"FTP"_s, Twips::rect(840, 240, 495, 375));
+    auto *ftp = WindowBuilding::button(connection, "Command7", u"FTP"_s, Twips::rect(840, 240, 495, 375));
     ftp->setIcon(Artwork::connectionIcon(Artwork::Connection::Ftp));
-    auto *telnet = addButton(connection, "Command8", u"TELNET"_s, Twips::rect(1320, 240, 855, 375));
+    auto *telnet = WindowBuilding::button(connection, "Command8", u"TELNET"_s, Twips::rect(1320, 240, 855, 375));
     telnet->setIcon(Artwork::connectionIcon(Artwork::Connection::Telnet));
     for (QPushButton *button : {http, ftp, telnet})
         button->setIconSize(QSize(12, 12));
-    auto *connect12 = addButton(connection, "Command12", u"Verbindung herstellen"_s, Twips::rect(120, 600, 2055, 375));
+    auto *connect12 = WindowBuilding::button(connection, "Command12", u"Verbindung herstellen"_s, Twips::rect(120, 600, 2055, 375));
     for (QPushButton *button : {http, connect12})
         connect(button, &QPushButton::clicked, this, [this] { navigate(BoxRequest::address(Form::StartPage, boxip())); });
     connect(ftp, &QPushButton::clicked, this, &dream::onFtp);
     connect(telnet, &QPushButton::clicked, this, &dream::onTelnet);
 
-    auto *web = addFrame(column, "frameWeb", u"Web Steuerung"_s, Twips::rect(120, 1200, 2295, 735));
-    auto *back = addButton(web, "Command1", u"< zurück"_s, Twips::rect(120, 240, 975, 375));
-    auto *forward = addButton(web, "Command2", u"> vorwärts"_s, Twips::rect(1200, 240, 975, 375));
+    auto *web = WindowBuilding::frame(column, "frameWeb", u"Web Steuerung"_s, Twips::rect(120, 1200, 2295, 735));
+    auto *back = WindowBuilding::button(web, "Command1", u"< zurück"_s, Twips::rect(120, 240, 975, 375));
+    auto *forward = WindowBuilding::button(web, "Command2", u"> vorwärts"_s, Twips::rect(1200, 240, 975, 375));
     connect(back, &QPushButton::clicked, this, [this] { m_pane.goBack(); });
     connect(forward, &QPushButton::clicked, this, [this] { m_pane.goForward(); });
 
-    auto *infos = addFrame(column, "frameInfos", u"Dreambox Infos"_s, Twips::rect(120, 1920, 2295, 2055));
+    auto *infos = WindowBuilding::frame(column, "frameInfos", u"Dreambox Infos"_s, Twips::rect(120, 1920, 2295, 2055));
     const struct
     {
         const char *name;
@@ -154,7 +139,7 @@ void dream::buildWindow()
         {"Command15", "Streaminfo", Twips::rect(960, 960, 1215, 375), Form::StreamInfo},
     };
     for (const auto &b : boxButtons) {
-        auto *button = addButton(infos, b.name, QString::fromUtf8(b.caption), b.place);
+        auto *button = WindowBuilding::button(infos, b.name, QString::fromUtf8(b.caption), b.place);
         const Form form = b.form;
         connect(button, &QPushButton::clicked, this, [this, form] { navigate(BoxRequest::address(form, boxip())); });
     }
@@ -168,10 +153,10 @@ void dream::buildWindow()
     m_option2->setObjectName(u"Option2"_s);
     m_option2->setGeometry(Twips::rect(840, 1680, 735, 195));
     connect(m_option1, &QRadioButton::toggled, this, &dream::onCallerDisplayOptionToggled);
-    auto *status = addButton(infos, "Command20", u"Status"_s, Twips::rect(1560, 1560, 615, 375));
+    auto *status = WindowBuilding::button(infos, "Command20", u"Status"_s, Twips::rect(1560, 1560, 615, 375));
     connect(status, &QPushButton::clicked, this, &dream::showCallerDisplay);
 
-    auto *tools = addFrame(column, "frameTools", u"Dreambox Tools"_s, Twips::rect(120, 3960, 2295, 1095));
+    auto *tools = WindowBuilding::frame(column, "frameTools", u"Dreambox Tools"_s, Twips::rect(120, 3960, 2295, 1095));
     const struct
     {
         const char *name;
@@ -185,15 +170,15 @@ void dream::buildWindow()
         {"Command5", "DreamUP LAN", Twips::rect(960, 600, 1215, 375), BoxTool::Tool::DreamUpLan},
     };
     for (const auto &t : toolButtons) {
-        auto *button = addButton(tools, t.name, QString::fromUtf8(t.caption), t.place);
+        auto *button = WindowBuilding::button(tools, t.name, QString::fromUtf8(t.caption), t.place);
         const int tool = int(t.tool);
         connect(button, &QPushButton::clicked, this, [this, tool] { onBoxTool(tool); });
     }
 
-    auto *other = addFrame(column, "frameOther", u"Sonstiges"_s, Twips::rect(120, 5040, 2295, 1095));
-    auto *reminder = addButton(other, "Command11", u"Erinnerung"_s, Twips::rect(120, 240, 975, 375));
-    auto *configuration = addButton(other, "Command9", u"Konfiguration"_s, Twips::rect(1080, 240, 1095, 375));
-    auto *message = addButton(other, "Command21", u"Nachricht senden"_s, Twips::rect(120, 600, 2055, 375));
+    auto *other = WindowBuilding::frame(column, "frameOther", u"Sonstiges"_s, Twips::rect(120, 5040, 2295, 1095));
+    auto *reminder = WindowBuilding::button(other, "Command11", u"Erinnerung"_s, Twips::rect(120, 240, 975, 375));
+    auto *configuration = WindowBuilding::button(other, "Command9", u"Konfiguration"_s, Twips::rect(1080, 240, 1095, 375));
+    auto *message = WindowBuilding::button(other, "Command21", u"Nachricht senden"_s, Twips::rect(120, 600, 2055, 375));
     connect(reminder, &QPushButton::clicked, this, &dream::showReminders);
     connect(configuration, &QPushButton::clicked, this, &dream::openConfiguration);
     connect(message, &QPushButton::clicked, this, &dream::openSendMessage);

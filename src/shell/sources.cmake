@@ -14,5 +14,6 @@ target_sources(fernpult_core PRIVATE
 )
 target_sources(fernpult_ui PRIVATE
     shell/dream.h shell/dream.cpp
+    shell/window_building.h
     shell/program_parts.h shell/program_parts.cpp
 )
