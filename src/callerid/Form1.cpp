@@ -43,8 +43,8 @@ int checkValue(const QCheckBox *box)
 
 Form1::Form1(const ProgramDirectory &programDirectory, Platform &platform, Capi &capi, Browser &webBrowser1,
              Browser &webBrowser2, QWidget *parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
       m_programDirectory(programDirectory), m_platform(platform), m_webBrowser1(webBrowser1),
       m_webBrowser2(webBrowser2), m_poll(capi),
       m_handler(programDirectory, platform.clock, m_calls, webBrowser1, webBrowser2,
@@ -149,7 +149,8 @@ void Form1::buildControls()
         m_m[k]->setFixedWidth(Twips::toPixels(1300));
         m_n[k] = WindowBuilding::named(new QLineEdit(frame5), u"n"_s + row);
         for (int i = 0; i < 2; ++i)
-            m_tobox[k][i] = WindowBuilding::named(new QCheckBox(frame5), u"tobox"_s + row + u'(' + QString::number(i) + u')');
+            m_tobox[k][i] =
+                WindowBuilding::named(new QCheckBox(frame5), u"tobox"_s + row + u'(' + QString::number(i) + u')');
         // Box 2's report targets come from the settings file alone.
         m_tobox[k][1]->hide();
         table->addWidget(m_m[k], k + 2, 0);
@@ -319,16 +320,15 @@ void Form1::setColumnWidths(const std::array<int, 5> &twips)
 void Form1::onSaveIni()
 {
     if (CallerSettingsFile::WriteCallerSettings(m_programDirectory.file(SettingsFile), settingsSnapshot())) {
-        m_platform.messageBoxes.show({MessageRequest::Icon::Information, MessageRequest::Buttons::Ok,
-                                      MessageRequest::Answer::Ok, u"Hinweis"_s,
-                                      u"Einstellungen wurden gespeicher!"_s});
+        m_platform.messageBoxes.show(MessageRequest::message(MessageRequest::Icon::Information, u"Hinweis"_s,
+                                                             u"Einstellungen wurden gespeicher!"_s));
         return;
     }
-    m_platform.messageBoxes.show(
-        {MessageRequest::Icon::Critical, MessageRequest::Buttons::Ok, MessageRequest::Answer::Ok, u"Fehler"_s,
-         u"Die Einstellungen der Anruferanzeige konnten nicht in die Datei rufmon.ini geschrieben werden. "
-         u"Bitte prüfen Sie, ob das Programmverzeichnis beschreibbar ist. Die Änderungen gelten bis zum "
-         u"Programmende, sind aber nicht gespeichert."_s});
+    m_platform.messageBoxes.show(MessageRequest::message(
+        MessageRequest::Icon::Critical, u"Fehler"_s,
+        u"Die Einstellungen der Anruferanzeige konnten nicht in die Datei rufmon.ini geschrieben werden. "
+        u"Bitte prüfen Sie, ob das Programmverzeichnis beschreibbar ist. Die Änderungen gelten bis zum "
+        u"Programmende, sind aber nicht gespeichert."_s));
 }
 
 void Form1::showPhoneBookEditor()

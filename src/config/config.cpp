@@ -28,24 +28,6 @@ const QString WriteFailed = u"Die Einstellungen konnten nicht in die Datei confi
                             u"prüfen Sie, ob das Programmverzeichnis beschreibbar ist. Die Änderungen sind noch nicht "
                             u"gespeichert."_s;
 
-MessageRequest message(MessageRequest::Icon icon, const QString &title, const QString &text)
-{
-    MessageRequest request;
-    request.icon = icon;
-    request.title = title;
-    request.text = text;
-    return request;
-}
-
-MessageRequest question(MessageRequest::Icon icon, MessageRequest::Answer defaultButton, const QString &title,
-                        const QString &text)
-{
-    MessageRequest request = message(icon, title, text);
-    request.buttons = MessageRequest::Buttons::YesNo;
-    request.defaultButton = defaultButton;
-    return request;
-}
-
 // A pasted line break would split a value over two lines of the file and
 // shift every value after it.
 QString singleLine(QString text)
@@ -229,18 +211,20 @@ void config::save()
 {
     MessageBoxes &boxes = m_platform.messageBoxes;
     if (singleLine(m_text1->text()).isEmpty()) {
-        boxes.show(message(MessageRequest::Icon::Information, u"Fehler"_s, IpRequired));
+        boxes.show(MessageRequest::message(MessageRequest::Icon::Information, u"Fehler"_s, IpRequired));
         return;
     }
-    if (boxes.show(question(MessageRequest::Icon::Question, MessageRequest::Answer::Yes, u"Wirklich speichern?"_s,
-                            u"Möchten Sie die Änderungen wirklich speichern?"_s)) != MessageRequest::Answer::Yes)
+    if (boxes.show(MessageRequest::question(
+            MessageRequest::Icon::Question, MessageRequest::Answer::Yes, u"Wirklich speichern?"_s,
+            u"Möchten Sie die Änderungen wirklich speichern?"_s)) != MessageRequest::Answer::Yes)
         return;
     if (!ConfigFile::WriteConfigFile(m_programDirectory.file(ConfigFile::FileName.toString()), fieldValues(),
                                      m_option1->isChecked())) {
-        boxes.show(message(MessageRequest::Icon::Critical, u"Fehler"_s, WriteFailed));
+        boxes.show(MessageRequest::message(MessageRequest::Icon::Critical, u"Fehler"_s, WriteFailed));
         return;
     }
-    boxes.show(message(MessageRequest::Icon::Information, u"Hinweis"_s, u"Änderungen wurden gespeichert"_s));
+    boxes.show(
+        MessageRequest::message(MessageRequest::Icon::Information, u"Hinweis"_s, u"Änderungen wurden gespeichert"_s));
     m_firstRun = false;
 
     const QPointer<config> self(this);
@@ -258,12 +242,12 @@ bool config::mayClose()
         return true;
     MessageBoxes &boxes = m_platform.messageBoxes;
     if (m_firstRun) {
-        boxes.show(message(MessageRequest::Icon::Information, u"Fehler"_s, IpRequiredAtFirstRun));
+        boxes.show(MessageRequest::message(MessageRequest::Icon::Information, u"Fehler"_s, IpRequiredAtFirstRun));
         return false;
     }
-    return boxes.show(question(MessageRequest::Icon::Critical, MessageRequest::Answer::No, u"Achtung!"_s,
-                               u"Alle Änderungen gehen verloren, wirklich schließen ?"_s)) ==
-           MessageRequest::Answer::Yes;
+    return boxes.show(MessageRequest::question(
+               MessageRequest::Icon::Critical, MessageRequest::Answer::No, u"Achtung!"_s,
+               u"Alle Änderungen gehen verloren, wirklich schließen ?"_s)) == MessageRequest::Answer::Yes;
 }
 
 void config::closeEvent(QCloseEvent *event)

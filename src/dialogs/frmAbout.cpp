@@ -156,11 +156,6 @@ void frmAbout::sysInfoClicked()
 {
     if (SystemInfoStarter::StartSysInfo(m_platform.registry, m_platform.programStarter))
         return;
-    MessageRequest request;
-    request.icon = MessageRequest::Icon::None;
-    request.buttons = MessageRequest::Buttons::Ok;
-    request.defaultButton = MessageRequest::Answer::Ok;
-    request.title = MakerInfo::title();
-    request.text = u"Systeminformationen sind momentan nicht verfügbar"_s;
-    m_platform.messageBoxes.show(request);
+    m_platform.messageBoxes.show(MessageRequest::message(MessageRequest::Icon::None, MakerInfo::title(),
+                                                         u"Systeminformationen sind momentan nicht verfügbar"_s));
 }

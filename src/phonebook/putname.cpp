@@ -18,8 +18,7 @@ namespace {
 
 MessageRequest question(const QString &text)
 {
-    return {MessageRequest::Icon::Question, MessageRequest::Buttons::YesNo, MessageRequest::Answer::No, u"Hinweis"_s,
-            text};
+    return MessageRequest::question(MessageRequest::Icon::Question, MessageRequest::Answer::No, u"Hinweis"_s, text);
 }
 
 } // namespace
@@ -50,7 +49,8 @@ putname::putname(const ProgramDirectory &programDirectory, MessageBoxes &message
     m_text3->setObjectName(u"Text3"_s);
     m_text3->setGeometry(Twips::rect(1500, 555, 2760, 315));
 
-    m_command1 = WindowBuilding::button(this, u"Command1"_s, u"Änderungen speichern"_s, Twips::rect(120, 1080, 3015, 375));
+    m_command1 =
+        WindowBuilding::button(this, u"Command1"_s, u"Änderungen speichern"_s, Twips::rect(120, 1080, 3015, 375));
     m_command5 = WindowBuilding::button(this, u"Command5"_s, u"<<"_s, Twips::rect(3240, 1080, 1020, 375));
     m_command2 = WindowBuilding::button(this, u"Command2"_s, u"Abbrechen"_s, Twips::rect(120, 1560, 3015, 375));
     m_command4 = WindowBuilding::button(this, u"Command4"_s, u">>"_s, Twips::rect(3240, 1560, 1020, 375));
@@ -85,12 +85,13 @@ void putname::addClicked()
     if (!m_text3->text().isEmpty() && !m_text2->text().isEmpty()) {
         m_list1->addItem(fieldsItem());
         m_entrypending = false;
-        m_messageBoxes.show({MessageRequest::Icon::Information, MessageRequest::Buttons::Ok, MessageRequest::Answer::Ok,
-                             u"Hinweis"_s, u"Der Eintrag "_s + fieldsItem() + u" wurde der Liste hinzugefügt"_s});
+        m_messageBoxes.show(
+            MessageRequest::message(MessageRequest::Icon::Information, u"Hinweis"_s,
+                                    u"Der Eintrag "_s + fieldsItem() + u" wurde der Liste hinzugefügt"_s));
     } else {
-        m_messageBoxes.show({MessageRequest::Icon::Critical, MessageRequest::Buttons::Ok, MessageRequest::Answer::Ok,
-                             u"Fehler"_s,
-                             u"Eintrag nicht komplett! Bitte geben Sie sowohl Telefonnummer als auch Namen an."_s});
+        m_messageBoxes.show(MessageRequest::message(
+            MessageRequest::Icon::Critical, u"Fehler"_s,
+            u"Eintrag nicht komplett! Bitte geben Sie sowohl Telefonnummer als auch Namen an."_s));
     }
     m_text2->clear();
     m_text3->clear();
@@ -108,8 +109,8 @@ void putname::takeOutClicked()
 
     const QList<QListWidgetItem *> selected = m_list1->selectedItems();
     if (selected.isEmpty() || selected.first()->text().isEmpty()) {
-        m_messageBoxes.show({MessageRequest::Icon::Information, MessageRequest::Buttons::Ok, MessageRequest::Answer::Ok,
-                             u"Hinweis"_s, u"Sie müssen einen Eintrag markieren!"_s});
+        m_messageBoxes.show(MessageRequest::message(MessageRequest::Icon::Information, u"Hinweis"_s,
+                                                    u"Sie müssen einen Eintrag markieren!"_s));
         return;
     }
 
@@ -147,18 +148,18 @@ void putname::saveClicked()
         items.append(m_list1->item(row)->text());
     if (m_phoneBookUnreadable) {
         // Saving the list shown would replace entries that could not be read.
-        m_messageBoxes.show({MessageRequest::Icon::Critical, MessageRequest::Buttons::Ok, MessageRequest::Answer::Ok,
-                             u"Fehler"_s,
-                             u"Das Telefonbuch rufmon-nrl.txt konnte beim Öffnen nicht gelesen werden. Es wird nicht "
-                             u"gespeichert, damit keine Einträge verloren gehen."_s});
+        m_messageBoxes.show(MessageRequest::message(
+            MessageRequest::Icon::Critical, u"Fehler"_s,
+            u"Das Telefonbuch rufmon-nrl.txt konnte beim Öffnen nicht gelesen werden. Es wird nicht "
+            u"gespeichert, damit keine Einträge verloren gehen."_s));
         return;
     }
     if (!PhoneBookFile::SavePhoneBook(phoneBookPath(), items)) {
         // The window stays open with its list, so that nothing typed is lost.
-        m_messageBoxes.show({MessageRequest::Icon::Critical, MessageRequest::Buttons::Ok, MessageRequest::Answer::Ok,
-                             u"Fehler"_s,
-                             u"Das Telefonbuch konnte nicht gespeichert werden. Die Datei rufmon-nrl.txt ist "
-                             u"unverändert geblieben."_s});
+        m_messageBoxes.show(
+            MessageRequest::message(MessageRequest::Icon::Critical, u"Fehler"_s,
+                                    u"Das Telefonbuch konnte nicht gespeichert werden. Die Datei rufmon-nrl.txt ist "
+                                    u"unverändert geblieben."_s));
         return;
     }
 

@@ -13,6 +13,16 @@ struct MessageRequest
     Answer defaultButton = Answer::Ok;
     QString title;
     QString text;
+
+    // A box with an OK button only.
+    static MessageRequest message(Icon icon, const QString &title, const QString &text)
+    {
+        return {icon, Buttons::Ok, Answer::Ok, title, text};
+    }
+    static MessageRequest question(Icon icon, Answer defaultButton, const QString &title, const QString &text)
+    {
+        return {icon, Buttons::YesNo, defaultButton, title, text};
+    }
 };
 
 struct FileOpenRequest

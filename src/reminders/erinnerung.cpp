@@ -79,12 +79,14 @@ void erinnerung::buildWindow()
     setFixedSize(Twips::size(9885, 4935));
 
     auto *frame1 = WindowBuilding::frame(this, u"Frame1"_s, u"Zeit"_s, Twips::rect(120, 120, 3855, 1215));
-    m_option1 = WindowBuilding::placed(new QRadioButton(u"Erinnerung um"_s, frame1), u"Option1"_s, Twips::rect(120, 300, 1635, 255));
+    m_option1 = WindowBuilding::placed(new QRadioButton(u"Erinnerung um"_s, frame1), u"Option1"_s,
+                                       Twips::rect(120, 300, 1635, 255));
     m_combo2 = picker(frame1, u"Combo2"_s, ReminderInput::hourEntries(), Twips::rect(1860, 255, 795, 315));
     auto *label1 = WindowBuilding::placed(new QLabel(u":"_s, frame1), u"Label1"_s, Twips::rect(2700, 300, 120, 255));
     label1->setAlignment(Qt::AlignCenter);
     m_combo3 = picker(frame1, u"Combo3"_s, ReminderInput::minuteEntries(), Twips::rect(2865, 255, 855, 315));
-    m_option2 = WindowBuilding::placed(new QRadioButton(u"Erinnerung in"_s, frame1), u"Option2"_s, Twips::rect(120, 780, 1635, 255));
+    m_option2 = WindowBuilding::placed(new QRadioButton(u"Erinnerung in"_s, frame1), u"Option2"_s,
+                                       Twips::rect(120, 780, 1635, 255));
     m_combo1 = picker(frame1, u"Combo1"_s, ReminderInput::minutesFromNowEntries(), Twips::rect(1800, 735, 1920, 315));
 
     auto *frame2 = WindowBuilding::frame(this, u"Frame2"_s, u"Text"_s, Twips::rect(120, 1440, 3855, 2055));
@@ -94,13 +96,15 @@ void erinnerung::buildWindow()
     m_command4 = WindowBuilding::button(this, u"Command4"_s, u">>"_s, Twips::rect(4095, 1200, 615, 375));
     m_command5 = WindowBuilding::button(this, u"Command5"_s, u"<<"_s, Twips::rect(4095, 1800, 615, 375));
 
-    auto *frame3 = WindowBuilding::frame(this, u"Frame3"_s, u"Gespeicherte Erinnerungen"_s, Twips::rect(4830, 120, 4935, 3375));
+    auto *frame3 =
+        WindowBuilding::frame(this, u"Frame3"_s, u"Gespeicherte Erinnerungen"_s, Twips::rect(4830, 120, 4935, 3375));
     m_list1 = WindowBuilding::placed(new QListWidget(frame3), u"List1"_s, Twips::rect(120, 300, 4695, 2955));
     m_list1->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list1->setSortingEnabled(false);
 
     auto *frame5 = WindowBuilding::frame(this, u"Frame5"_s, u"Status"_s, Twips::rect(120, 3600, 9645, 735));
-    m_progressBar1 = WindowBuilding::placed(new QProgressBar(frame5), u"ProgressBar1"_s, Twips::rect(120, 300, 3615, 300));
+    m_progressBar1 =
+        WindowBuilding::placed(new QProgressBar(frame5), u"ProgressBar1"_s, Twips::rect(120, 300, 3615, 300));
     m_progressBar1->setRange(0, 100);
     m_progressBar1->setValue(0);
     m_progressBar1->setTextVisible(false);
@@ -173,8 +177,8 @@ void erinnerung::addClicked()
     const QStringList refusals = ReminderInput::refusals(timeChosen, text, count());
     if (!refusals.isEmpty()) {
         for (const QString &refusal : refusals) {
-            m_platform.messageBoxes.show({MessageRequest::Icon::Information, MessageRequest::Buttons::Ok,
-                                          MessageRequest::Answer::Ok, u"Fehler"_s, refusal});
+            m_platform.messageBoxes.show(
+                MessageRequest::message(MessageRequest::Icon::Information, u"Fehler"_s, refusal));
         }
         return;
     }

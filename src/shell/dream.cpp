@@ -2,8 +2,8 @@
 
 #include "callerid/caller_display.h"
 #include "config/config.h"
-#include "dialogs/screen_centre.h"
 #include "dialogs/frmAbout.h"
+#include "dialogs/screen_centre.h"
 #include "dialogs/sendmessage.h"
 #include "platform/browser_pane.h"
 #include "platform/clock.h"
@@ -55,8 +55,8 @@ dream::dream(const ProgramDirectory &programDirectory, Platform &platform, Brows
     centreOnFirstShow(this);
     setWindowTitle(u"Fernpult"_s);
     setWindowIcon(Artwork::programIcon());
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     buildWindow();
     buildMenus();
 
@@ -102,7 +102,8 @@ void dream::buildWindow()
     // desktop font would cut the captions.
     column->setStyleSheet(u"QWidget { font-size: 10px; } QPushButton { padding: 0px; }"_s);
 
-    auto *connection = WindowBuilding::frame(column, "frameConnection", u"Dreambox Verbindung"_s, Twips::rect(120, 120, 2295, 1095));
+    auto *connection =
+        WindowBuilding::frame(column, "frameConnection", u"Dreambox Verbindung"_s, Twips::rect(120, 120, 2295, 1095));
     auto *http = WindowBuilding::button(connection, "Command6", u"HTTP"_s, Twips::rect(120, 240, 735, 375));
     http->setIcon(Artwork::connectionIcon(Artwork::Connection::Http));
     auto *ftp = WindowBuilding::button(connection, "Command7", u"FTP"_s, Twips::rect(840, 240, 495, 375));
@@ -111,9 +112,11 @@ void dream::buildWindow()
     telnet->setIcon(Artwork::connectionIcon(Artwork::Connection::Telnet));
     for (QPushButton *button : {http, ftp, telnet})
         button->setIconSize(QSize(12, 12));
-    auto *connect12 = WindowBuilding::button(connection, "Command12", u"Verbindung herstellen"_s, Twips::rect(120, 600, 2055, 375));
+    auto *connect12 =
+        WindowBuilding::button(connection, "Command12", u"Verbindung herstellen"_s, Twips::rect(120, 600, 2055, 375));
     for (QPushButton *button : {http, connect12})
-        connect(button, &QPushButton::clicked, this, [this] { navigate(BoxRequest::address(Form::StartPage, boxip())); });
+        connect(button, &QPushButton::clicked, this,
+                [this] { navigate(BoxRequest::address(Form::StartPage, boxip())); });
     connect(ftp, &QPushButton::clicked, this, &dream::onFtp);
     connect(telnet, &QPushButton::clicked, this, &dream::onTelnet);
 
@@ -177,7 +180,8 @@ void dream::buildWindow()
 
     auto *other = WindowBuilding::frame(column, "frameOther", u"Sonstiges"_s, Twips::rect(120, 5040, 2295, 1095));
     auto *reminder = WindowBuilding::button(other, "Command11", u"Erinnerung"_s, Twips::rect(120, 240, 975, 375));
-    auto *configuration = WindowBuilding::button(other, "Command9", u"Konfiguration"_s, Twips::rect(1080, 240, 1095, 375));
+    auto *configuration =
+        WindowBuilding::button(other, "Command9", u"Konfiguration"_s, Twips::rect(1080, 240, 1095, 375));
     auto *message = WindowBuilding::button(other, "Command21", u"Nachricht senden"_s, Twips::rect(120, 600, 2055, 375));
     connect(reminder, &QPushButton::clicked, this, &dream::showReminders);
     connect(configuration, &QPushButton::clicked, this, &dream::openConfiguration);
@@ -286,8 +290,8 @@ void dream::startUp(const QString &commandLineText)
         m_config_first = true;
         m_rereadPending = true;
         hide();
-        m_config = new config(m_programDirectory, m_platform,
-                              {[this] { onConfigSaved(); }, [this] { showCallerDisplay(); }});
+        m_config =
+            new config(m_programDirectory, m_platform, {[this] { onConfigSaved(); }, [this] { showCallerDisplay(); }});
         m_config->show();
     } else {
         m_config_first = false;
@@ -309,7 +313,8 @@ void dream::sendSndmsg(const QString &text)
     const bool configured = m_programDirectory.hasFile(ConfigFile::FileName.toString());
     if (!configured) {
         m_settings.boxip = u"unknown"_s;
-    } else if (const auto values = ConfigFile::ReadConfigFile(m_programDirectory.file(ConfigFile::FileName.toString()))) {
+    } else if (const auto values =
+                   ConfigFile::ReadConfigFile(m_programDirectory.file(ConfigFile::FileName.toString()))) {
         m_settings.boxip = values->boxip;
     }
     navigate(BoxRequest::address(Form::Message, boxip(), text));
@@ -378,8 +383,8 @@ void dream::openConfiguration()
     m_config_select = true;
     m_rereadPending = true;
     if (!m_config)
-        m_config = new config(m_programDirectory, m_platform,
-                              {[this] { onConfigSaved(); }, [this] { showCallerDisplay(); }});
+        m_config =
+            new config(m_programDirectory, m_platform, {[this] { onConfigSaved(); }, [this] { showCallerDisplay(); }});
     m_config->show();
     m_config->raise();
     m_config->activateWindow();
@@ -482,8 +487,8 @@ void dream::runToolAction(const BoxToolAction &action)
         m_platform.programStarter.start(action.commandLine, action.hint);
         break;
     case BoxToolAction::Kind::ReportMissingPath:
-        m_platform.messageBoxes.show({MessageRequest::Icon::Critical, MessageRequest::Buttons::Ok,
-                                      MessageRequest::Answer::Ok, u"Fehler"_s, action.message});
+        m_platform.messageBoxes.show(
+            MessageRequest::message(MessageRequest::Icon::Critical, u"Fehler"_s, action.message));
         break;
     }
 }
@@ -545,11 +550,11 @@ bool dream::confirmEndWithReminders()
     const int n = reminderCount();
     if (n == 0)
         return true;
-    const MessageRequest question{
-        MessageRequest::Icon::Question, MessageRequest::Buttons::YesNo, MessageRequest::Answer::No, u"HINWEIS"_s,
-        u"Sie haben noch "_s + QString::number(n)
-            + u" aktive Erinnerungen gespeichert. Wenn Sie das Programm jetzt beenden, gehen diese verloren. "
-              u"Wirklich beenden?"_s};
+    const MessageRequest question = MessageRequest::question(
+        MessageRequest::Icon::Question, MessageRequest::Answer::No, u"HINWEIS"_s,
+        u"Sie haben noch "_s + QString::number(n) +
+            u" aktive Erinnerungen gespeichert. Wenn Sie das Programm jetzt beenden, gehen diese verloren. "
+            u"Wirklich beenden?"_s);
     return m_platform.messageBoxes.show(question) == MessageRequest::Answer::Yes;
 }
 

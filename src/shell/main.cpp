@@ -27,9 +27,10 @@ int main(int argc, char *argv[])
     const ProgramDirectory programDirectory(QApplication::applicationDirPath());
     if (const auto missing = Startup::firstMissingFile(programDirectory)) {
         // Also on the terminal, for starts without a desktop to read the box on.
-        qCritical().noquote() << u"Fehlende Programmdatei:"_s << *missing << u"--"_s << Startup::missingComponentsMessage();
-        QtMessageBoxes().show({MessageRequest::Icon::Information, MessageRequest::Buttons::Ok,
-                               MessageRequest::Answer::Ok, u"Fehler"_s, Startup::missingComponentsMessage()});
+        qCritical().noquote() << u"Fehlende Programmdatei:"_s << *missing << u"--"_s
+                              << Startup::missingComponentsMessage();
+        QtMessageBoxes().show(MessageRequest::message(MessageRequest::Icon::Information, u"Fehler"_s,
+                                                      Startup::missingComponentsMessage()));
         return 1;
     }
 
