@@ -1,8 +1,8 @@
 // Start-up with a large call log: reading it into the call list against the
 // time `wc -l` takes to count the same file's lines, and rows added on top.
 
-#include "callerid/call_list_model.h"
-#include "shell/windows1252.h"
+#include "core/callerid/call_list_model.h"
+#include "core/files/windows1252.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 // three reminders waiting, the browser pane on a loopback box. Prints the CPU
 // time used over a while (default 60 s) and how often the main thread woke up.
 
-#include "shell/config_file.h"
-#include "shell/program_parts.h"
+#include "core/box/config_file.h"
+#include "app/program_parts.h"
 
 #include <QApplication>
 #include <QComboBox>

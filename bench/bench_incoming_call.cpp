@@ -3,11 +3,11 @@
 // row, the diagnostic files, the box requests, and the call's end with its log
 // line. Prints the time per call.
 
-#include "callerid/call_handler.h"
-#include "callerid/call_list_model.h"
-#include "platform/browser.h"
-#include "platform/clock.h"
-#include "shell/text_file.h"
+#include "core/callerid/call_handler.h"
+#include "core/callerid/call_list_model.h"
+#include "core/platform/browser.h"
+#include "core/platform/clock.h"
+#include "core/files/text_file.h"
 
 #include <QCoreApplication>
 #include <QDir>

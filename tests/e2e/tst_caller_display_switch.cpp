@@ -1,10 +1,10 @@
 #include "caller_settings_lines.h"
-#include "callerid/caller_display_window.h"
+#include "ui/callerid/caller_display_window.h"
 #include "line_simulator_process.h"
-#include "platform/libcapi20.h"
-#include "shell/config_file.h"
-#include "shell/dream.h"
-#include "shell/text_file.h"
+#include "adapters/libcapi20.h"
+#include "core/box/config_file.h"
+#include "ui/main_window/dream.h"
+#include "core/files/text_file.h"
 #include "test_doubles.h"
 
 #include <QRadioButton>

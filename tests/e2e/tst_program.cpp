@@ -1,7 +1,7 @@
 #include "program_run.h"
 #include "recording_http_server.h"
 
-#include "shell/config_file.h"
+#include "core/box/config_file.h"
 
 #include <QDir>
 #include <QFile>

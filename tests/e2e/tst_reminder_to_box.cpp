@@ -1,6 +1,6 @@
-#include "platform/web_engine_pane.h"
+#include "adapters/web_engine_pane.h"
 #include "recording_http_server.h"
-#include "reminders/erinnerung.h"
+#include "ui/reminders/erinnerung.h"
 #include "test_doubles.h"
 
 #include <QComboBox>

@@ -1,5 +1,5 @@
-#include "dialogs/frmAbout.h"
-#include "shell/maker_info.h"
+#include "ui/dialogs/frmAbout.h"
+#include "core/program/maker_info.h"
 #include "test_doubles.h"
 
 #include <QDir>

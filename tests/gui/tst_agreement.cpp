@@ -1,4 +1,4 @@
-#include "config/agreement.h"
+#include "ui/config/agreement.h"
 #include "test_doubles.h"
 
 #include <QCheckBox>

@@ -1,5 +1,5 @@
-#include "config/agreement.h"
-#include "config/config.h"
+#include "ui/config/agreement.h"
+#include "ui/config/config.h"
 #include "test_doubles.h"
 
 #include <QApplication>

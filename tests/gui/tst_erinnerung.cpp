@@ -1,5 +1,5 @@
-#include "reminders/erinnerung.h"
-#include "reminders/reminder_scheduler.h"
+#include "ui/reminders/erinnerung.h"
+#include "core/reminders/reminder_scheduler.h"
 #include "test_doubles.h"
 
 #include <QComboBox>

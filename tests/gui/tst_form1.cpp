@@ -1,8 +1,8 @@
-#include "callerid/Form1.h"
-#include "callerid/Form3.h"
+#include "ui/callerid/Form1.h"
+#include "ui/callerid/Form3.h"
 #include "caller_settings_lines.h"
 #include "fake_capi.h"
-#include "shell/text_file.h"
+#include "core/files/text_file.h"
 #include "test_doubles.h"
 #include "top_level_windows.h"
 

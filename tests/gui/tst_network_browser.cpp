@@ -1,4 +1,4 @@
-#include "platform/network_browser.h"
+#include "adapters/network_browser.h"
 #include "recording_http_server.h"
 
 #include <QTcpServer>

@@ -1,5 +1,5 @@
-#include "phonebook/putname.h"
-#include "shell/windows1252.h"
+#include "ui/phonebook/putname.h"
+#include "core/files/windows1252.h"
 #include "test_doubles.h"
 
 #include <QDir>

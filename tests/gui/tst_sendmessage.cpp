@@ -1,4 +1,4 @@
-#include "dialogs/sendmessage.h"
+#include "ui/dialogs/sendmessage.h"
 #include "test_doubles.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "dialogs/sendmessage.h"
-#include "platform/web_engine_pane.h"
+#include "ui/dialogs/sendmessage.h"
+#include "adapters/web_engine_pane.h"
 #include "recording_http_server.h"
 
 #include <QPlainTextEdit>

@@ -1,4 +1,4 @@
-#include "platform/web_engine_pane.h"
+#include "adapters/web_engine_pane.h"
 #include "recording_http_server.h"
 
 #include <QSignalSpy>

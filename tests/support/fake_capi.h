@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/capi.h"
+#include "core/platform/capi.h"
 
 #include <QByteArray>
 #include <QList>

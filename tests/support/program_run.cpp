@@ -1,7 +1,7 @@
 #include "program_run.h"
 
-#include "shell/config_file.h"
-#include "shell/text_file.h"
+#include "core/box/config_file.h"
+#include "core/files/text_file.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "platform/browser_pane.h"
-#include "platform/clock.h"
-#include "platform/instance_test.h"
-#include "platform/message_boxes.h"
-#include "platform/notification_icon.h"
-#include "platform/platform.h"
-#include "platform/program_exit.h"
-#include "platform/program_starter.h"
-#include "platform/registry.h"
+#include "core/platform/browser_pane.h"
+#include "core/platform/clock.h"
+#include "core/platform/instance_test.h"
+#include "core/platform/message_boxes.h"
+#include "core/platform/notification_icon.h"
+#include "core/platform/platform.h"
+#include "core/platform/program_exit.h"
+#include "core/platform/program_starter.h"
+#include "core/platform/registry.h"
 
 #include <QList>
 #include <QMap>

@@ -1,4 +1,4 @@
-#include "shell/box_request.h"
+#include "core/box/box_request.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "shell/browser_address.h"
+#include "core/box/browser_address.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "callerid/call_decoder.h"
-#include "callerid/diagnostic_files.h"
+#include "core/callerid/call_decoder.h"
+#include "core/callerid/diagnostic_files.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "callerid/call_list_model.h"
-#include "shell/windows1252.h"
+#include "core/callerid/call_list_model.h"
+#include "core/files/windows1252.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "callerid/call_text.h"
+#include "core/callerid/call_text.h"
 
 #include <QTest>
 

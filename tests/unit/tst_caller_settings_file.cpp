@@ -1,5 +1,5 @@
-#include "callerid/caller_settings_file.h"
-#include "shell/windows1252.h"
+#include "core/callerid/caller_settings_file.h"
+#include "core/files/windows1252.h"
 
 #include <QDir>
 #include <QFile>

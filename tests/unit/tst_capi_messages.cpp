@@ -1,4 +1,4 @@
-#include "callerid/capi_messages.h"
+#include "core/callerid/capi_messages.h"
 
 #include <QTest>
 

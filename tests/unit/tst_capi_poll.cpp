@@ -1,5 +1,5 @@
-#include "callerid/capi_poll.h"
-#include "platform/capi.h"
+#include "core/callerid/capi_poll.h"
+#include "core/platform/capi.h"
 
 #include <QQueue>
 #include <QStringList>

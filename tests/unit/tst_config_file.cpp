@@ -1,4 +1,4 @@
-#include "shell/config_file.h"
+#include "core/box/config_file.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "shell/text_file.h"
+#include "core/files/text_file.h"
 
 #include <QDir>
 #include <QFile>

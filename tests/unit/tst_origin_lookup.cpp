@@ -1,4 +1,4 @@
-#include "callerid/origin_lookup.h"
+#include "core/callerid/origin_lookup.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "callerid/column_widths_file.h"
-#include "callerid/phone_book_file.h"
+#include "core/callerid/column_widths_file.h"
+#include "core/callerid/phone_book_file.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "reminders/reminder_input.h"
-#include "reminders/reminder_line.h"
-#include "reminders/reminder_slots.h"
-#include "reminders/reminder_status.h"
+#include "core/reminders/reminder_input.h"
+#include "core/reminders/reminder_line.h"
+#include "core/reminders/reminder_slots.h"
+#include "core/reminders/reminder_status.h"
 
 #include <QTest>
 

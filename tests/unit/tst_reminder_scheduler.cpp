@@ -1,6 +1,6 @@
-#include "platform/clock.h"
-#include "reminders/reminder_line.h"
-#include "reminders/reminder_scheduler.h"
+#include "core/platform/clock.h"
+#include "core/reminders/reminder_line.h"
+#include "core/reminders/reminder_scheduler.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "dialogs/system_info_starter.h"
+#include "core/program/system_info_starter.h"
 
 #include <QDir>
 #include <QFile>

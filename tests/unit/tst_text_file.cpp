@@ -1,5 +1,5 @@
-#include "shell/text_file.h"
-#include "shell/windows1252.h"
+#include "core/files/text_file.h"
+#include "core/files/windows1252.h"
 
 #include <QDir>
 #include <QFile>

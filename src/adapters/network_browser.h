@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/platform/browser.h"
+
+#include <QObject>
+
+class QAbstractSocket;
+
+// A hidden browser: each address is fetched with an HTTP GET in the
+// background and the answer is thrown away. A request ends at the latest after
+// transferTimeoutMs without any data, so that requests to a box that does not
+// answer do not pile up. It has no history; addresses other than http(s)
+// are ignored.
+//
+// The GET is written by hand rather than through QNetworkAccessManager, which
+// tidies the path ("//cgi-bin" becomes "/cgi-bin", "/./" goes away) and so
+// would not send exactly the address it was given. Redirects are not followed:
+// there is nothing to follow them for. User name and password in the address
+// go along as basic authorisation.
+class NetworkBrowser final : public QObject, public Browser
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(NetworkBrowser)
+
+public:
+    explicit NetworkBrowser(QObject *parent = nullptr, int transferTimeoutMs = 10000);
+    ~NetworkBrowser() override;
+
+    void navigate(const QString &address) override;
+    void goBack() override {}
+    void goForward() override {}
+
+    int runningRequests() const { return m_running; }
+
+private:
+    void finish(QAbstractSocket *socket);
+
+    int m_transferTimeoutMs;
+    int m_running = 0;
+};

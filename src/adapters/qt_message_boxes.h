@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/platform/message_boxes.h"
+
+class QWidget;
+
+class QtMessageBoxes final : public MessageBoxes
+{
+public:
+    MessageRequest::Answer show(const MessageRequest &request) override;
+    QString openFileName(const FileOpenRequest &request) override;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/platform/notification_icon.h"
+
+#include <QIcon>
+#include <QSystemTrayIcon>
+
+class SystemTrayIcon final : public NotificationIcon
+{
+    Q_OBJECT
+public:
+    SystemTrayIcon(const QIcon &icon, const QString &tip, QObject *parent = nullptr);
+
+    bool add() override;
+    void remove() override;
+    bool isInTray() const override { return m_icon.isVisible(); }
+    bool isAvailable() const override;
+
+private:
+    QSystemTrayIcon m_icon;
+};

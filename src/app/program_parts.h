@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ui/callerid/caller_display_window.h"
+#include "adapters/application_exit.h"
+#include "adapters/libcapi20.h"
+#include "adapters/lock_file_instance_test.h"
+#include "adapters/network_browser.h"
+#include "core/platform/platform.h"
+#include "adapters/process_starter.h"
+#include "adapters/qt_message_boxes.h"
+#include "adapters/system_clock.h"
+#include "adapters/system_info_registry.h"
+#include "adapters/system_tray_icon.h"
+#include "adapters/web_engine_pane.h"
+#include "ui/reminders/erinnerung.h"
+#include "ui/main_window/dream.h"
+#include "core/files/program_directory.h"
+
+// The running program: the real platform services and the windows that live
+// for the whole run, wired together. Members are built in this order and
+// torn down in the reverse one.
+class ProgramParts final
+{
+    Q_DISABLE_COPY_MOVE(ProgramParts)
+
+public:
+    explicit ProgramParts(const ProgramDirectory &programDirectory);
+
+    dream &mainWindow() { return m_mainWindow; }
+    erinnerung &reminders() { return m_reminders; }
+    NotificationIcon &notificationIcon() { return m_notificationIcon; }
+
+private:
+    QtMessageBoxes m_messageBoxes;
+    ProcessStarter m_programStarter;
+    SystemTrayIcon m_notificationIcon;
+    SystemClock m_clock;
+    LockFileInstanceTest m_instanceTest;
+    SystemInfoRegistry m_registry;
+    ApplicationExit m_programExit;
+    Platform m_platform;
+
+    WebEnginePane m_pane;
+    LibCapi20 m_capi;
+    NetworkBrowser m_webBrowser1;
+    NetworkBrowser m_webBrowser2;
+    CallerDisplayWindow m_callerDisplay;
+    dream m_mainWindow;
+    erinnerung m_reminders;
+};

@@ -1,0 +1,83 @@
+#include "core/callerid/call_handler.h"
+
+#include "core/callerid/call_decoder.h"
+#include "core/callerid/call_list_model.h"
+#include "core/callerid/call_text.h"
+#include "core/callerid/diagnostic_files.h"
+#include "core/callerid/origin_lookup.h"
+#include "core/callerid/phone_book_file.h"
+#include "core/platform/browser.h"
+#include "core/platform/clock.h"
+#include "core/program/locale_texts.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString Debug = u"debug.txt"_s;
+const QString Debug2 = u"debug2.txt"_s;
+const QString PhoneBook = u"rufmon-nrl.txt"_s;
+const QString CallLog = u"rufmon.log"_s;
+} // namespace
+
+CallHandler::CallHandler(const ProgramDirectory &programDirectory, Clock &clock, CallListModel &calls, Browser &box1,
+                         Browser &box2, Window window)
+    : m_programDirectory(programDirectory), m_clock(clock), m_calls(calls), m_box1(box1), m_box2(box2),
+      m_window(std::move(window))
+{
+}
+
+void CallHandler::incomingCall(const CapiHeader &, const QByteArray &body)
+{
+    const ConnectIndication call = decodeConnectInd(body);
+    const QString debug2 = m_programDirectory.file(Debug2);
+    DiagnosticFiles::RewriteDebug(m_programDirectory.file(Debug), call.numberArea);
+    DiagnosticFiles::RewriteDebug2(debug2, call.callernr, call.calledmsn, call.L1, call.L2);
+
+    if (m_window.popupflag() == 1)
+        m_window.bringUp();
+
+    const CallerSettings settings = m_window.settings();
+    const QString msntext = msnText(call.calledmsn, settings);
+    DiagnosticFiles::AppendDebug2(debug2, u"1"_s);
+
+    const QString callercountry = OriginLookup::country(m_programDirectory, call.callernr);
+    DiagnosticFiles::AppendDebug2(debug2, u"2"_s);
+    const QString callername = PhoneBookFile::lookupName(m_programDirectory.file(PhoneBook), call.callernr);
+    DiagnosticFiles::AppendDebug2(debug2, DiagnosticFiles::checkLine(call.callernr));
+    const QString callerarea = OriginLookup::area(m_programDirectory, call.callernr, settings.country);
+    DiagnosticFiles::AppendDebug2(debug2, u"4"_s);
+
+    const QDateTime now = m_clock.now();
+    const QString dateText = LocaleTexts::dateText(now.date());
+    const QString timeText = LocaleTexts::timeText(now.time());
+    m_callline = composeCallLine(call.callernr, callername, msntext, dateText, timeText);
+    DiagnosticFiles::AppendDebug2(debug2, m_callline);
+
+    notify(call.plci, call.callernr, call.calledmsn, msntext, callername, callerarea, callercountry, settings,
+           dateText, timeText);
+}
+
+void CallHandler::notify(quint32 plci, const QString &callernr, const QString &calledmsn, const QString &msntext,
+                         const QString &callername, const QString &callerarea, const QString &callercountry,
+                         const CallerSettings &settings, const QString &dateText, const QString &timeText)
+{
+    if (!passesCallerFilter(callernr, settings) || !passesMsnFilter(calledmsn, settings)) {
+        // No row, but its end still belongs in the log under its own line.
+        m_calls.rememberCall(plci, m_callline);
+        return;
+    }
+    m_calls.AddCallRow(m_callline, plci);
+
+    const QString calltext =
+        composeCallText(callernr, callername, callerarea, callercountry, msntext, settings, dateText, timeText);
+    m_window.setLastOnBox(calltext);
+    if (CallerSettings::ticked(settings.showmsg2box))
+        m_window.showPopup(calltext);
+    for (const BoxNotification &request : notificationRequests(calledmsn, calltext, settings))
+        (request.box == 1 ? m_box1 : m_box2).navigate(request.address);
+}
+
+void CallHandler::callEnd(quint32 plci, quint16 reason)
+{
+    m_calls.EndCallRow(plci, reasonText(reason), m_programDirectory.file(CallLog), m_callline);
+}

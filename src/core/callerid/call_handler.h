@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/callerid/capi_messages.h"
+#include "core/callerid/caller_settings.h"
+#include "core/files/program_directory.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+class Browser;
+class CallListModel;
+class Clock;
+
+// What the caller display does with an incoming call and with the end of a
+// call: decode, name, log, and report it in the window, the popup and on the
+// boxes. The window supplies its settings as they stand at the moment of the
+// call and the things a call shows up in.
+class CallHandler final
+{
+public:
+    struct Window
+    {
+        std::function<CallerSettings()> settings;
+        std::function<int()> popupflag;
+        std::function<void()> bringUp;                     // the caller display window, restored and focused
+        std::function<void(const QString &)> setLastOnBox; // the text of the last reported call
+        std::function<void(const QString &)> showPopup;    // the call popup on the PC
+    };
+
+    CallHandler(const ProgramDirectory &programDirectory, Clock &clock, CallListModel &calls, Browser &box1,
+                Browser &box2, Window window);
+
+    void incomingCall(const CapiHeader &header, const QByteArray &body);
+    void callEnd(quint32 plci, quint16 reason);
+
+    // The most recent incoming call's line; at start the call log's last line.
+    const QString &callline() const { return m_callline; }
+    void setCallline(const QString &callline) { m_callline = callline; }
+
+private:
+    void notify(quint32 plci, const QString &callernr, const QString &calledmsn, const QString &msntext,
+                const QString &callername, const QString &callerarea, const QString &callercountry,
+                const CallerSettings &settings, const QString &dateText, const QString &timeText);
+
+    ProgramDirectory m_programDirectory;
+    Clock &m_clock;
+    CallListModel &m_calls;
+    Browser &m_box1;
+    Browser &m_box2;
+    Window m_window;
+    QString m_callline;
+};

@@ -1,0 +1,65 @@
+#include "core/callerid/call_text.h"
+
+#include "core/box/box_request.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+bool passesCallerFilter(const QString &callernr, const CallerSettings &settings)
+{
+    if (CallerSettings::ticked(settings.showunknown))
+        return true;
+    if (callernr == u"???"_s || callernr == u"ISDN Hidden"_s || callernr == u"Unbekannt"_s)
+        return false;
+    return !callernr.startsWith(u"HideCode"_s);
+}
+
+bool passesMsnFilter(const QString &calledmsn, const CallerSettings &settings)
+{
+    return std::find(settings.m.cbegin(), settings.m.cend(), calledmsn) != settings.m.cend();
+}
+
+QString composeCallText(const QString &callernr, const QString &callername, const QString &callerarea,
+                        const QString &callercountry, const QString &msntext, const CallerSettings &settings,
+                        const QString &dateText, const QString &timeText)
+{
+    QString text = callerarea.isEmpty() ? u"Eingehender Anruf "_s : u"Eingehender Anruf aus: "_s + callerarea;
+    if (!callercountry.isEmpty())
+        text += u"Land: "_s + callercountry;
+    if (!callername.isEmpty())
+        text += u"von "_s + callername + u" ("_s + callernr + u')';
+    else
+        text += u"von "_s + callernr;
+    text += u" an "_s + msntext;
+    if (CallerSettings::ticked(settings.showdate))
+        text += u" am "_s + dateText;
+    if (CallerSettings::ticked(settings.showtime))
+        text += u" um "_s + timeText;
+    return text;
+}
+
+QList<BoxNotification> notificationRequests(const QString &calledmsn, const QString &calltext,
+                                            const CallerSettings &settings)
+{
+    const QString kind = BoxRequest::messageKind(settings.msgstyle, !settings.messageSelected);
+    const auto request = [&](int row, int box) {
+        const QString &boxAddress = box == 1 ? settings.dboxip : settings.dboxip2;
+        if (row <= 3)
+            return BoxRequest::address(BoxRequest::Form::Message, boxAddress, calltext);
+        if (row == 4 && box == 1)
+            return BoxRequest::address(BoxRequest::Form::CallDoubledQuestion, boxAddress, calltext);
+        return BoxRequest::callWithKind(boxAddress, kind, calltext);
+    };
+
+    QList<BoxNotification> requests;
+    for (int k = 0; k < 10; ++k) {
+        if (settings.m[k] != calledmsn)
+            continue;
+        for (int box = 1; box <= 2; ++box) {
+            if (CallerSettings::ticked(settings.tobox[k][box - 1]))
+                requests.append({box, request(k + 1, box)});
+        }
+    }
+    return requests;
+}

@@ -1,0 +1,41 @@
+#include "core/callerid/diagnostic_files.h"
+
+#include "core/files/text_file.h"
+
+#include <QSaveFile>
+
+using namespace Qt::StringLiterals;
+
+namespace DiagnosticFiles {
+
+bool RewriteDebug(const QString &path, const QByteArray &numberArea)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = numberArea + "\r\n";
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool RewriteDebug2(const QString &path, const QString &callernr, const QString &calledmsn, int L1, int L2)
+{
+    return TextFile::writeLines(path, {callernr, calledmsn, QString::number(L1), QString::number(L2), QString()});
+}
+
+bool AppendDebug2(const QString &path, const QString &line)
+{
+    return TextFile::appendLine(path, line);
+}
+
+QString checkLine(const QString &callernr)
+{
+    const QChar second = callernr.size() >= 2 ? callernr[1] : QChar();
+    const int value = second >= u'0' && second <= u'9' ? second.unicode() - u'0' : 0;
+    return u"3"_s + callernr.left(1) + u"  "_s + QString::number(value);
+}
+
+} // namespace DiagnosticFiles

@@ -1,3 +1,0 @@
-target_sources(fernpult_ui PRIVATE
-    phonebook/putname.h phonebook/putname.cpp
-)

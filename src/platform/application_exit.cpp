@@ -1,8 +1,0 @@
-#include "platform/application_exit.h"
-
-#include <QCoreApplication>
-
-void ApplicationExit::endNow()
-{
-    QCoreApplication::exit(0);
-}

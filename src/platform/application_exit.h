@@ -1,9 +1,0 @@
-#pragma once
-
-#include "platform/program_exit.h"
-
-class ApplicationExit final : public ProgramExit
-{
-public:
-    void endNow() override;
-};

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "platform/clock.h"
-
-class SystemClock final : public Clock
-{
-public:
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
-};

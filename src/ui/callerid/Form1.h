@@ -1,0 +1,100 @@
+#pragma once
+
+#include "core/callerid/call_handler.h"
+#include "core/callerid/call_list_model.h"
+#include "core/callerid/capi_poll.h"
+#include "core/callerid/caller_settings.h"
+#include "core/files/program_directory.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+class Browser;
+class Capi;
+class QCheckBox;
+class QLineEdit;
+class QRadioButton;
+class QTableView;
+class QTimer;
+class putname;
+struct Platform;
+
+// The caller display's window: the last reported call, the call list and
+// every setting of the caller display. Its controls are the live store of the
+// settings: a call reads them as they stand, saved or not. It owns the CAPI
+// registration and the poll. Closing it only hides it.
+class Form1 final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Form1)
+
+public:
+    Form1(const ProgramDirectory &programDirectory, Platform &platform, Capi &capi, Browser &webBrowser1,
+          Browser &webBrowser2, QWidget *parent = nullptr);
+    ~Form1() override;
+
+    // The load: call list, column widths, CAPI registration, call log,
+    // settings file, and the two status requests to the boxes.
+    void Form_Load(const QString &boxip);
+
+    CallerSettings settingsSnapshot() const;
+    int popupflag() const { return m_popupflag; }
+
+    void setPolling(bool on);
+    bool isPolling() const;
+    // One tick of the poll.
+    void Get_Capi_Message();
+
+    bool releaseCapi();
+    bool SaveColumnWidths();
+    // Release, then the column widths.
+    void Form_Unload1();
+
+    CallListModel &calls() { return m_calls; }
+    QTableView *grid() const { return m_grid; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildControls();
+    void applySettings(const CallerSettings &settings);
+    void onSaveIni();
+    void showPhoneBookEditor();
+    void onGridDoubleClicked(const QModelIndex &index);
+    void bringUp();
+    std::array<int, 5> columnWidths() const;
+    void setColumnWidths(const std::array<int, 5> &twips);
+
+    ProgramDirectory m_programDirectory;
+    Platform &m_platform;
+    Browser &m_webBrowser1;
+    Browser &m_webBrowser2;
+    CallListModel m_calls;
+    CapiPoll m_poll;
+    CallHandler m_handler;
+    int m_popupflag = 0;
+    QString m_msgstyle;
+
+    QLineEdit *m_lastonbox = nullptr;
+    QTableView *m_grid = nullptr;
+    QRadioButton *m_popup = nullptr;
+    QRadioButton *m_message = nullptr;
+    QCheckBox *m_showdate = nullptr;
+    QCheckBox *m_showtime = nullptr;
+    QCheckBox *m_showunknown = nullptr;
+    QCheckBox *m_prgpop = nullptr;
+    QCheckBox *m_showmsg2box = nullptr;
+    QRadioButton *m_deutschland = nullptr;
+    QRadioButton *m_oesterreich = nullptr;
+    QRadioButton *m_andere = nullptr;
+    std::array<QLineEdit *, 10> m_m{};
+    std::array<QLineEdit *, 10> m_n{};
+    std::array<std::array<QCheckBox *, 2>, 10> m_tobox{};
+    QLineEdit *m_dboxip = nullptr;
+    QLineEdit *m_dboxip2 = nullptr;
+    QTimer *m_timer1 = nullptr;
+    QPointer<putname> m_putname;
+};

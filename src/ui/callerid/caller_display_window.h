@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/callerid/caller_display.h"
+#include "core/files/program_directory.h"
+
+#include <memory>
+
+class Browser;
+class Capi;
+class Form1;
+struct Platform;
+
+// The caller display as the main window sees it: Form1, made at its load.
+class CallerDisplayWindow final : public CallerDisplay
+{
+public:
+    CallerDisplayWindow(const ProgramDirectory &programDirectory, Platform &platform, Capi &capi, Browser &box1,
+                        Browser &box2);
+    ~CallerDisplayWindow() override;
+
+    void load(const QString &boxip) override;
+    bool isLoaded() const override { return m_form != nullptr; }
+    void setPolling(bool on) override;
+    void showWindow() override;
+    bool release() override;
+    void saveColumnWidths() override;
+
+    Form1 *form() const { return m_form.get(); }
+
+private:
+    ProgramDirectory m_programDirectory;
+    Platform &m_platform;
+    Capi &m_capi;
+    Browser &m_box1;
+    Browser &m_box2;
+    std::unique_ptr<Form1> m_form;
+};

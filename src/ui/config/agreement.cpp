@@ -1,0 +1,93 @@
+#include "ui/config/agreement.h"
+
+#include "ui/common/screen_centre.h"
+#include "core/platform/notification_icon.h"
+#include "core/platform/program_exit.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+agreement::agreement(Platform &platform, QWidget *configDialog, QWidget *parent)
+    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      m_platform(platform), m_configDialog(configDialog)
+{
+    setObjectName(u"agreement"_s);
+    centreOnFirstShow(this);
+    setWindowTitle(u"HINWEIS"_s);
+
+    m_label1 = new QLabel(disclaimerText(), this);
+    m_label1->setObjectName(u"Label1"_s);
+    m_label1->setTextFormat(Qt::PlainText);
+    m_label1->setWordWrap(true);
+    m_label1->setFixedWidth(440);
+
+    m_check1 = new QCheckBox(u"Ich bin damit einverstanden"_s, this);
+    m_check1->setObjectName(u"Check1"_s);
+
+    m_command1 = new QPushButton(u"Weiter"_s, this);
+    m_command1->setObjectName(u"Command1"_s);
+    m_command1->setEnabled(false);
+    m_command2 = new QPushButton(u"Beenden"_s, this);
+    m_command2->setObjectName(u"Command2"_s);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_command1);
+    buttons->addWidget(m_command2);
+    buttons->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(m_label1);
+    layout->addWidget(m_check1, 0, Qt::AlignLeft);
+    layout->addLayout(buttons);
+
+    connect(m_check1, &QCheckBox::toggled, this, &agreement::checkToggled);
+    connect(m_command1, &QPushButton::clicked, this, &agreement::weiterClicked);
+    connect(m_command2, &QPushButton::clicked, this, &agreement::beendenClicked);
+}
+
+QString agreement::disclaimerText()
+{
+    return u"Sie verwenden dieses Programm zum ersten Mal, deshalb müssen Sie folgender Vereinbarung zustimmen, um "
+           u"das Programm verwenden zu können:"_s +
+           QString(149, u' ') +
+           u"Die Benutzung dieses Programms erfolgt auf eigene Gefahr. Der Autor übernimmt keine Gewährleistung und "
+           u"haftet nicht für Schäden an Dreambox, PC oder Daten, die durch den Einsatz der Software entstehen."_s;
+}
+
+void agreement::closeEvent(QCloseEvent *event)
+{
+    // Closing the disclaimer declines it: otherwise the disabled, minimised
+    // configuration dialog would be left with no way on.
+    event->ignore();
+    beendenClicked();
+}
+
+void agreement::checkToggled(bool checked)
+{
+    m_command1->setEnabled(checked);
+}
+
+void agreement::weiterClicked()
+{
+    hide();
+    if (m_configDialog) {
+        m_configDialog->showNormal();
+        m_configDialog->setEnabled(true);
+        m_configDialog->activateWindow();
+    }
+}
+
+void agreement::beendenClicked()
+{
+    m_platform.notificationIcon.remove();
+    m_platform.programExit.endNow();
+}

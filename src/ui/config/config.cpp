@@ -1,0 +1,263 @@
+#include "ui/config/config.h"
+
+#include "ui/config/agreement.h"
+#include "core/platform/message_boxes.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString IpRequired =
+    u"Sie müssen zumindest eine gültige IP Adresse im Format xxx.xxx.xxx.xxx (z.B. 192.168.0.1) eingeben!"_s;
+const QString IpRequiredAtFirstRun =
+    u"Sie müssen zumindest eine gültige IP Adresse im Format xxx.xxx.xxx.xxx (z.B. 192.168.0.1) eingeben und "
+    u"speichern!"_s;
+const QString WriteFailed = u"Die Einstellungen konnten nicht in die Datei config.ini geschrieben werden. Bitte "
+                            u"prüfen Sie, ob das Programmverzeichnis beschreibbar ist. Die Änderungen sind noch nicht "
+                            u"gespeichert."_s;
+
+// A pasted line break would split a value over two lines of the file and
+// shift every value after it.
+QString singleLine(QString text)
+{
+    text.remove(u'\r');
+    text.remove(u'\n');
+    return text;
+}
+
+QString shownPath(const QString &value)
+{
+    return value == ConfigFile::NotGiven ? QString() : value;
+}
+
+} // namespace
+
+config::config(const ProgramDirectory &programDirectory, Platform &platform, Hooks hooks, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_programDirectory(programDirectory), m_platform(platform), m_hooks(std::move(hooks))
+{
+    setObjectName(u"config"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(u"Konfiguration"_s);
+    buildControls();
+    load();
+}
+
+config::~config() = default;
+
+void config::buildControls()
+{
+    auto *grid = new QGridLayout;
+    int row = 0;
+    auto addRow = [&](const QString &caption, QWidget *field, QWidget *button) {
+        auto *label = new QLabel(caption, this);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(field, row, 1);
+        if (button)
+            grid->addWidget(button, row, 2);
+        ++row;
+    };
+    auto lineEdit = [this](const QString &name) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(name);
+        edit->setMinimumWidth(280);
+        return edit;
+    };
+    const QString executables = u"Ausführbare Datei"_s;
+    const QString executablePatterns = u"*.exe;*.com"_s;
+
+    m_text1 = lineEdit(u"Text1"_s);
+    addRow(u"Dreambox IP:"_s, m_text1, nullptr);
+    m_text2 = lineEdit(u"Text2"_s);
+    addRow(
+        u"Pfad zu DreamEdit:"_s, m_text2,
+        browseButton(u"Image1"_s, m_text2, {u"Bitte Pfad zu DreamEdit angeben"_s, u"DreamEdit"_s, u"dreamedit.exe"_s}));
+    m_text7 = lineEdit(u"Text7"_s);
+    addRow(u"Pfad zu DreamboxEdit:"_s, m_text7,
+           browseButton(u"Image6"_s, m_text7,
+                        {u"Bitte Pfad zu DreamboxEdit angeben"_s, u"DreamboxEdit"_s, u"dreamboxedit.exe"_s}));
+    m_text3 = lineEdit(u"Text3"_s);
+    addRow(u"Pfad zu DreamUp:"_s, m_text3,
+           browseButton(u"Image2"_s, m_text3, {u"Bitte Pfad zu DreamUP angeben"_s, u"DreamUP"_s, u"dreamup.exe"_s}));
+    m_text4 = lineEdit(u"Text4"_s);
+    addRow(u"Pfad zu DreamUP LAN:"_s, m_text4,
+           browseButton(u"Image3"_s, m_text4,
+                        {u"Bitte Pfad zu DreamUP LAN angeben"_s, u"DreamUP LAN"_s, u"dreamuplan.exe"_s}));
+    m_text5 = lineEdit(u"Text5"_s);
+    addRow(
+        u"Pfad zum FTP Client:"_s, m_text5,
+        browseButton(u"Image4"_s, m_text5, {u"Bitte Pfad zum FTP Client angeben"_s, executables, executablePatterns}));
+    m_text6 = lineEdit(u"Text6"_s);
+    addRow(u"Pfad zum Telnet Client:"_s, m_text6,
+           browseButton(u"Image5"_s, m_text6,
+                        {u"Bitte Pfad zum Telnet Client angeben"_s, executables, executablePatterns}));
+
+    m_option1 = new QRadioButton(u"Ja"_s, this);
+    m_option1->setObjectName(u"Option1"_s);
+    m_option2 = new QRadioButton(u"Nein"_s, this);
+    m_option2->setObjectName(u"Option2"_s);
+    auto *options = new QWidget(this);
+    auto *optionsLayout = new QHBoxLayout(options);
+    optionsLayout->setContentsMargins(0, 0, 0, 0);
+    optionsLayout->addWidget(m_option1);
+    optionsLayout->addWidget(m_option2);
+    optionsLayout->addStretch();
+    addRow(u"Anruferanzeige beim Start:"_s, options, nullptr);
+
+    m_command3 = new QPushButton(u"Anruferanzeige konfigurieren"_s, this);
+    m_command3->setObjectName(u"Command3"_s);
+    m_command1 = new QPushButton(u"Speichern"_s, this);
+    m_command1->setObjectName(u"Command1"_s);
+    m_command2 = new QPushButton(u"Abbrechen"_s, this);
+    m_command2->setObjectName(u"Command2"_s);
+
+    auto *commands = new QHBoxLayout;
+    commands->addStretch();
+    commands->addWidget(m_command1);
+    commands->addWidget(m_command2);
+    commands->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addLayout(grid);
+    layout->addWidget(m_command3, 0, Qt::AlignHCenter);
+    layout->addLayout(commands);
+
+    connect(m_command1, &QPushButton::clicked, this, &config::save);
+    connect(m_command2, &QPushButton::clicked, this, &config::close);
+    connect(m_command3, &QPushButton::clicked, this, [this] {
+        if (m_hooks.showCallerDisplay)
+            m_hooks.showCallerDisplay();
+    });
+}
+
+QWidget *config::browseButton(const QString &name, QLineEdit *field, const FileOpenRequest &request)
+{
+    auto *button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    button->setCursor(Qt::PointingHandCursor);
+    connect(button, &QToolButton::clicked, this, [this, field, request] {
+        const QString fileName = m_platform.messageBoxes.openFileName(request);
+        if (!fileName.isEmpty())
+            field->setText(fileName);
+    });
+    return button;
+}
+
+void config::load()
+{
+    const QString fileName = ConfigFile::FileName.toString();
+    if (!m_programDirectory.hasFile(fileName)) {
+        m_command3->hide();
+        m_firstRun = true;
+        m_option2->setChecked(true);
+        m_agreement = std::make_unique<agreement>(m_platform, this);
+        // show() after loading keeps this state, so the dialog waits
+        // minimised and disabled behind the agreement.
+        setWindowState(Qt::WindowMinimized);
+        setEnabled(false);
+        m_agreement->show();
+        return;
+    }
+    m_firstRun = false;
+    const std::optional<ConfigValues> values = ConfigFile::ReadConfigFile(m_programDirectory.file(fileName));
+    fillFields(values.value_or(ConfigValues{}));
+}
+
+void config::fillFields(const ConfigValues &values)
+{
+    m_text1->setText(values.boxip);
+    m_text2->setText(shownPath(values.dreamedit_path));
+    m_text7->setText(shownPath(values.dreamboxedit_path));
+    m_text3->setText(shownPath(values.dreamup_path));
+    m_text4->setText(shownPath(values.dreamuplan_path));
+    m_text5->setText(shownPath(values.ftp_path));
+    m_text6->setText(shownPath(values.telnet_path));
+    if (values.callerDisplayAtStart())
+        m_option1->setChecked(true);
+    else
+        m_option2->setChecked(true);
+}
+
+ConfigValues config::fieldValues() const
+{
+    ConfigValues values;
+    values.boxip = singleLine(m_text1->text());
+    values.dreamedit_path = singleLine(m_text2->text());
+    values.dreamboxedit_path = singleLine(m_text7->text());
+    values.dreamup_path = singleLine(m_text3->text());
+    values.dreamuplan_path = singleLine(m_text4->text());
+    values.ftp_path = singleLine(m_text5->text());
+    values.telnet_path = singleLine(m_text6->text());
+    values.capi_at_start = m_option1->isChecked() ? u"yes"_s : ConfigFile::NotGiven.toString();
+    return values;
+}
+
+void config::save()
+{
+    MessageBoxes &boxes = m_platform.messageBoxes;
+    if (singleLine(m_text1->text()).isEmpty()) {
+        boxes.show(MessageRequest::message(MessageRequest::Icon::Information, u"Fehler"_s, IpRequired));
+        return;
+    }
+    if (boxes.show(MessageRequest::question(
+            MessageRequest::Icon::Question, MessageRequest::Answer::Yes, u"Wirklich speichern?"_s,
+            u"Möchten Sie die Änderungen wirklich speichern?"_s)) != MessageRequest::Answer::Yes)
+        return;
+    if (!ConfigFile::WriteConfigFile(m_programDirectory.file(ConfigFile::FileName.toString()), fieldValues(),
+                                     m_option1->isChecked())) {
+        boxes.show(MessageRequest::message(MessageRequest::Icon::Critical, u"Fehler"_s, WriteFailed));
+        return;
+    }
+    boxes.show(
+        MessageRequest::message(MessageRequest::Icon::Information, u"Hinweis"_s, u"Änderungen wurden gespeichert"_s));
+    m_firstRun = false;
+
+    const QPointer<config> self(this);
+    if (m_hooks.saved)
+        m_hooks.saved();
+    if (!self)
+        return;
+    m_closeApproved = true;
+    close();
+}
+
+bool config::mayClose()
+{
+    if (m_closeApproved)
+        return true;
+    MessageBoxes &boxes = m_platform.messageBoxes;
+    if (m_firstRun) {
+        boxes.show(MessageRequest::message(MessageRequest::Icon::Information, u"Fehler"_s, IpRequiredAtFirstRun));
+        return false;
+    }
+    return boxes.show(MessageRequest::question(
+               MessageRequest::Icon::Critical, MessageRequest::Answer::No, u"Achtung!"_s,
+               u"Alle Änderungen gehen verloren, wirklich schließen ?"_s)) == MessageRequest::Answer::Yes;
+}
+
+void config::closeEvent(QCloseEvent *event)
+{
+    // The close box asks like "Abbrechen", so that typed changes are not lost
+    // unasked and a first run cannot slip away without a settings file.
+    if (mayClose()) {
+        m_closeApproved = true;
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}

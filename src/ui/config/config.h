@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/platform/message_boxes.h"
+#include "core/platform/platform.h"
+#include "core/box/config_file.h"
+#include "core/files/program_directory.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class agreement;
+
+// The configuration dialog: the only writer of config.ini. It is loaded for
+// each opening and deletes itself when it closes.
+class config final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(config)
+
+public:
+    struct Hooks
+    {
+        std::function<void()> saved;             // after a completed save, before the dialog goes
+        std::function<void()> showCallerDisplay; // "Anruferanzeige konfigurieren"
+    };
+
+    config(const ProgramDirectory &programDirectory, Platform &platform, Hooks hooks, QWidget *parent = nullptr);
+    ~config() override;
+
+    bool firstRun() const { return m_firstRun; }
+    agreement *agreementWindow() const { return m_agreement.get(); }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildControls();
+    void load();
+    void fillFields(const ConfigValues &values);
+    ConfigValues fieldValues() const;
+    QWidget *browseButton(const QString &name, QLineEdit *field, const FileOpenRequest &request);
+    void save();
+    bool mayClose();
+
+    ProgramDirectory m_programDirectory;
+    Platform m_platform;
+    Hooks m_hooks;
+    bool m_firstRun = false;
+    bool m_closeApproved = false;
+    std::unique_ptr<agreement> m_agreement;
+
+    QLineEdit *m_text1 = nullptr;
+    QLineEdit *m_text2 = nullptr;
+    QLineEdit *m_text7 = nullptr;
+    QLineEdit *m_text3 = nullptr;
+    QLineEdit *m_text4 = nullptr;
+    QLineEdit *m_text5 = nullptr;
+    QLineEdit *m_text6 = nullptr;
+    QRadioButton *m_option1 = nullptr;
+    QRadioButton *m_option2 = nullptr;
+    QPushButton *m_command1 = nullptr;
+    QPushButton *m_command2 = nullptr;
+    QPushButton *m_command3 = nullptr;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/platform/browser.h"
+
+#include <QWidget>
+#include <functional>
+
+class QPlainTextEdit;
+class QPushButton;
+
+// A free text to the box's screen. Deletes itself when it closes, so every
+// opening starts with an empty text.
+class sendmessage final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(sendmessage)
+
+public:
+    sendmessage(Browser &pane, std::function<QString()> boxip, QWidget *parent = nullptr);
+
+    // The typed text with CR LF line breaks, as it goes to the box.
+    QString messageText() const;
+
+private:
+    void sendClicked();
+
+    Browser &m_pane;
+    std::function<QString()> m_boxip;
+    QPlainTextEdit *m_text1 = nullptr;
+    QPushButton *m_command1 = nullptr;
+    QPushButton *m_command2 = nullptr;
+};

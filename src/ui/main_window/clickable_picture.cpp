@@ -1,0 +1,15 @@
+#include "ui/main_window/clickable_picture.h"
+
+#include <QMouseEvent>
+
+ClickablePicture::ClickablePicture(QWidget *parent) : QLabel(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+}
+
+void ClickablePicture::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+    QLabel::mouseReleaseEvent(event);
+}

@@ -1,0 +1,595 @@
+#include "ui/main_window/dream.h"
+
+#include "core/callerid/caller_display.h"
+#include "ui/config/config.h"
+#include "ui/dialogs/frmAbout.h"
+#include "ui/common/screen_centre.h"
+#include "ui/dialogs/sendmessage.h"
+#include "core/platform/browser_pane.h"
+#include "core/platform/clock.h"
+#include "core/platform/instance_test.h"
+#include "core/platform/message_boxes.h"
+#include "core/platform/notification_icon.h"
+#include "core/platform/platform.h"
+#include "core/platform/program_exit.h"
+#include "core/reminders/reminders.h"
+#include "ui/main_window/artwork.h"
+#include "core/box/box_tool.h"
+#include "ui/main_window/clickable_picture.h"
+#include "core/program/status_text.h"
+#include "core/box/box_request.h"
+#include "core/program/locale_texts.h"
+#include "core/program/maker_info.h"
+#include "core/program/startup.h"
+#include "ui/common/twips.h"
+#include "ui/common/window_building.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+using Form = BoxRequest::Form;
+
+namespace {
+
+QAction *addEntry(QMenu *menu, const char *name, const QString &caption)
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(QLatin1StringView(name));
+    return action;
+}
+
+} // namespace
+
+dream::dream(const ProgramDirectory &programDirectory, Platform &platform, BrowserPane &pane, QWidget *parent)
+    : QMainWindow(parent), m_programDirectory(programDirectory), m_platform(platform), m_pane(pane)
+{
+    setObjectName(u"dream"_s);
+    centreOnFirstShow(this);
+    setWindowTitle(u"Fernpult"_s);
+    setWindowIcon(Artwork::programIcon());
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    buildWindow();
+    buildMenus();
+
+    m_statusTimer = new QTimer(this);
+    m_statusTimer->setObjectName(u"Timer4"_s);
+    m_statusTimer->setSingleShot(true);
+    connect(m_statusTimer, &QTimer::timeout, this, [this] {
+        refreshStatusBar();
+        scheduleStatusTick();
+    });
+    scheduleStatusTick();
+
+    m_exitTimer = new QTimer(this);
+    m_exitTimer->setObjectName(u"Timer5"_s);
+    m_exitTimer->setInterval(1000);
+    connect(m_exitTimer, &QTimer::timeout, this, &dream::onExitTick);
+
+    connect(&m_platform.notificationIcon, &NotificationIcon::leftButtonReleased, this,
+            [this] { onTrayMessage(514, {}); });
+    connect(&m_platform.notificationIcon, &NotificationIcon::rightButtonReleased, this,
+            [this](const QPoint &position) { onTrayMessage(517, position); });
+}
+
+dream::~dream()
+{
+    // The pane belongs to whoever made it; it only lived in this window's layout.
+    if (QWidget *paneWidget = m_pane.widget())
+        paneWidget->setParent(nullptr);
+    delete m_config;
+    delete m_sendmessage;
+    delete m_about;
+}
+
+void dream::buildWindow()
+{
+    auto *central = new QWidget(this);
+    central->setObjectName(u"centralWidget"_s);
+    setCentralWidget(central);
+
+    auto *column = WindowBuilding::frame(central, "leftColumn", {}, Twips::rect(120, 0, 2535, 9255));
+    column->setFlat(true);
+    // The column's places are measured for a small dialog font; a larger
+    // desktop font would cut the captions.
+    column->setStyleSheet(u"QWidget { font-size: 10px; } QPushButton { padding: 0px; }"_s);
+
+    auto *connection =
+        WindowBuilding::frame(column, "frameConnection", u"Dreambox Verbindung"_s, Twips::rect(120, 120, 2295, 1095));
+    auto *http = WindowBuilding::button(connection, "Command6", u"HTTP"_s, Twips::rect(120, 240, 735, 375));
+    http->setIcon(Artwork::connectionIcon(Artwork::Connection::Http));
+    auto *ftp = WindowBuilding::button(connection, "Command7", u"FTP"_s, Twips::rect(840, 240, 495, 375));
+    ftp->setIcon(Artwork::connectionIcon(Artwork::Connection::Ftp));
+    auto *telnet = WindowBuilding::button(connection, "Command8", u"TELNET"_s, Twips::rect(1320, 240, 855, 375));
+    telnet->setIcon(Artwork::connectionIcon(Artwork::Connection::Telnet));
+    for (QPushButton *button : {http, ftp, telnet})
+        button->setIconSize(QSize(12, 12));
+    auto *connect12 =
+        WindowBuilding::button(connection, "Command12", u"Verbindung herstellen"_s, Twips::rect(120, 600, 2055, 375));
+    for (QPushButton *button : {http, connect12})
+        connect(button, &QPushButton::clicked, this,
+                [this] { navigate(BoxRequest::address(Form::StartPage, boxip())); });
+    connect(ftp, &QPushButton::clicked, this, &dream::onFtp);
+    connect(telnet, &QPushButton::clicked, this, &dream::onTelnet);
+
+    auto *web = WindowBuilding::frame(column, "frameWeb", u"Web Steuerung"_s, Twips::rect(120, 1200, 2295, 735));
+    auto *back = WindowBuilding::button(web, "Command1", u"< zurück"_s, Twips::rect(120, 240, 975, 375));
+    auto *forward = WindowBuilding::button(web, "Command2", u"> vorwärts"_s, Twips::rect(1200, 240, 975, 375));
+    connect(back, &QPushButton::clicked, this, [this] { m_pane.goBack(); });
+    connect(forward, &QPushButton::clicked, this, [this] { m_pane.goForward(); });
+
+    auto *infos = WindowBuilding::frame(column, "frameInfos", u"Dreambox Infos"_s, Twips::rect(120, 1920, 2295, 2055));
+    const struct
+    {
+        const char *name;
+        const char *caption;
+        QRect place;
+        Form form;
+    } boxButtons[] = {
+        {"Command13", "Screenshot OSD", Twips::rect(120, 240, 1455, 375), Form::Screenshot},
+        {"Command14", "EPG", Twips::rect(1560, 240, 615, 375), Form::CurrentEpg},
+        {"Command19", "Settings akt.", Twips::rect(120, 600, 1215, 375), Form::ReloadSettings},
+        {"Command17", "Startseite", Twips::rect(1320, 600, 855, 375), Form::StartPage},
+        {"Command16", "PMT", Twips::rect(120, 960, 855, 375), Form::Pmt},
+        {"Command15", "Streaminfo", Twips::rect(960, 960, 1215, 375), Form::StreamInfo},
+    };
+    for (const auto &b : boxButtons) {
+        auto *button = WindowBuilding::button(infos, b.name, QString::fromUtf8(b.caption), b.place);
+        const Form form = b.form;
+        connect(button, &QPushButton::clicked, this, [this, form] { navigate(BoxRequest::address(form, boxip())); });
+    }
+    auto *label1 = new QLabel(u"Anruferanzeige"_s, infos);
+    label1->setObjectName(u"Label1"_s);
+    label1->setGeometry(Twips::rect(120, 1440, 1095, 255));
+    m_option1 = new QRadioButton(u"EIN"_s, infos);
+    m_option1->setObjectName(u"Option1"_s);
+    m_option1->setGeometry(Twips::rect(120, 1680, 615, 195));
+    m_option2 = new QRadioButton(u"AUS"_s, infos);
+    m_option2->setObjectName(u"Option2"_s);
+    m_option2->setGeometry(Twips::rect(840, 1680, 735, 195));
+    connect(m_option1, &QRadioButton::toggled, this, &dream::onCallerDisplayOptionToggled);
+    auto *status = WindowBuilding::button(infos, "Command20", u"Status"_s, Twips::rect(1560, 1560, 615, 375));
+    connect(status, &QPushButton::clicked, this, &dream::showCallerDisplay);
+
+    auto *tools = WindowBuilding::frame(column, "frameTools", u"Dreambox Tools"_s, Twips::rect(120, 3960, 2295, 1095));
+    const struct
+    {
+        const char *name;
+        const char *caption;
+        QRect place;
+        BoxTool::Tool tool;
+    } toolButtons[] = {
+        {"Command3", "DreamEdit", Twips::rect(120, 240, 855, 375), BoxTool::Tool::DreamEdit},
+        {"Command18", "DreamboxEdit", Twips::rect(960, 240, 1215, 375), BoxTool::Tool::DreamboxEdit},
+        {"Command4", "DreamUP", Twips::rect(120, 600, 855, 375), BoxTool::Tool::DreamUp},
+        {"Command5", "DreamUP LAN", Twips::rect(960, 600, 1215, 375), BoxTool::Tool::DreamUpLan},
+    };
+    for (const auto &t : toolButtons) {
+        auto *button = WindowBuilding::button(tools, t.name, QString::fromUtf8(t.caption), t.place);
+        const int tool = int(t.tool);
+        connect(button, &QPushButton::clicked, this, [this, tool] { onBoxTool(tool); });
+    }
+
+    auto *other = WindowBuilding::frame(column, "frameOther", u"Sonstiges"_s, Twips::rect(120, 5040, 2295, 1095));
+    auto *reminder = WindowBuilding::button(other, "Command11", u"Erinnerung"_s, Twips::rect(120, 240, 975, 375));
+    auto *configuration =
+        WindowBuilding::button(other, "Command9", u"Konfiguration"_s, Twips::rect(1080, 240, 1095, 375));
+    auto *message = WindowBuilding::button(other, "Command21", u"Nachricht senden"_s, Twips::rect(120, 600, 2055, 375));
+    connect(reminder, &QPushButton::clicked, this, &dream::showReminders);
+    connect(configuration, &QPushButton::clicked, this, &dream::openConfiguration);
+    connect(message, &QPushButton::clicked, this, &dream::openSendMessage);
+
+    const QString bannerLinks[] = {MakerInfo::fanSite(), MakerInfo::makerBoardGerman(),
+                                   MakerInfo::makerBoardInternational(), MakerInfo::satelliteSite()};
+    for (int i = 0; i < 4; ++i) {
+        auto *picture = new ClickablePicture(column);
+        picture->setObjectName(u"Image"_s + QString::number(i + 1));
+        picture->setGeometry(Twips::rect(120, 6240 + 720 * i, 2250, 645));
+        picture->setPixmap(Artwork::banner(i + 1));
+        picture->setToolTip(bannerLinks[i]);
+        const QString link = bannerLinks[i];
+        connect(picture, &ClickablePicture::clicked, this, [this, link] { navigate(link); });
+    }
+
+    QWidget *paneWidget = m_pane.widget();
+    paneWidget->setParent(central);
+    paneWidget->setObjectName(u"brwWebBrowser"_s);
+    paneWidget->setGeometry(Twips::rect(2760, 120, 12225, 9240));
+
+    statusBar()->setObjectName(u"StatusBar1"_s);
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->setFixedHeight(Twips::toPixels(375));
+
+    const int menuHeight = menuBar()->sizeHint().height();
+    setFixedSize(Twips::toPixels(14955), Twips::toPixels(9720) + menuHeight);
+}
+
+void dream::buildMenus()
+{
+    QMenuBar *bar = menuBar();
+
+    QMenu *connection = bar->addMenu(u"Verbindungsart"_s);
+    connection->setObjectName(u"mnu_verbindungsart"_s);
+    connect(addEntry(connection, "mnu_connect1", u"Verbinden"_s), &QAction::triggered, this,
+            [this] { navigate(BoxRequest::address(Form::StartPage, boxip())); });
+    connect(addEntry(connection, "mnu_http", u"http"_s), &QAction::triggered, this,
+            [this] { navigate(BoxRequest::address(Form::StartPage, boxip())); });
+    connect(addEntry(connection, "mnu_ftp", u"ftp"_s), &QAction::triggered, this, &dream::onFtp);
+    connect(addEntry(connection, "mnu_telnet", u"telnet"_s), &QAction::triggered, this, &dream::onTelnet);
+
+    m_toolsMenu = bar->addMenu(u"Tools"_s);
+    m_toolsMenu->setObjectName(u"mnu_tools"_s);
+    const struct
+    {
+        const char *name;
+        const char *caption;
+        BoxTool::Tool tool;
+    } toolEntries[] = {
+        {"mnu_dreamedit", "DreamEdit", BoxTool::Tool::DreamEdit},
+        {"mnu_dreamboxedit", "DreamboxEdit", BoxTool::Tool::DreamboxEdit},
+        {"mnu_dreamup", "DreamUP", BoxTool::Tool::DreamUp},
+        {"mnu_dreamuplan", "DreamUP LAN", BoxTool::Tool::DreamUpLan},
+    };
+    for (const auto &t : toolEntries) {
+        const int tool = int(t.tool);
+        connect(addEntry(m_toolsMenu, t.name, QString::fromUtf8(t.caption)), &QAction::triggered, this,
+                [this, tool] { onBoxTool(tool); });
+    }
+
+    QMenu *other = bar->addMenu(u"Sonstiges"_s);
+    other->setObjectName(u"mnu_sonstiges"_s);
+    connect(addEntry(other, "mnu_errinerung", u"Erinnerungen"_s), &QAction::triggered, this, &dream::showReminders);
+    connect(addEntry(other, "mnu_screenshot", u"Screenshot vom OSD"_s), &QAction::triggered, this,
+            [this] { navigate(BoxRequest::address(Form::Screenshot, boxip())); });
+    connect(addEntry(other, "mnu_konfiguration", u"Konfiguration"_s), &QAction::triggered, this,
+            &dream::openConfiguration);
+
+    QMenu *info = bar->addMenu(u"Info"_s);
+    info->setObjectName(u"mnu_infomenu"_s);
+    connect(addEntry(info, "mnu_info", u"Info"_s), &QAction::triggered, this, &dream::openAbout);
+    connect(addEntry(info, "mnu_newversion", u"Neue Version verfügbar?"_s), &QAction::triggered, this,
+            [this] { navigate(MakerInfo::updatePage()); });
+    connect(addEntry(info, "mnu_kontakt", u"Kontakt"_s), &QAction::triggered, this,
+            [this] { navigate(u"mailto:"_s + MakerInfo::contactAddress()); });
+
+    QAction *ende = bar->addAction(u"Ende"_s);
+    ende->setObjectName(u"mnu_ende"_s);
+    connect(ende, &QAction::triggered, this, &dream::onEnde);
+}
+
+QString dream::StartingAddress() const
+{
+    return BoxRequest::address(Form::StartingAddress, boxip());
+}
+
+void dream::navigate(const QString &address)
+{
+    m_pane.navigate(address);
+}
+
+void dream::startUp(const QString &commandLineText)
+{
+    const std::optional<QString> sndmsg = Startup::sndmsgText(commandLineText);
+    m_exit_ticks = 1;
+
+    hide();
+    m_platform.notificationIcon.add();
+
+    m_config_select = false;
+    show();
+
+    if (!m_programDirectory.hasFile(ConfigFile::FileName.toString())) {
+        m_config_first = true;
+        m_rereadPending = true;
+        hide();
+        m_config =
+            new config(m_programDirectory, m_platform, {[this] { onConfigSaved(); }, [this] { showCallerDisplay(); }});
+        m_config->show();
+    } else {
+        m_config_first = false;
+        ApplySettings();
+        // A "/sndmsg " start sends its message in place of the start page.
+        if (!sndmsg)
+            navigate(StartingAddress());
+    }
+
+    if (sndmsg)
+        sendSndmsg(*sndmsg);
+
+    HideToTray();
+}
+
+void dream::sendSndmsg(const QString &text)
+{
+    hide();
+    const bool configured = m_programDirectory.hasFile(ConfigFile::FileName.toString());
+    if (!configured) {
+        m_settings.boxip = u"unknown"_s;
+    } else if (const auto values =
+                   ConfigFile::ReadConfigFile(m_programDirectory.file(ConfigFile::FileName.toString()))) {
+        m_settings.boxip = values->boxip;
+    }
+    navigate(BoxRequest::address(Form::Message, boxip(), text));
+    // Without a settings file the program stays in its first-run state.
+    if (configured)
+        m_exitTimer->start();
+}
+
+void dream::onExitTick()
+{
+    if (m_exit_ticks == 2) {
+        m_exit_ticks = 1;
+        m_exitTimer->stop();
+        m_platform.notificationIcon.remove();
+        m_platform.programExit.endNow();
+        return;
+    }
+    ++m_exit_ticks;
+}
+
+void dream::ApplySettings()
+{
+    if (const auto values = ConfigFile::ReadConfigFile(m_programDirectory.file(ConfigFile::FileName.toString())))
+        m_settings = *values;
+
+    if (m_callerDisplay && !m_callerDisplay->isLoaded())
+        m_callerDisplay->load(boxip());
+
+    {
+        // One switch of the poll, also when the option was selected already.
+        const QSignalBlocker blocker(m_option1);
+        (m_settings.callerDisplayAtStart() ? m_option1 : m_option2)->setChecked(true);
+    }
+    onCallerDisplayOptionToggled();
+
+    for (QString *path : {&m_settings.dreamedit_path, &m_settings.dreamboxedit_path, &m_settings.dreamup_path,
+                          &m_settings.dreamuplan_path}) {
+        if (*path == ConfigFile::NotGiven)
+            path->clear();
+    }
+}
+
+void dream::onCallerDisplayOptionToggled()
+{
+    if (m_option1->isChecked() || m_option2->isChecked()) {
+        if (m_callerDisplay) {
+            if (!m_callerDisplay->isLoaded())
+                m_callerDisplay->load(boxip());
+            m_callerDisplay->setPolling(m_option1->isChecked());
+        }
+    }
+    refreshStatusBar();
+}
+
+void dream::showCallerDisplay()
+{
+    if (!m_callerDisplay)
+        return;
+    if (!m_callerDisplay->isLoaded())
+        m_callerDisplay->load(boxip());
+    m_callerDisplay->showWindow();
+}
+
+void dream::openConfiguration()
+{
+    m_config_select = true;
+    m_rereadPending = true;
+    if (!m_config)
+        m_config =
+            new config(m_programDirectory, m_platform, {[this] { onConfigSaved(); }, [this] { showCallerDisplay(); }});
+    m_config->show();
+    m_config->raise();
+    m_config->activateWindow();
+}
+
+void dream::onConfigSaved()
+{
+    m_config_first = false;
+    m_config_select = false;
+    show();
+    // The dialog closes first; the settings are put into force right after.
+    if (m_rereadPending)
+        QTimer::singleShot(0, this, &dream::rereadAfterSave);
+}
+
+void dream::rereadAfterSave()
+{
+    if (m_config_first || m_config_select || !m_rereadPending)
+        return;
+    m_rereadPending = false;
+    ApplySettings();
+    navigate(BoxRequest::address(Form::StartPage, boxip()));
+}
+
+void dream::HideToTray()
+{
+    if (m_platform.instanceTest.anotherInstanceRunning())
+        return;
+    if (!m_platform.notificationIcon.isAvailable()) {
+        // Without a notification area a hidden window could never be brought
+        // back: it waits minimised instead.
+        if (isVisible())
+            showMinimized();
+        return;
+    }
+    hide();
+    m_platform.notificationIcon.add();
+}
+
+void dream::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMinimized())
+        return;
+    // Without a tray the window stays minimised, where the user can reach it.
+    // A second copy never hides: HideToTray leaves it restored.
+    if (!m_platform.notificationIcon.isAvailable() && !m_platform.instanceTest.anotherInstanceRunning())
+        return;
+    QTimer::singleShot(0, this, [this] {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        HideToTray();
+    });
+}
+
+void dream::onTrayMessage(int message, const QPoint &position)
+{
+    if (m_tray_busy)
+        return;
+    m_tray_busy = true;
+    if (message == 514) {
+        if (isHidden()) {
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+            show();
+            raise();
+            activateWindow();
+        } else {
+            HideToTray();
+        }
+    } else if (message == 517) {
+        m_toolsMenu->exec(position);
+    }
+    m_tray_busy = false;
+}
+
+void dream::onFtp()
+{
+    runToolAction(BoxTool::ftp(m_settings.ftp_path, boxip()));
+}
+
+void dream::onTelnet()
+{
+    runToolAction(BoxTool::telnet(m_settings.telnet_path, boxip()));
+}
+
+void dream::onBoxTool(int tool)
+{
+    const auto which = BoxTool::Tool(tool);
+    const QString *paths[] = {&m_settings.dreamedit_path, &m_settings.dreamboxedit_path, &m_settings.dreamup_path,
+                              &m_settings.dreamuplan_path};
+    runToolAction(BoxTool::tool(which, *paths[tool]));
+}
+
+void dream::runToolAction(const BoxToolAction &action)
+{
+    switch (action.kind) {
+    case BoxToolAction::Kind::Navigate:
+        navigate(action.address);
+        break;
+    case BoxToolAction::Kind::Start:
+        m_platform.programStarter.start(action.commandLine, action.hint);
+        break;
+    case BoxToolAction::Kind::ReportMissingPath:
+        m_platform.messageBoxes.show(
+            MessageRequest::message(MessageRequest::Icon::Critical, u"Fehler"_s, action.message));
+        break;
+    }
+}
+
+void dream::showReminders()
+{
+    if (m_reminders)
+        m_reminders->showWindow();
+}
+
+void dream::openSendMessage()
+{
+    if (!m_sendmessage)
+        m_sendmessage = new sendmessage(m_pane, [this] { return boxip(); });
+    m_sendmessage->show();
+    m_sendmessage->raise();
+    m_sendmessage->activateWindow();
+}
+
+void dream::openAbout()
+{
+    if (!m_about)
+        m_about = new frmAbout(m_platform, m_pane, [this] { showFromAboutBox(); });
+    m_about->show();
+    m_about->raise();
+}
+
+void dream::showFromAboutBox()
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+int dream::reminderCount() const
+{
+    return m_reminders ? m_reminders->count() : 0;
+}
+
+void dream::refreshStatusBar()
+{
+    if (!m_option1->isChecked() && !m_option2->isChecked())
+        return;
+    statusBar()->showMessage(StatusText::compose(LocaleTexts::timeText(m_platform.clock.now().time()), reminderCount(),
+                                                 m_option1->isChecked()));
+}
+
+void dream::scheduleStatusTick()
+{
+    // The line shows the time to the second: wake just after each second
+    // boundary instead of polling.
+    const int intoSecond = m_platform.clock.now().time().msec();
+    m_statusTimer->start(1000 - intoSecond + 5);
+}
+
+bool dream::confirmEndWithReminders()
+{
+    const int n = reminderCount();
+    if (n == 0)
+        return true;
+    const MessageRequest question = MessageRequest::question(
+        MessageRequest::Icon::Question, MessageRequest::Answer::No, u"HINWEIS"_s,
+        u"Sie haben noch "_s + QString::number(n) +
+            u" aktive Erinnerungen gespeichert. Wenn Sie das Programm jetzt beenden, gehen diese verloren. "
+            u"Wirklich beenden?"_s);
+    return m_platform.messageBoxes.show(question) == MessageRequest::Answer::Yes;
+}
+
+void dream::onEnde()
+{
+    if (!confirmEndWithReminders())
+        return;
+    endProgram();
+}
+
+void dream::endProgram()
+{
+    m_platform.notificationIcon.remove();
+    ReleaseAndSave();
+    m_platform.programExit.endNow();
+}
+
+void dream::ReleaseAndSave()
+{
+    if (!m_callerDisplay || !m_callerDisplay->isLoaded())
+        return;
+    m_callerDisplay->release();
+    // The column widths are worth keeping even when the line could not be
+    // released (no CAPI on this machine, for one).
+    m_callerDisplay->saveColumnWidths();
+}
+
+void dream::closeEvent(QCloseEvent *event)
+{
+    m_platform.notificationIcon.remove();
+    if (confirmEndWithReminders()) {
+        event->accept();
+        endProgram();
+        return;
+    }
+    event->ignore();
+    m_platform.notificationIcon.add();
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "core/box/config_file.h"
+#include "core/files/program_directory.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+class BrowserPane;
+class CallerDisplay;
+class QMenu;
+class QRadioButton;
+class QTimer;
+class Reminders;
+class config;
+class sendmessage;
+class frmAbout;
+struct Platform;
+
+// The main window: the remote window on the box, the owner of the program
+// settings, of the tray icon and of the start-up and shutdown sequences.
+class dream final : public QMainWindow
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(dream)
+
+public:
+    dream(const ProgramDirectory &programDirectory, Platform &platform, BrowserPane &pane, QWidget *parent = nullptr);
+    ~dream() override;
+
+    // Neither is there before the caller display and the reminders are built
+    // into the program; until then their steps are skipped.
+    void setCallerDisplay(CallerDisplay *callerDisplay) { m_callerDisplay = callerDisplay; }
+    void setReminders(Reminders *reminders) { m_reminders = reminders; }
+
+    // The window's load: the start-up sequence after the required-files check.
+    void startUp(const QString &commandLineText);
+
+    void ApplySettings();
+    void HideToTray();
+    void ReleaseAndSave();
+
+    const QString &boxip() const { return m_settings.boxip; }
+    const ConfigValues &settings() const { return m_settings; }
+    QString StartingAddress() const;
+    bool configFirst() const { return m_config_first; }
+    bool configSelect() const { return m_config_select; }
+    QMenu *toolsMenu() const { return m_toolsMenu; }
+    void refreshStatusBar();
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildWindow();
+    void buildMenus();
+    void navigate(const QString &address);
+    void sendSndmsg(const QString &text);
+    void openConfiguration();
+    void onConfigSaved();
+    void rereadAfterSave();
+    void onExitTick();
+    void onCallerDisplayOptionToggled();
+    void onTrayMessage(int message, const QPoint &position);
+    void onFtp();
+    void onTelnet();
+    void onBoxTool(int tool);
+    void runToolAction(const struct BoxToolAction &action);
+    void showCallerDisplay();
+    void showReminders();
+    void openSendMessage();
+    void openAbout();
+    void showFromAboutBox();
+    void onEnde();
+    bool confirmEndWithReminders();
+    void endProgram();
+    int reminderCount() const;
+    void scheduleStatusTick();
+
+    ProgramDirectory m_programDirectory;
+    Platform &m_platform;
+    BrowserPane &m_pane;
+    CallerDisplay *m_callerDisplay = nullptr;
+    Reminders *m_reminders = nullptr;
+
+    ConfigValues m_settings;
+    bool m_config_first = false;
+    bool m_config_select = false;
+    bool m_rereadPending = false;
+    int m_exit_ticks = 1;
+    bool m_tray_busy = false;
+
+    QRadioButton *m_option1 = nullptr;
+    QRadioButton *m_option2 = nullptr;
+    QMenu *m_toolsMenu = nullptr;
+    QTimer *m_statusTimer = nullptr;
+    QTimer *m_exitTimer = nullptr;
+    QPointer<config> m_config;
+    QPointer<sendmessage> m_sendmessage;
+    QPointer<frmAbout> m_about;
+};

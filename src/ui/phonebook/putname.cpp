@@ -1,0 +1,184 @@
+#include "ui/phonebook/putname.h"
+
+#include "core/callerid/phone_book_file.h"
+#include "ui/common/screen_centre.h"
+#include "core/platform/message_boxes.h"
+#include "ui/common/twips.h"
+#include "ui/common/window_building.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+MessageRequest question(const QString &text)
+{
+    return MessageRequest::question(MessageRequest::Icon::Question, MessageRequest::Answer::No, u"Hinweis"_s, text);
+}
+
+} // namespace
+
+putname::putname(const ProgramDirectory &programDirectory, MessageBoxes &messageBoxes, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      m_programDirectory(programDirectory), m_messageBoxes(messageBoxes)
+{
+    setObjectName(u"putname"_s);
+    centreOnFirstShow(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(u"Telefonbuch bearbeiten"_s);
+    // The window measures 8985 x 6915 twips with its single border and title bar.
+    setFixedSize(Twips::size(8895, 6510));
+
+    m_label2 = new QLabel(u"Telefonnummer:"_s, this);
+    m_label2->setObjectName(u"Label2"_s);
+    m_label2->setGeometry(Twips::rect(120, 165, 1335, 255));
+    m_text2 = new QLineEdit(this);
+    m_text2->setObjectName(u"Text2"_s);
+    m_text2->setGeometry(Twips::rect(1500, 120, 2760, 315));
+
+    m_label3 = new QLabel(u"Name:"_s, this);
+    m_label3->setObjectName(u"Label3"_s);
+    m_label3->setGeometry(Twips::rect(120, 600, 1335, 255));
+    m_text3 = new QLineEdit(this);
+    m_text3->setObjectName(u"Text3"_s);
+    m_text3->setGeometry(Twips::rect(1500, 555, 2760, 315));
+
+    m_command1 =
+        WindowBuilding::button(this, u"Command1"_s, u"Änderungen speichern"_s, Twips::rect(120, 1080, 3015, 375));
+    m_command5 = WindowBuilding::button(this, u"Command5"_s, u"<<"_s, Twips::rect(3240, 1080, 1020, 375));
+    m_command2 = WindowBuilding::button(this, u"Command2"_s, u"Abbrechen"_s, Twips::rect(120, 1560, 3015, 375));
+    m_command4 = WindowBuilding::button(this, u"Command4"_s, u">>"_s, Twips::rect(3240, 1560, 1020, 375));
+
+    m_list1 = new QListWidget(this);
+    m_list1->setObjectName(u"List1"_s);
+    m_list1->setGeometry(Twips::rect(4440, 120, 4335, 6270));
+    m_list1->setSortingEnabled(false);
+    m_list1->setSelectionMode(QAbstractItemView::SingleSelection);
+    const std::optional<QStringList> entries = PhoneBookFile::LoadPhoneBook(phoneBookPath());
+    m_phoneBookUnreadable = !entries;
+    m_list1->addItems(entries.value_or(QStringList()));
+
+    connect(m_command4, &QPushButton::clicked, this, &putname::addClicked);
+    connect(m_command5, &QPushButton::clicked, this, &putname::takeOutClicked);
+    connect(m_command1, &QPushButton::clicked, this, &putname::saveClicked);
+    connect(m_command2, &QPushButton::clicked, this, &putname::close);
+}
+
+QString putname::phoneBookPath() const
+{
+    return m_programDirectory.file(u"rufmon-nrl.txt"_s);
+}
+
+QString putname::fieldsItem() const
+{
+    return m_text2->text() + u' ' + m_text3->text();
+}
+
+void putname::addClicked()
+{
+    if (!m_text3->text().isEmpty() && !m_text2->text().isEmpty()) {
+        m_list1->addItem(fieldsItem());
+        m_entrypending = false;
+        m_messageBoxes.show(
+            MessageRequest::message(MessageRequest::Icon::Information, u"Hinweis"_s,
+                                    u"Der Eintrag "_s + fieldsItem() + u" wurde der Liste hinzugefügt"_s));
+    } else {
+        m_messageBoxes.show(MessageRequest::message(
+            MessageRequest::Icon::Critical, u"Fehler"_s,
+            u"Eintrag nicht komplett! Bitte geben Sie sowohl Telefonnummer als auch Namen an."_s));
+    }
+    m_text2->clear();
+    m_text3->clear();
+}
+
+void putname::takeOutClicked()
+{
+    if (m_entrypending) {
+        const QString text = u"Der Eintrag "_s + fieldsItem() +
+                             u" wurde nicht gespeichert. Wenn Sie fortfahren wird der Eintrag gelöscht. Eintrag "
+                             u"wirklich löschen?"_s;
+        if (m_messageBoxes.show(question(text)) != MessageRequest::Answer::Yes)
+            return;
+    }
+
+    const QList<QListWidgetItem *> selected = m_list1->selectedItems();
+    if (selected.isEmpty() || selected.first()->text().isEmpty()) {
+        m_messageBoxes.show(MessageRequest::message(MessageRequest::Icon::Information, u"Hinweis"_s,
+                                                    u"Sie müssen einen Eintrag markieren!"_s));
+        return;
+    }
+
+    m_entrypending = true;
+    QListWidgetItem *item = selected.first();
+    const QString text = item->text();
+    // An item without a blank (only from a file edited by hand) is all number.
+    const qsizetype blank = text.indexOf(u' ');
+    m_text2->setText(blank < 0 ? text : text.first(blank));
+    m_text3->setText(blank < 0 ? QString() : text.sliced(blank + 1));
+    delete m_list1->takeItem(m_list1->row(item));
+    // Like the list box this replaces, nothing is selected after the removal.
+    m_list1->clearSelection();
+    m_list1->setCurrentRow(-1);
+}
+
+void putname::saveClicked()
+{
+    if (!m_text2->text().isEmpty() || m_entrypending || !m_text3->text().isEmpty()) {
+        const QString text = u"Der Eintrag "_s + fieldsItem() +
+                             u" wurde der Liste noch nicht hinzugefügt. Soll der Eintrag der Liste hinzugefügt und "
+                             u"gepseichert werden?"_s;
+        if (m_messageBoxes.show(question(text)) == MessageRequest::Answer::Yes)
+            m_list1->addItem(fieldsItem());
+        // Taken into the list or dropped: either way the fields are done with,
+        // and a save that fails below must not offer them a second time.
+        m_text2->clear();
+        m_text3->clear();
+        m_entrypending = false;
+    }
+
+    QStringList items;
+    items.reserve(m_list1->count());
+    for (int row = 0; row < m_list1->count(); ++row)
+        items.append(m_list1->item(row)->text());
+    if (m_phoneBookUnreadable) {
+        // Saving the list shown would replace entries that could not be read.
+        m_messageBoxes.show(MessageRequest::message(
+            MessageRequest::Icon::Critical, u"Fehler"_s,
+            u"Das Telefonbuch rufmon-nrl.txt konnte beim Öffnen nicht gelesen werden. Es wird nicht "
+            u"gespeichert, damit keine Einträge verloren gehen."_s));
+        return;
+    }
+    if (!PhoneBookFile::SavePhoneBook(phoneBookPath(), items)) {
+        // The window stays open with its list, so that nothing typed is lost.
+        m_messageBoxes.show(
+            MessageRequest::message(MessageRequest::Icon::Critical, u"Fehler"_s,
+                                    u"Das Telefonbuch konnte nicht gespeichert werden. Die Datei rufmon-nrl.txt ist "
+                                    u"unverändert geblieben."_s));
+        return;
+    }
+
+    m_savedclose = true;
+    hide();
+    close();
+}
+
+void putname::closeEvent(QCloseEvent *event)
+{
+    if (m_savedclose) {
+        m_savedclose = false;
+        event->accept();
+        return;
+    }
+    const MessageRequest::Answer answer =
+        m_messageBoxes.show(question(u"Alle Änderungen gehen verloren. Wirklich beenden?"_s));
+    if (answer == MessageRequest::Answer::Yes)
+        event->accept();
+    else
+        event->ignore();
+}

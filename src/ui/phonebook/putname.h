@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/files/program_directory.h"
+
+#include <QWidget>
+
+class MessageBoxes;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+// The phone book editor. It works on a copy of the phone book in its list and
+// rewrites the file only on "Änderungen speichern". Deletes itself when it
+// closes, so every opening reads the file anew.
+class putname final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(putname)
+
+public:
+    putname(const ProgramDirectory &programDirectory, MessageBoxes &messageBoxes, QWidget *parent = nullptr);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void addClicked();
+    void takeOutClicked();
+    void saveClicked();
+    QString fieldsItem() const;
+    QString phoneBookPath() const;
+
+    ProgramDirectory m_programDirectory;
+    MessageBoxes &m_messageBoxes;
+    // An entry was taken out with "<<" and lives only in the two fields.
+    bool m_entrypending = false;
+    // Set by a successful save just before it closes, so the closing asks nothing.
+    bool m_savedclose = false;
+    bool m_phoneBookUnreadable = false;
+
+    QLabel *m_label2 = nullptr;
+    QLineEdit *m_text2 = nullptr;
+    QLabel *m_label3 = nullptr;
+    QLineEdit *m_text3 = nullptr;
+    QPushButton *m_command1 = nullptr;
+    QPushButton *m_command5 = nullptr;
+    QPushButton *m_command2 = nullptr;
+    QPushButton *m_command4 = nullptr;
+    QListWidget *m_list1 = nullptr;
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/reminders/reminders.h"
+
+#include <QWidget>
+#include <functional>
+
+class Browser;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+class ReminderScheduler;
+struct Platform;
+
+// The reminders window. Built hidden at start-up and kept for the whole run;
+// its scheduler sends due reminders whether the window is shown or not.
+class erinnerung final : public QWidget, public Reminders
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(erinnerung)
+
+public:
+    // boxip is asked at every sending; countChanged runs after every change of the list.
+    erinnerung(Platform &platform, Browser &pane, std::function<QString()> boxip, std::function<void()> countChanged,
+               QWidget *parent = nullptr);
+
+    int count() const override;
+    void showWindow() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void buildWindow();
+    void optionChosen();
+    void addClicked();
+    void takeBackClicked();
+    void onReminderDue(const QString &message);
+    void onLinesChanged();
+    void onReturnTick();
+    void onProgressTick();
+    void updateProgress();
+    QString typedText() const;
+    QString boxAddress() const;
+
+    Platform &m_platform;
+    Browser &m_pane;
+    std::function<QString()> m_boxip;
+    std::function<void()> m_countChanged;
+    ReminderScheduler *m_scheduler = nullptr;
+    bool m_firstReturn = true;
+
+    QRadioButton *m_option1 = nullptr;
+    QRadioButton *m_option2 = nullptr;
+    QComboBox *m_combo1 = nullptr;
+    QComboBox *m_combo2 = nullptr;
+    QComboBox *m_combo3 = nullptr;
+    QPlainTextEdit *m_text1 = nullptr;
+    QPushButton *m_command4 = nullptr;
+    QPushButton *m_command5 = nullptr;
+    QListWidget *m_list1 = nullptr;
+    QProgressBar *m_progressBar1 = nullptr;
+    QLabel *m_label2 = nullptr;
+    QPushButton *m_command1 = nullptr;
+    QTimer *m_timer3 = nullptr;
+    QTimer *m_timer6 = nullptr;
+};
