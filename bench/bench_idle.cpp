@@ -2,8 +2,8 @@
 // three reminders waiting, the browser pane on a loopback box. Prints the CPU
 // time used over a while (default 60 s) and how often the main thread woke up.
 
-#include "core/box/config_file.h"
 #include "app/program_parts.h"
+#include "core/box/config_file.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -42,8 +42,8 @@ double cpuSecondsOfThisProcess()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // The web engine's helper processes are children of this one.
@@ -82,12 +82,14 @@ int main(int argc, char *argv[])
     const int seconds = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 60;
 
     QProcess line;
-    line.start(QStringLiteral("python3"), {QStringLiteral(FERNPULT_SOURCE_DIR "/tools/line_simulator.py"),
-                                           QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--control-port"),
-                                           QStringLiteral("-1"), QStringLiteral("--quiet")});
+    line.start(QStringLiteral("python3"),
+               {QStringLiteral(FERNPULT_SOURCE_DIR "/tools/line_simulator.py"), QStringLiteral("--port"),
+                QStringLiteral("0"), QStringLiteral("--control-port"), QStringLiteral("-1"),
+                QStringLiteral("--quiet")});
     line.waitForReadyRead(20000);
     const QString announcement = QString::fromUtf8(line.readLine());
-    const QString capiPort = QRegularExpression(QStringLiteral("capi=127\\.0\\.0\\.1:(\\d+)")).match(announcement).captured(1);
+    const QString capiPort =
+        QRegularExpression(QStringLiteral("capi=127\\.0\\.0\\.1:(\\d+)")).match(announcement).captured(1);
     QTemporaryDir home;
     QFile rc(home.filePath(QStringLiteral(".capi20rc")));
     rc.open(QIODevice::WriteOnly);
@@ -114,7 +116,8 @@ int main(int argc, char *argv[])
         reminders.findChild<QRadioButton *>(QStringLiteral("Option1"))->click();
         reminders.findChild<QComboBox *>(QStringLiteral("Combo2"))->setCurrentIndex((hour + i) % 24);
         reminders.findChild<QComboBox *>(QStringLiteral("Combo3"))->setCurrentIndex(30);
-        reminders.findChild<QPlainTextEdit *>(QStringLiteral("Text1"))->setPlainText(QStringLiteral("Erinnerung %1").arg(i));
+        reminders.findChild<QPlainTextEdit *>(QStringLiteral("Text1"))
+            ->setPlainText(QStringLiteral("Erinnerung %1").arg(i));
         reminders.findChild<QPushButton *>(QStringLiteral("Command4"))->click();
     }
 

@@ -5,9 +5,9 @@
 
 #include "core/callerid/call_handler.h"
 #include "core/callerid/call_list_model.h"
+#include "core/files/text_file.h"
 #include "core/platform/browser.h"
 #include "core/platform/clock.h"
-#include "core/files/text_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -88,9 +88,9 @@ int main(int argc, char *argv[])
     calls.LoadCallLog(dir.filePath(QStringLiteral("rufmon.log")));
     CountingBrowser box1;
     CountingBrowser box2;
-    CallHandler handler(ProgramDirectory(dir.path()), clock, calls, box1, box2,
-                        {[] { return settings(); }, [] { return 0; }, [] {}, [](const QString &) {},
-                         [](const QString &) {}});
+    CallHandler handler(
+        ProgramDirectory(dir.path()), clock, calls, box1, box2,
+        {[] { return settings(); }, [] { return 0; }, [] {}, [](const QString &) {}, [](const QString &) {}});
 
     // The caller is the last phone book entry, so the whole book is read.
     const QByteArray caller = QByteArray::number(3000000000LL + 99999 * 7919LL);

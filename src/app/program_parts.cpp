@@ -5,13 +5,13 @@
 using namespace Qt::StringLiterals;
 
 ProgramParts::ProgramParts(const ProgramDirectory &programDirectory)
-    : m_notificationIcon(Artwork::programIcon(), u"Fernpult"_s), m_instanceTest(programDirectory.path()),
-      m_platform{m_messageBoxes, m_programStarter, m_notificationIcon, m_clock, m_instanceTest, m_registry,
-                 m_programExit},
+    : m_notificationIcon(Artwork::programIcon(), u"Fernpult"_s),
+      m_instanceTest(programDirectory.path()), m_platform{m_messageBoxes, m_programStarter, m_notificationIcon, m_clock,
+                                                          m_instanceTest, m_registry,       m_programExit},
       m_callerDisplay(programDirectory, m_platform, m_capi, m_webBrowser1, m_webBrowser2),
       m_mainWindow(programDirectory, m_platform, m_pane),
-      m_reminders(m_platform, m_pane, [this] { return m_mainWindow.boxip(); },
-                  [this] { m_mainWindow.refreshStatusBar(); })
+      m_reminders(
+          m_platform, m_pane, [this] { return m_mainWindow.boxip(); }, [this] { m_mainWindow.refreshStatusBar(); })
 {
     m_mainWindow.setCallerDisplay(&m_callerDisplay);
     m_mainWindow.setReminders(&m_reminders);

@@ -1,20 +1,20 @@
 #pragma once
 
-#include "ui/callerid/caller_display_window.h"
 #include "adapters/application_exit.h"
 #include "adapters/libcapi20.h"
 #include "adapters/lock_file_instance_test.h"
 #include "adapters/network_browser.h"
-#include "core/platform/platform.h"
 #include "adapters/process_starter.h"
 #include "adapters/qt_message_boxes.h"
 #include "adapters/system_clock.h"
 #include "adapters/system_info_registry.h"
 #include "adapters/system_tray_icon.h"
 #include "adapters/web_engine_pane.h"
-#include "ui/reminders/erinnerung.h"
-#include "ui/main_window/dream.h"
 #include "core/files/program_directory.h"
+#include "core/platform/platform.h"
+#include "ui/callerid/caller_display_window.h"
+#include "ui/main_window/dream.h"
+#include "ui/reminders/erinnerung.h"
 
 // The running program: the real platform services and the windows that live
 // for the whole run, wired together. Members are built in this order and

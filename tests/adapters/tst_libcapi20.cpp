@@ -1,5 +1,5 @@
-#include "core/callerid/capi_messages.h"
 #include "adapters/libcapi20.h"
+#include "core/callerid/capi_messages.h"
 
 #include <QStringList>
 #include <QTest>

@@ -1,6 +1,6 @@
+#include "adapters/libcapi20.h"
 #include "core/callerid/capi_poll.h"
 #include "line_simulator_process.h"
-#include "adapters/libcapi20.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

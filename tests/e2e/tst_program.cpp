@@ -37,7 +37,8 @@ private slots:
         QVERIFY(run.writeConfig(box.boxAddress()));
         QVERIFY(QFile::remove(run.filePath("d05.txt")));
         run.start();
-        QTRY_VERIFY_WITH_TIMEOUT(run.errorOutput().contains("Es wurden nicht alle Programmkomponenten gefunden."), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(run.errorOutput().contains("Es wurden nicht alle Programmkomponenten gefunden."),
+                                 15000);
         QVERIFY(run.errorOutput().contains("d05.txt"));
         // The message waits for its OK; meanwhile nothing has gone to the box.
         QTest::qWait(1500);
@@ -48,14 +49,15 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QByteArray>("requestLine");
-        QTest::newRow("one word") << QStringList{"/sndmsg", "Hallo"} << QByteArray("GET /cgi-bin/message?Hallo HTTP/1.1");
-        QTest::newRow("words as arguments") << QStringList{"/sndmsg", "Hallo", "Welt"}
-                                            << QByteArray("GET /cgi-bin/message?Hallo%20Welt HTTP/1.1");
-        QTest::newRow("one quoted argument") << QStringList{"/sndmsg Hallo Welt"}
-                                             << QByteArray("GET /cgi-bin/message?Hallo%20Welt HTTP/1.1");
+        QTest::newRow("one word") << QStringList{"/sndmsg", "Hallo"}
+                                  << QByteArray("GET /cgi-bin/message?Hallo HTTP/1.1");
+        QTest::newRow("words as arguments")
+            << QStringList{"/sndmsg", "Hallo", "Welt"} << QByteArray("GET /cgi-bin/message?Hallo%20Welt HTTP/1.1");
+        QTest::newRow("one quoted argument")
+            << QStringList{"/sndmsg Hallo Welt"} << QByteArray("GET /cgi-bin/message?Hallo%20Welt HTTP/1.1");
         QTest::newRow("empty message") << QStringList{"/sndmsg "} << QByteArray("GET /cgi-bin/message? HTTP/1.1");
-        QTest::newRow("line break kept encoded") << QStringList{"/sndmsg", "Zeile1%0AZeile2"}
-                                                 << QByteArray("GET /cgi-bin/message?Zeile1%0AZeile2 HTTP/1.1");
+        QTest::newRow("line break kept encoded")
+            << QStringList{"/sndmsg", "Zeile1%0AZeile2"} << QByteArray("GET /cgi-bin/message?Zeile1%0AZeile2 HTTP/1.1");
     }
     void sndmsgSendsAndEndsByItself()
     {

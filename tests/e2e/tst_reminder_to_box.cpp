@@ -1,7 +1,7 @@
 #include "adapters/web_engine_pane.h"
 #include "recording_http_server.h"
-#include "ui/reminders/erinnerung.h"
 #include "test_doubles.h"
+#include "ui/reminders/erinnerung.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -26,7 +26,8 @@ private slots:
         doubles.clock.time = QDateTime(QDate::currentDate(), QTime(14, 3, 58));
         WebEnginePane pane;
         int changes = 0;
-        erinnerung reminders(platform, pane, [&] { return box.boxAddress(); }, [&] { ++changes; });
+        erinnerung reminders(
+            platform, pane, [&] { return box.boxAddress(); }, [&] { ++changes; });
 
         reminders.findChild<QRadioButton *>("Option1")->click();
         reminders.findChild<QComboBox *>("Combo2")->setCurrentText(" 14");

@@ -1,6 +1,6 @@
-#include "ui/dialogs/frmAbout.h"
 #include "core/program/maker_info.h"
 #include "test_doubles.h"
+#include "ui/dialogs/frmAbout.h"
 
 #include <QDir>
 #include <QFile>

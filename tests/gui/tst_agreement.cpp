@@ -1,5 +1,5 @@
-#include "ui/config/agreement.h"
 #include "test_doubles.h"
+#include "ui/config/agreement.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
+#include "test_doubles.h"
 #include "ui/config/agreement.h"
 #include "ui/config/config.h"
-#include "test_doubles.h"
 
 #include <QApplication>
 #include <QCheckBox>

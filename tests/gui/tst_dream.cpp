@@ -1,14 +1,14 @@
-#include "ui/callerid/Form1.h"
-#include "ui/callerid/caller_display_window.h"
-#include "fake_capi.h"
-#include "core/platform/platform.h"
-#include "core/files/text_file.h"
-#include "core/reminders/reminders.h"
 #include "core/box/config_file.h"
-#include "ui/main_window/dream.h"
+#include "core/files/text_file.h"
+#include "core/platform/platform.h"
 #include "core/program/maker_info.h"
+#include "core/reminders/reminders.h"
+#include "fake_capi.h"
 #include "test_doubles.h"
 #include "top_level_windows.h"
+#include "ui/callerid/Form1.h"
+#include "ui/callerid/caller_display_window.h"
+#include "ui/main_window/dream.h"
 
 #include <QAction>
 #include <QApplication>
@@ -246,9 +246,9 @@ private slots:
         QCOMPARE(box.title, "Fehler");
         QCOMPARE(box.icon, MessageRequest::Icon::Critical);
         QCOMPARE(box.buttons, MessageRequest::Buttons::Ok);
-        QCOMPARE(box.text, "Sie haben keinen Pfad zu " + name
-                               + " eingegeben. Bitte klicken Sie auf Konfiguration und geben Sie einen Pfad zu "
-                               + name + " ein.");
+        QCOMPARE(box.text, "Sie haben keinen Pfad zu " + name +
+                               " eingegeben. Bitte klicken Sie auf Konfiguration und geben Sie einen Pfad zu " + name +
+                               " ein.");
         QVERIFY(m_doubles->programStarter.started.isEmpty());
     }
 
@@ -262,8 +262,8 @@ private slots:
         QTest::newRow("DreamUP") << QByteArray("Command4") << "/opt/du" << 0;
         QTest::newRow("DreamUP LAN") << QByteArray("Command5") << "/opt/dul x" << 0;
         QTest::newRow("FTP client, no argument") << QByteArray("Command7") << "/usr/bin/ftpclient" << 1;
-        QTest::newRow("telnet.exe gets the box") << QByteArray("Command8") << "C:\\WINDOWS\\telnet.exe 192.168.0.10"
-                                                 << 1;
+        QTest::newRow("telnet.exe gets the box")
+            << QByteArray("Command8") << "C:\\WINDOWS\\telnet.exe 192.168.0.10" << 1;
     }
     void configuredProgramsAreStarted()
     {
@@ -316,10 +316,9 @@ private slots:
         QCOMPARE(m_window->statusBar()->currentMessage(),
                  "14:03:22 -- Zur Zeit aktive Erinnerungen:3 -- Anruferanzeige NICHT aktiviert -- " + notice);
         m_doubles->clock.time = m_doubles->clock.time.addSecs(1);
-        QTRY_COMPARE_WITH_TIMEOUT(m_window->statusBar()->currentMessage(),
-                                  "14:03:23 -- Zur Zeit aktive Erinnerungen:3 -- Anruferanzeige NICHT aktiviert -- "
-                                      + notice,
-                                  2500);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_window->statusBar()->currentMessage(),
+            "14:03:23 -- Zur Zeit aktive Erinnerungen:3 -- Anruferanzeige NICHT aktiviert -- " + notice, 2500);
     }
 
     void sndmsgSendsAndEnds()
@@ -336,10 +335,14 @@ private slots:
     {
         QTest::addColumn<QString>("commandLine");
         QTest::addColumn<QString>("address");
-        QTest::newRow("empty message") << "/sndmsg " << "http://192.168.0.10/cgi-bin/message?";
-        QTest::newRow("text unchanged") << "/sndmsg  a%0Ab " << "http://192.168.0.10/cgi-bin/message? a%0Ab ";
-        QTest::newRow("no blank: ordinary start") << "/sndmsg" << "http:\\\\192.168.0.10";
-        QTest::newRow("capitals: ordinary start") << "/SNDMSG Hallo" << "http:\\\\192.168.0.10";
+        QTest::newRow("empty message") << "/sndmsg "
+                                       << "http://192.168.0.10/cgi-bin/message?";
+        QTest::newRow("text unchanged") << "/sndmsg  a%0Ab "
+                                        << "http://192.168.0.10/cgi-bin/message? a%0Ab ";
+        QTest::newRow("no blank: ordinary start") << "/sndmsg"
+                                                  << "http:\\\\192.168.0.10";
+        QTest::newRow("capitals: ordinary start") << "/SNDMSG Hallo"
+                                                  << "http:\\\\192.168.0.10";
     }
     void sndmsgVariants()
     {

@@ -1,6 +1,6 @@
-#include "ui/reminders/erinnerung.h"
 #include "core/reminders/reminder_scheduler.h"
 #include "test_doubles.h"
+#include "ui/reminders/erinnerung.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -1,10 +1,10 @@
-#include "ui/callerid/Form1.h"
-#include "ui/callerid/Form3.h"
 #include "caller_settings_lines.h"
-#include "fake_capi.h"
 #include "core/files/text_file.h"
+#include "fake_capi.h"
 #include "test_doubles.h"
 #include "top_level_windows.h"
+#include "ui/callerid/Form1.h"
+#include "ui/callerid/Form3.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -40,8 +40,7 @@ private:
     RecordingBrowser m_box2;
     std::unique_ptr<Form1> m_form;
 
-    template<typename T>
-    T *child(const char *name)
+    template <typename T> T *child(const char *name)
     {
         T *widget = m_form->findChild<T *>(QLatin1String(name));
         if (!widget)
@@ -175,7 +174,8 @@ private slots:
         QWidget *popup = findTopLevel("Form3", true);
         QVERIFY(popup);
         QCOMPARE(popup->windowTitle(), "Anruf");
-        QCOMPARE(popup->findChild<QLabel *>("Label1")->text(), "Eingehender Anruf aus: Berlinvon 0301234567 an 4711 (Büro \nNord)");
+        QCOMPARE(popup->findChild<QLabel *>("Label1")->text(),
+                 "Eingehender Anruf aus: Berlinvon 0301234567 an 4711 (Büro \nNord)");
 
         m_capi.queue.enqueue(FakeCapi::disconnectInd(10, 0x101, 0x3490));
         m_form->Get_Capi_Message();
@@ -246,9 +246,8 @@ private slots:
         // A and B overlap and end in the order A, B; C goes to an MSN that is
         // not in the table and ends last.
         m_capi.queue << FakeCapi::connectInd(1, 0x101, "4711", "301111111")
-                     << FakeCapi::connectInd(2, 0x201, "4712", "302222222")
-                     << FakeCapi::disconnectInd(3, 0x101, 0x3490) << FakeCapi::disconnectInd(4, 0x201, 0x349A)
-                     << FakeCapi::connectInd(5, 0x301, "9999", "303333333")
+                     << FakeCapi::connectInd(2, 0x201, "4712", "302222222") << FakeCapi::disconnectInd(3, 0x101, 0x3490)
+                     << FakeCapi::disconnectInd(4, 0x201, 0x349A) << FakeCapi::connectInd(5, 0x301, "9999", "303333333")
                      << FakeCapi::disconnectInd(6, 0x301, 0x3304);
         tickAll();
         QCOMPARE(m_form->calls().cellText(0, 0), "0302222222 ");

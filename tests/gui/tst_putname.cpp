@@ -1,6 +1,6 @@
-#include "ui/phonebook/putname.h"
 #include "core/files/windows1252.h"
 #include "test_doubles.h"
+#include "ui/phonebook/putname.h"
 
 #include <QDir>
 #include <QFile>
@@ -314,7 +314,7 @@ void TestPutname::secondTakeOutAsks()
     click("Command5");
 
     verifyOneQuestion(u"Der Eintrag 0891 Anna wurde nicht gespeichert. Wenn Sie fortfahren wird der Eintrag "
-                         u"gelöscht. Eintrag wirklich löschen?"_s);
+                      u"gelöscht. Eintrag wirklich löschen?"_s);
     if (QTest::currentTestFailed())
         return;
     if (answer == Answer::Yes) {
@@ -394,8 +394,8 @@ void TestPutname::saveWithFields()
     click("Command1");
 
     verifyOneQuestion(u"Der Eintrag "_s + fields +
-                             u" wurde der Liste noch nicht hinzugefügt. Soll der Eintrag der Liste hinzugefügt "
-                             u"und gepseichert werden?"_s);
+                      u" wurde der Liste noch nicht hinzugefügt. Soll der Eintrag der Liste hinzugefügt "
+                      u"und gepseichert werden?"_s);
     if (QTest::currentTestFailed())
         return;
     QVERIFY(closed());

@@ -1,5 +1,5 @@
-#include "ui/dialogs/sendmessage.h"
 #include "test_doubles.h"
+#include "ui/dialogs/sendmessage.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

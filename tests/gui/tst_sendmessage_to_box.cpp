@@ -1,6 +1,6 @@
-#include "ui/dialogs/sendmessage.h"
 #include "adapters/web_engine_pane.h"
 #include "recording_http_server.h"
+#include "ui/dialogs/sendmessage.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

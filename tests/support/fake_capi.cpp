@@ -1,6 +1,5 @@
 #include "fake_capi.h"
 
-
 namespace {
 
 void appendU16(QByteArray &bytes, quint16 value)

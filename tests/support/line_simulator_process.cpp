@@ -20,8 +20,9 @@ bool LineSimulatorProcess::start(quint16 capiPort, const QStringList &extraArgum
     m_process.setProgram(QStringLiteral(PYTHON3_EXECUTABLE));
     m_process.setArguments(QStringList{QStringLiteral(FERNPULT_SOURCE_DIR "/tools/line_simulator.py"),
                                        QStringLiteral("--port"), QString::number(capiPort),
-                                       QStringLiteral("--control-port"), QStringLiteral("0"), QStringLiteral("--quiet")}
-                           + extraArguments);
+                                       QStringLiteral("--control-port"), QStringLiteral("0"),
+                                       QStringLiteral("--quiet")} +
+                           extraArguments);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start();
     if (!m_process.waitForStarted(20000))
@@ -43,8 +44,8 @@ bool LineSimulatorProcess::start(quint16 capiPort, const QStringList &extraArgum
 
 QByteArray LineSimulatorProcess::capi20rc() const
 {
-    return QByteArrayLiteral("REMOTE fritzbox 127.0.0.1 ") + QByteArray::number(m_capiPort)
-           + QByteArrayLiteral("\nTRACELEVEL 0\n");
+    return QByteArrayLiteral("REMOTE fritzbox 127.0.0.1 ") + QByteArray::number(m_capiPort) +
+           QByteArrayLiteral("\nTRACELEVEL 0\n");
 }
 
 QStringList LineSimulatorProcess::control(const QString &command, int timeoutMs)

@@ -18,8 +18,8 @@ ProgramRun::ProgramRun() : m_root(std::make_unique<QTemporaryDir>())
     const QString target = filePath(QFileInfo(executable).fileName());
     // A hard link where the file system allows it, else a copy: a symbolic link
     // would make the program find its own directory in the build tree.
-    if (::link(QFile::encodeName(executable).constData(), QFile::encodeName(target).constData()) != 0
-        && !QFile::copy(executable, target))
+    if (::link(QFile::encodeName(executable).constData(), QFile::encodeName(target).constData()) != 0 &&
+        !QFile::copy(executable, target))
         return;
     const QDir data(QStringLiteral(FERNPULT_SOURCE_DIR "/data"));
     for (const QString &name : data.entryList(QDir::Files)) {

@@ -124,5 +124,8 @@ struct TestPlatform
     FakeRegistry registry;
     RecordingProgramExit programExit;
 
-    Platform platform() { return {messageBoxes, programStarter, notificationIcon, clock, instanceTest, registry, programExit}; }
+    Platform platform()
+    {
+        return {messageBoxes, programStarter, notificationIcon, clock, instanceTest, registry, programExit};
+    }
 };

@@ -18,29 +18,49 @@ private slots:
         QTest::addColumn<QString>("address");
 
         const QString box = QStringLiteral("192.168.0.10");
-        QTest::newRow("start page") << Form::StartPage << box << "" << "http://192.168.0.10";
-        QTest::newRow("starting address") << Form::StartingAddress << box << "" << "http:\\\\192.168.0.10";
-        QTest::newRow("message") << Form::Message << box << "Hallo" << "http://192.168.0.10/cgi-bin/message?Hallo";
-        QTest::newRow("screenshot") << Form::Screenshot << box << "" << "http://192.168.0.10/cgi-bin/screenshot";
-        QTest::newRow("epg") << Form::CurrentEpg << box << "" << "http://192.168.0.10/cgi-bin/getcurrentepg";
-        QTest::newRow("streaminfo") << Form::StreamInfo << box << "" << "http://192.168.0.10/cgi-bin/streaminfo";
-        QTest::newRow("pmt") << Form::Pmt << box << "" << "http://192.168.0.10/cgi-bin/getPMT?";
-        QTest::newRow("reload") << Form::ReloadSettings << box << "" << "http://192.168.0.10/cgi-bin/reloadSettings";
-        QTest::newRow("ftp") << Form::Ftp << box << "" << "ftp://192.168.0.10";
-        QTest::newRow("telnet") << Form::Telnet << box << "" << "telnet://192.168.0.10";
-        QTest::newRow("logo") << Form::Box1Logo << box << "" << "http://192.168.0.10/logo.gif";
-        QTest::newRow("version") << Form::Box2Version << box << "" << "http://192.168.0.10/cgi-bin/info?version";
+        QTest::newRow("start page") << Form::StartPage << box << ""
+                                    << "http://192.168.0.10";
+        QTest::newRow("starting address") << Form::StartingAddress << box << ""
+                                          << "http:\\\\192.168.0.10";
+        QTest::newRow("message") << Form::Message << box << "Hallo"
+                                 << "http://192.168.0.10/cgi-bin/message?Hallo";
+        QTest::newRow("screenshot") << Form::Screenshot << box << ""
+                                    << "http://192.168.0.10/cgi-bin/screenshot";
+        QTest::newRow("epg") << Form::CurrentEpg << box << ""
+                             << "http://192.168.0.10/cgi-bin/getcurrentepg";
+        QTest::newRow("streaminfo") << Form::StreamInfo << box << ""
+                                    << "http://192.168.0.10/cgi-bin/streaminfo";
+        QTest::newRow("pmt") << Form::Pmt << box << ""
+                             << "http://192.168.0.10/cgi-bin/getPMT?";
+        QTest::newRow("reload") << Form::ReloadSettings << box << ""
+                                << "http://192.168.0.10/cgi-bin/reloadSettings";
+        QTest::newRow("ftp") << Form::Ftp << box << ""
+                             << "ftp://192.168.0.10";
+        QTest::newRow("telnet") << Form::Telnet << box << ""
+                                << "telnet://192.168.0.10";
+        QTest::newRow("logo") << Form::Box1Logo << box << ""
+                              << "http://192.168.0.10/logo.gif";
+        QTest::newRow("version") << Form::Box2Version << box << ""
+                                 << "http://192.168.0.10/cgi-bin/info?version";
         QTest::newRow("doubled question mark") << Form::CallDoubledQuestion << box << "Anruf"
                                                << "http://192.168.0.10/cgi-bin/message??Anruf";
 
-        QTest::newRow("empty box: three slashes") << Form::Message << "" << "x" << "http:///cgi-bin/message?x";
-        QTest::newRow("slash-ended box: doubled slash") << Form::Screenshot << "box/" << ""
+        QTest::newRow("empty box: three slashes") << Form::Message << ""
+                                                  << "x"
+                                                  << "http:///cgi-bin/message?x";
+        QTest::newRow("slash-ended box: doubled slash") << Form::Screenshot << "box/"
+                                                        << ""
                                                         << "http://box//cgi-bin/screenshot";
-        QTest::newRow("box with port") << Form::StartPage << "127.0.0.1:8080" << "" << "http://127.0.0.1:8080";
-        QTest::newRow("box with blanks kept") << Form::StartPage << " box " << "" << "http:// box ";
+        QTest::newRow("box with port") << Form::StartPage << "127.0.0.1:8080"
+                                       << ""
+                                       << "http://127.0.0.1:8080";
+        QTest::newRow("box with blanks kept") << Form::StartPage << " box "
+                                              << ""
+                                              << "http:// box ";
         QTest::newRow("text unchanged") << Form::Message << box << "Hallo Welt\r\n%0Aü"
                                         << "http://192.168.0.10/cgi-bin/message?Hallo Welt\r\n%0Aü";
-        QTest::newRow("empty message") << Form::Message << box << "" << "http://192.168.0.10/cgi-bin/message?";
+        QTest::newRow("empty message") << Form::Message << box << ""
+                                       << "http://192.168.0.10/cgi-bin/message?";
     }
     void buildsEveryForm()
     {
@@ -74,8 +94,9 @@ private slots:
 
     void callWithKind()
     {
-        QCOMPARE(BoxRequest::callWithKind(QStringLiteral("1.2.3.4"), QStringLiteral("nmsg?"), QStringLiteral("Anruf von")),
-                 QStringLiteral("http://1.2.3.4/cgi-bin/message?nmsg??Anruf von"));
+        QCOMPARE(
+            BoxRequest::callWithKind(QStringLiteral("1.2.3.4"), QStringLiteral("nmsg?"), QStringLiteral("Anruf von")),
+            QStringLiteral("http://1.2.3.4/cgi-bin/message?nmsg??Anruf von"));
     }
 };
 

@@ -40,7 +40,6 @@ bool writeRaw(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-
 } // namespace
 
 class TestCallerSettingsFile : public QObject

@@ -46,9 +46,14 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("config.ini"));
-        ConfigValues values{QStringLiteral(" box "), QStringLiteral("C:\\Programme\\Dream Edit\\dreamedit.exe "),
-                            QStringLiteral("/opt/Büro/dbe"), QStringLiteral("x"), QStringLiteral("y"),
-                            QStringLiteral("ftp \"quoted\""), QStringLiteral("t"), QStringLiteral("yes")};
+        ConfigValues values{QStringLiteral(" box "),
+                            QStringLiteral("C:\\Programme\\Dream Edit\\dreamedit.exe "),
+                            QStringLiteral("/opt/Büro/dbe"),
+                            QStringLiteral("x"),
+                            QStringLiteral("y"),
+                            QStringLiteral("ftp \"quoted\""),
+                            QStringLiteral("t"),
+                            QStringLiteral("yes")};
         QVERIFY(ConfigFile::WriteConfigFile(path, values, true));
         QCOMPARE(ConfigFile::ReadConfigFile(path), values);
     }
@@ -61,24 +66,34 @@ private slots:
         QTest::addColumn<bool>("callerDisplayOn");
 
         const QByteArray six = "\"no\"\r\n\"no\"\r\n\"no\"\r\n\"no\"\r\n\"no\"\r\n";
-        QTest::newRow("yes") << QByteArray("\"1.2.3.4\"\r\n" + six + "\"t\"\r\n\"yes\"\r\n") << "1.2.3.4" << "t" << true;
-        QTest::newRow("no") << QByteArray("\"1.2.3.4\"\r\n" + six + "\"t\"\r\n\"no\"\r\n") << "1.2.3.4" << "t" << false;
-        QTest::newRow("capital Yes is off") << QByteArray("\"a\"\r\n" + six + "\"t\"\r\n\"Yes\"\r\n") << "a" << "t" << false;
-        QTest::newRow("YES is off") << QByteArray("\"a\"\r\n" + six + "\"t\"\r\n\"YES\"\r\n") << "a" << "t" << false;
+        QTest::newRow("yes") << QByteArray("\"1.2.3.4\"\r\n" + six + "\"t\"\r\n\"yes\"\r\n") << "1.2.3.4"
+                             << "t" << true;
+        QTest::newRow("no") << QByteArray("\"1.2.3.4\"\r\n" + six + "\"t\"\r\n\"no\"\r\n") << "1.2.3.4"
+                            << "t" << false;
+        QTest::newRow("capital Yes is off") << QByteArray("\"a\"\r\n" + six + "\"t\"\r\n\"Yes\"\r\n") << "a"
+                                            << "t" << false;
+        QTest::newRow("YES is off") << QByteArray("\"a\"\r\n" + six + "\"t\"\r\n\"YES\"\r\n") << "a"
+                                    << "t" << false;
         QTest::newRow("ten lines read like eight")
-            << QByteArray("\"a\"\r\n" + six + "\"t\"\r\n\"yes\"\r\n\"x\"\r\n\"y\"\r\n") << "a" << "t" << true;
-        QTest::newRow("trailing blank kept") << QByteArray("\"a \"\r\n" + six + "\"t \"\r\n\"yes\"\r\n") << "a " << "t "
-                                             << true;
-        QTest::newRow("missing line 8 is off") << QByteArray("\"a\"\r\n" + six + "\"t\"\r\n") << "a" << "t" << false;
-        QTest::newRow("fewer than eight lines") << QByteArray("\"a\"\r\n") << "a" << "" << false;
-        QTest::newRow("short lines are empty values") << QByteArray("\"\r\n" + six + "x\r\n\"yes\"\r\n") << "" << ""
-                                                      << true;
-        QTest::newRow("unquoted line loses its ends") << QByteArray("abc\r\n") << "b" << "" << false;
-        QTest::newRow("lf endings") << QByteArray("\"a\"\n\"no\"\n\"no\"\n\"no\"\n\"no\"\n\"no\"\n\"t\"\n\"yes\"\n") << "a"
+            << QByteArray("\"a\"\r\n" + six + "\"t\"\r\n\"yes\"\r\n\"x\"\r\n\"y\"\r\n") << "a"
+            << "t" << true;
+        QTest::newRow("trailing blank kept") << QByteArray("\"a \"\r\n" + six + "\"t \"\r\n\"yes\"\r\n") << "a "
+                                             << "t " << true;
+        QTest::newRow("missing line 8 is off") << QByteArray("\"a\"\r\n" + six + "\"t\"\r\n") << "a"
+                                               << "t" << false;
+        QTest::newRow("fewer than eight lines") << QByteArray("\"a\"\r\n") << "a"
+                                                << "" << false;
+        QTest::newRow("short lines are empty values") << QByteArray("\"\r\n" + six + "x\r\n\"yes\"\r\n") << ""
+                                                      << "" << true;
+        QTest::newRow("unquoted line loses its ends") << QByteArray("abc\r\n") << "b"
+                                                      << "" << false;
+        QTest::newRow("lf endings") << QByteArray("\"a\"\n\"no\"\n\"no\"\n\"no\"\n\"no\"\n\"no\"\n\"t\"\n\"yes\"\n")
+                                    << "a"
                                     << "t" << true;
-        QTest::newRow("binary bytes") << QByteArray("\"\x01\xFF\x00z\"\r\n", 8) << QStringLiteral("\u0001ÿ") + QChar(0) + u'z'
-                                      << "" << false;
-        QTest::newRow("empty file") << QByteArray() << "" << "" << false;
+        QTest::newRow("binary bytes") << QByteArray("\"\x01\xFF\x00z\"\r\n", 8)
+                                      << QStringLiteral("\u0001ÿ") + QChar(0) + u'z' << "" << false;
+        QTest::newRow("empty file") << QByteArray() << ""
+                                    << "" << false;
     }
     void reads()
     {

@@ -78,8 +78,7 @@ private slots:
             QVERIFY2(semicolon > 0, qPrintable(u"no code in \"%1\""_s.arg(line)));
             const QString code = line.left(semicolon);
             const QString name = line.mid(semicolon + 1);
-            QVERIFY2(std::all_of(code.cbegin(), code.cend(), [](QChar c) { return c.isDigit(); }),
-                     qPrintable(line));
+            QVERIFY2(std::all_of(code.cbegin(), code.cend(), [](QChar c) { return c.isDigit(); }), qPrintable(line));
             if (codeStart.isEmpty())
                 QVERIFY2(!code.startsWith(u'0'), qPrintable(line));
             else
@@ -161,7 +160,8 @@ private slots:
         QTest::newRow("London") << u"countries.txt"_s << u"00442071234567"_s << u"Vereinigtes Königreich"_s;
         QTest::newRow("Kazakhstan") << u"countries.txt"_s << u"0077172123456"_s << u"Kasachstan"_s;
         QTest::newRow("Russia") << u"countries.txt"_s << u"0074951234567"_s << u"Russische Föderation"_s;
-        QTest::newRow("Vatican") << u"countries.txt"_s << u"00390669812345"_s << u"Heiliger Stuhl (Staat Vatikanstadt)"_s;
+        QTest::newRow("Vatican") << u"countries.txt"_s << u"00390669812345"_s
+                                 << u"Heiliger Stuhl (Staat Vatikanstadt)"_s;
         QTest::newRow("Rome") << u"countries.txt"_s << u"0039061234567"_s << u"Italien"_s;
         QTest::newRow("Aland") << u"countries.txt"_s << u"0035818123456"_s << u"Åland-Inseln"_s;
         QTest::newRow("Helsinki") << u"countries.txt"_s << u"00358912345678"_s << u"Finnland"_s;

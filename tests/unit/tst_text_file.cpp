@@ -57,7 +57,8 @@ private slots:
         QTest::newRow("empty lines kept") << QByteArray("\r\n\r\n") << QStringList{"", ""};
         QTest::newRow("empty file") << QByteArray() << QStringList{};
         QTest::newRow("blanks kept") << QByteArray(" a \r\n") << QStringList{" a "};
-        QTest::newRow("nul bytes kept") << QByteArray("a\0b\r\n", 5) << QStringList{QStringLiteral("a") + QChar(0) + u'b'};
+        QTest::newRow("nul bytes kept") << QByteArray("a\0b\r\n", 5)
+                                        << QStringList{QStringLiteral("a") + QChar(0) + u'b'};
     }
     void splitsLinesWithAnyEnding()
     {
@@ -108,10 +109,7 @@ private slots:
         QCOMPARE(file.readAll(), QByteArray("eins\r\nzwei\r\n"));
     }
 
-    void missingFileIsNoContent()
-    {
-        QVERIFY(!TextFile::readLines(QStringLiteral("/nonexistent/dir/file.txt")));
-    }
+    void missingFileIsNoContent() { QVERIFY(!TextFile::readLines(QStringLiteral("/nonexistent/dir/file.txt"))); }
 };
 
 QTEST_GUILESS_MAIN(TestTextFile)

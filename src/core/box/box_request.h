@@ -8,18 +8,18 @@
 namespace BoxRequest {
 
 enum class Form {
-    StartPage,          // http://A
-    StartingAddress,    // http:\\A, the pane's address at start-up
-    Message,            // http://A/cgi-bin/message?T
-    Screenshot,         // http://A/cgi-bin/screenshot
-    CurrentEpg,         // http://A/cgi-bin/getcurrentepg
-    StreamInfo,         // http://A/cgi-bin/streaminfo
-    Pmt,                // http://A/cgi-bin/getPMT?
-    ReloadSettings,     // http://A/cgi-bin/reloadSettings
-    Ftp,                // ftp://A
-    Telnet,             // telnet://A
-    Box1Logo,           // http://A/logo.gif
-    Box2Version,        // http://A/cgi-bin/info?version
+    StartPage,           // http://A
+    StartingAddress,     // http:\\A, the pane's address at start-up
+    Message,             // http://A/cgi-bin/message?T
+    Screenshot,          // http://A/cgi-bin/screenshot
+    CurrentEpg,          // http://A/cgi-bin/getcurrentepg
+    StreamInfo,          // http://A/cgi-bin/streaminfo
+    Pmt,                 // http://A/cgi-bin/getPMT?
+    ReloadSettings,      // http://A/cgi-bin/reloadSettings
+    Ftp,                 // ftp://A
+    Telnet,              // telnet://A
+    Box1Logo,            // http://A/logo.gif
+    Box2Version,         // http://A/cgi-bin/info?version
     CallDoubledQuestion, // http://A/cgi-bin/message??T
 };
 

@@ -20,9 +20,8 @@ BoxToolAction telnet(const QString &telnet_path, const QString &boxip)
     if (telnet_path == ConfigFile::NotGiven)
         return {Kind::Navigate, BoxRequest::address(BoxRequest::Form::Telnet, boxip), {}, ShowHint::Hidden, {}};
     // Only the Windows Telnet client is known to take the host as its argument.
-    const QString commandLine = telnet_path.endsWith(u"telnet.exe"_s, Qt::CaseSensitive)
-                                    ? telnet_path + u' ' + boxip
-                                    : telnet_path;
+    const QString commandLine =
+        telnet_path.endsWith(u"telnet.exe"_s, Qt::CaseSensitive) ? telnet_path + u' ' + boxip : telnet_path;
     return {Kind::Start, {}, commandLine, ShowHint::NormalWithFocus, {}};
 }
 
@@ -43,8 +42,8 @@ QString missingPathMessage(Tool tool)
         name = u"DreamUP LAN"_s;
         break;
     }
-    return u"Sie haben keinen Pfad zu "_s + name
-           + u" eingegeben. Bitte klicken Sie auf Konfiguration und geben Sie einen Pfad zu "_s + name + u" ein."_s;
+    return u"Sie haben keinen Pfad zu "_s + name +
+           u" eingegeben. Bitte klicken Sie auf Konfiguration und geben Sie einen Pfad zu "_s + name + u" ein."_s;
 }
 
 BoxToolAction tool(Tool tool, const QString &path)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/platform/program_starter.h"
 #include "core/box/config_file.h"
+#include "core/platform/program_starter.h"
 
 #include <QString>
 
@@ -16,7 +16,7 @@ struct BoxToolAction
     QString address;     // Navigate
     QString commandLine; // Start
     ProgramStarter::ShowHint hint = ProgramStarter::ShowHint::Hidden;
-    QString message;     // ReportMissingPath
+    QString message; // ReportMissingPath
 
     bool operator==(const BoxToolAction &) const = default;
 };

@@ -8,9 +8,9 @@ namespace {
 
 std::array<QString ConfigValues::*, 8> lineOrder()
 {
-    return {&ConfigValues::boxip,           &ConfigValues::dreamedit_path, &ConfigValues::dreamboxedit_path,
-            &ConfigValues::dreamup_path,    &ConfigValues::dreamuplan_path, &ConfigValues::ftp_path,
-            &ConfigValues::telnet_path,     &ConfigValues::capi_at_start};
+    return {&ConfigValues::boxip,        &ConfigValues::dreamedit_path,  &ConfigValues::dreamboxedit_path,
+            &ConfigValues::dreamup_path, &ConfigValues::dreamuplan_path, &ConfigValues::ftp_path,
+            &ConfigValues::telnet_path,  &ConfigValues::capi_at_start};
 }
 
 QString unquoted(const QString &line)

@@ -23,8 +23,7 @@ CallHandler::CallHandler(const ProgramDirectory &programDirectory, Clock &clock,
                          Browser &box2, Window window)
     : m_programDirectory(programDirectory), m_clock(clock), m_calls(calls), m_box1(box1), m_box2(box2),
       m_window(std::move(window))
-{
-}
+{}
 
 void CallHandler::incomingCall(const CapiHeader &, const QByteArray &body)
 {
@@ -53,8 +52,8 @@ void CallHandler::incomingCall(const CapiHeader &, const QByteArray &body)
     m_callline = composeCallLine(call.callernr, callername, msntext, dateText, timeText);
     DiagnosticFiles::AppendDebug2(debug2, m_callline);
 
-    notify(call.plci, call.callernr, call.calledmsn, msntext, callername, callerarea, callercountry, settings,
-           dateText, timeText);
+    notify(call.plci, call.callernr, call.calledmsn, msntext, callername, callerarea, callercountry, settings, dateText,
+           timeText);
 }
 
 void CallHandler::notify(quint32 plci, const QString &callernr, const QString &calledmsn, const QString &msntext,

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/callerid/capi_messages.h"
 #include "core/callerid/caller_settings.h"
+#include "core/callerid/capi_messages.h"
 #include "core/files/program_directory.h"
 
 #include <QByteArray>

@@ -10,7 +10,7 @@ class NotificationIcon : public QObject
 public:
     using QObject::QObject;
 
-    virtual bool add() = 0;    // false when it was already in the tray or there is no tray
+    virtual bool add() = 0; // false when it was already in the tray or there is no tray
     virtual void remove() = 0;
     virtual bool isInTray() const = 0;
     // False when the desktop has no notification area at all.

@@ -6,17 +6,44 @@
 // in one place.
 namespace MakerInfo {
 
-inline QString webSite() { return QStringLiteral("http://www.fernpult.de"); }
-inline QString contactAddress() { return QStringLiteral("kontakt@fernpult.de"); }
-inline QString notice() { return QStringLiteral("Fernpult von Fernpult-Team, www.fernpult.de"); }
-inline QString updatePage() { return QStringLiteral("http://www.fernpult.de/update.php?version=1.7.0.0"); }
+inline QString webSite()
+{
+    return QStringLiteral("http://www.fernpult.de");
+}
+inline QString contactAddress()
+{
+    return QStringLiteral("kontakt@fernpult.de");
+}
+inline QString notice()
+{
+    return QStringLiteral("Fernpult von Fernpult-Team, www.fernpult.de");
+}
+inline QString updatePage()
+{
+    return QStringLiteral("http://www.fernpult.de/update.php?version=1.7.0.0");
+}
 
-inline QString fanSite() { return QStringLiteral("http://www.i-have-a-dreambox.com"); }
-inline QString makerBoardGerman() { return QStringLiteral("http://www.dream-multimedia-tv.de/board/index.php"); }
-inline QString makerBoardInternational() { return QStringLiteral("http://www.dream-multimedia-tv.com/board/index.php"); }
-inline QString satelliteSite() { return QStringLiteral("http://www.satindex.de"); }
+inline QString fanSite()
+{
+    return QStringLiteral("http://www.i-have-a-dreambox.com");
+}
+inline QString makerBoardGerman()
+{
+    return QStringLiteral("http://www.dream-multimedia-tv.de/board/index.php");
+}
+inline QString makerBoardInternational()
+{
+    return QStringLiteral("http://www.dream-multimedia-tv.com/board/index.php");
+}
+inline QString satelliteSite()
+{
+    return QStringLiteral("http://www.satindex.de");
+}
 
-inline QString title() { return QStringLiteral("Fernpult"); }
+inline QString title()
+{
+    return QStringLiteral("Fernpult");
+}
 inline constexpr int VersionMajor = FERNPULT_VERSION_MAJOR;
 inline constexpr int VersionMinor = FERNPULT_VERSION_MINOR;
 inline constexpr int VersionRevision = FERNPULT_VERSION_PATCH;

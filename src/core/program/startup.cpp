@@ -8,7 +8,7 @@ namespace Startup {
 
 QStringList requiredFiles()
 {
-    return {u"countries.txt"_s, u"d01.txt"_s, u"d02.txt"_s, u"d03.txt"_s, u"d04.txt"_s, u"d05.txt"_s,
+    return {u"countries.txt"_s, u"d01.txt"_s, u"d02.txt"_s, u"d03.txt"_s, u"d04.txt"_s,    u"d05.txt"_s,
             u"d06.txt"_s,       u"d07.txt"_s, u"d08.txt"_s, u"d09.txt"_s, u"rufmon.ini"_s, u"oe.txt"_s};
 }
 
@@ -23,8 +23,8 @@ std::optional<QString> firstMissingFile(const ProgramDirectory &directory)
 
 QString missingComponentsMessage()
 {
-    return u"Es wurden nicht alle Programmkomponenten gefunden. Laden Sie sich bitte die Aktuelle Version von "_s
-           + MakerInfo::webSite() + u" herunter und führen Sie Setup erneut aus."_s;
+    return u"Es wurden nicht alle Programmkomponenten gefunden. Laden Sie sich bitte die Aktuelle Version von "_s +
+           MakerInfo::webSite() + u" herunter und führen Sie Setup erneut aus."_s;
 }
 
 QString commandLineText(const QStringList &arguments)

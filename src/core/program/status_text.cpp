@@ -8,9 +8,9 @@ namespace StatusText {
 
 QString compose(const QString &timeText, int reminderCount, bool callerDisplayOn)
 {
-    return timeText + u" -- Zur Zeit aktive Erinnerungen:"_s + QString::number(reminderCount)
-           + (callerDisplayOn ? u" -- Anruferanzeige aktiviert -- "_s : u" -- Anruferanzeige NICHT aktiviert -- "_s)
-           + MakerInfo::notice();
+    return timeText + u" -- Zur Zeit aktive Erinnerungen:"_s + QString::number(reminderCount) +
+           (callerDisplayOn ? u" -- Anruferanzeige aktiviert -- "_s : u" -- Anruferanzeige NICHT aktiviert -- "_s) +
+           MakerInfo::notice();
 }
 
 } // namespace StatusText

@@ -1,16 +1,16 @@
 #include "ui/callerid/Form1.h"
 
-#include "ui/callerid/Form3.h"
+#include "core/box/box_request.h"
 #include "core/callerid/caller_settings_file.h"
 #include "core/callerid/column_widths_file.h"
-#include "ui/common/screen_centre.h"
-#include "ui/phonebook/putname.h"
 #include "core/platform/browser.h"
 #include "core/platform/message_boxes.h"
 #include "core/platform/platform.h"
-#include "core/box/box_request.h"
+#include "ui/callerid/Form3.h"
+#include "ui/common/screen_centre.h"
 #include "ui/common/twips.h"
 #include "ui/common/window_building.h"
+#include "ui/phonebook/putname.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

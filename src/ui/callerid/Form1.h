@@ -2,8 +2,8 @@
 
 #include "core/callerid/call_handler.h"
 #include "core/callerid/call_list_model.h"
-#include "core/callerid/capi_poll.h"
 #include "core/callerid/caller_settings.h"
+#include "core/callerid/capi_poll.h"
 #include "core/files/program_directory.h"
 
 #include <QPointer>

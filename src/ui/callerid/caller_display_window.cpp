@@ -5,8 +5,7 @@
 CallerDisplayWindow::CallerDisplayWindow(const ProgramDirectory &programDirectory, Platform &platform, Capi &capi,
                                          Browser &box1, Browser &box2)
     : m_programDirectory(programDirectory), m_platform(platform), m_capi(capi), m_box1(box1), m_box2(box2)
-{
-}
+{}
 
 CallerDisplayWindow::~CallerDisplayWindow() = default;
 

@@ -9,15 +9,13 @@
 // readers of this code look for) and, where the window has fixed places, its place.
 namespace WindowBuilding {
 
-template<typename T>
-T *named(T *widget, QAnyStringView name)
+template <typename T> T *named(T *widget, QAnyStringView name)
 {
     widget->setObjectName(name);
     return widget;
 }
 
-template<typename T>
-T *placed(T *widget, QAnyStringView name, const QRect &place)
+template <typename T> T *placed(T *widget, QAnyStringView name, const QRect &place)
 {
     widget->setGeometry(place);
     return named(widget, name);

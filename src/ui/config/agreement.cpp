@@ -1,8 +1,8 @@
 #include "ui/config/agreement.h"
 
-#include "ui/common/screen_centre.h"
 #include "core/platform/notification_icon.h"
 #include "core/platform/program_exit.h"
+#include "ui/common/screen_centre.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

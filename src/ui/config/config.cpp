@@ -1,7 +1,7 @@
 #include "ui/config/config.h"
 
-#include "ui/config/agreement.h"
 #include "core/platform/message_boxes.h"
+#include "ui/config/agreement.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/platform/message_boxes.h"
-#include "core/platform/platform.h"
 #include "core/box/config_file.h"
 #include "core/files/program_directory.h"
+#include "core/platform/message_boxes.h"
+#include "core/platform/platform.h"
 
 #include <QWidget>
 #include <functional>

@@ -1,9 +1,9 @@
 #include "ui/dialogs/frmAbout.h"
 
-#include "ui/common/screen_centre.h"
-#include "core/program/system_info_starter.h"
 #include "core/platform/message_boxes.h"
 #include "core/program/maker_info.h"
+#include "core/program/system_info_starter.h"
+#include "ui/common/screen_centre.h"
 
 #include <QApplication>
 #include <QFrame>

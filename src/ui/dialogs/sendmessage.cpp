@@ -1,7 +1,7 @@
 #include "ui/dialogs/sendmessage.h"
 
-#include "ui/common/screen_centre.h"
 #include "core/box/box_request.h"
+#include "ui/common/screen_centre.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

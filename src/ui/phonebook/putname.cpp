@@ -1,8 +1,8 @@
 #include "ui/phonebook/putname.h"
 
 #include "core/callerid/phone_book_file.h"
-#include "ui/common/screen_centre.h"
 #include "core/platform/message_boxes.h"
+#include "ui/common/screen_centre.h"
 #include "ui/common/twips.h"
 #include "ui/common/window_building.h"
 

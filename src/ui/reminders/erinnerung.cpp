@@ -1,6 +1,6 @@
 #include "ui/reminders/erinnerung.h"
 
-#include "ui/common/screen_centre.h"
+#include "core/box/box_request.h"
 #include "core/platform/browser.h"
 #include "core/platform/clock.h"
 #include "core/platform/message_boxes.h"
@@ -9,7 +9,7 @@
 #include "core/reminders/reminder_line.h"
 #include "core/reminders/reminder_scheduler.h"
 #include "core/reminders/reminder_status.h"
-#include "core/box/box_request.h"
+#include "ui/common/screen_centre.h"
 #include "ui/common/twips.h"
 #include "ui/common/window_building.h"
 
