@@ -150,6 +150,7 @@ def made_up_entries(count, now=None):
 class NcidSimulator(TextServer):
     label = "ncid"
     commands_help = COMMANDS
+    clients_start_ready = False
 
     def __init__(self, host="127.0.0.1", port=3333, control_port=None, log=None, log_entries=0, send_log=True,
                  legacy=False, hello_wait=HELLO_WAIT, eol=b"\r\n"):
@@ -235,7 +236,6 @@ class NcidSimulator(TextServer):
     # -- a new client -----------------------------------------------------------
 
     def _client_connected(self, client):
-        client.ready = False
         client.hello_open = not self.legacy
         client.send_log = self.send_log
         if self.legacy:

@@ -94,6 +94,8 @@ class TextServer:
 
     label = "text server"
     commands_help = COMMON_COMMANDS
+    # False where a client has a start-up to go through before live lines reach it
+    clients_start_ready = True
 
     def __init__(self, host="127.0.0.1", port=0, control_port=None, log=None, eol=b"\r\n"):
         self.host = require_loopback(host)
@@ -476,6 +478,7 @@ class TextServer:
         sock.settimeout(SEND_TIMEOUT)
         with self._lock:
             client = Client(self._next_client, sock, address)
+            client.ready = self.clients_start_ready
             self._next_client += 1
             self._clients[client.number] = client
             self._lock.notify_all()
