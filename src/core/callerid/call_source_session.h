@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/callerid/call_source_event.h"
+#include "core/callerid/source_call_table.h"
+
+#include <QByteArrayView>
+#include <QList>
+
+// The talk with one network call source, one text line at a time: what each
+// line means for the caller display. Knows nothing of sockets or time of its
+// own; the caller hands both in.
+class CallSourceSession
+{
+public:
+    virtual ~CallSourceSession() = default;
+
+    // A new connection to the source begins.
+    virtual void connected(qint64 nowMs) { Q_UNUSED(nowMs) }
+    virtual QList<CallSourceEvent> feed(QByteArrayView line, qint64 nowMs) = 0;
+    // A source that has gone cannot end its calls any more.
+    QList<CallSourceEvent> connectionLost() { return m_calls.endAll(CallSourceEvent::CallerHungUp); }
+    // Calls the source never ended, once they have been open too long.
+    QList<CallSourceEvent> expire(qint64 nowMs) { return m_calls.endOlderThan(nowMs); }
+    qint64 nextExpiry() const { return m_calls.nextExpiry(); }
+
+    // The longest line a source may send; a longer one is dropped.
+    static constexpr qsizetype MaxLineLength = 4096;
+
+protected:
+    SourceCallTable m_calls;
+};
