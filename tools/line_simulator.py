@@ -89,8 +89,9 @@ COMMANDS = """\
   raw <hex> [--appl N]            any CAPI message, given whole as hex
   burst <count> <msn> <caller-prefix> [--hangup] [--reason N] [--appl N]
                                   count incoming calls at once, each with its own
-                                  PLCI and message number, caller = prefix and a
-                                  running number from 1; with --hangup each call
+                                  PLCI (after 255 on the next controller) and
+                                  message number, caller = prefix and a running
+                                  number from 1; with --hangup each call
                                   is followed by its DISCONNECT_IND. One line
                                   "<plci> <msgno> [<hangup msgno>]" per call, then
                                   "ok count=N appl=ID[,ID...]"
@@ -102,7 +103,8 @@ COMMANDS = """\
   silent on|off                   while on, nothing the applications send is
                                   answered, registrations included (those are
                                   not taken up); messages of registered
-                                  applications are still recorded
+                                  applications are still recorded, and call,
+                                  burst and the like still send
   drop [--down SECONDS]           closes every CAPI connection at once, as a router
                                   restart does, and forgets the applications; with
                                   --down the CAPI port also refuses connections for
@@ -300,7 +302,6 @@ class LineSimulator:
         self._silent = silent
         self._piecemeal = None
         self.drop_count = 0
-        self.registration_count = 0
         self._relisten_at = None
         self._posted = []
         self._loop_ended = False
@@ -435,6 +436,8 @@ class LineSimulator:
         DISCONNECT_IND. Returns ([(plci, msgno, hangup msgno or None)], application ids)."""
         if not 1 <= count <= BURST_LIMIT:
             raise SimulatorError(f"count must be 1 to {BURST_LIMIT}")
+        if not 0 <= reason <= 0xFFFF:
+            raise SimulatorError("the reason must be 0 to 0xffff")
         digits(msn)
         if caller_prefix != "":
             digits(caller_prefix)
@@ -571,6 +574,8 @@ class LineSimulator:
             return handler(arguments), True
         except SimulatorError as error:
             return [f"error {str(error).strip()}"], True
+        except struct.error as error:  # a number too large for its field
+            return [f"error out of range: {error}"], True
 
     def _commands(self):
         return {
@@ -800,8 +805,10 @@ class LineSimulator:
 
     @staticmethod
     def _queue(connection, due, data):
-        if due == 0 and connection.outgoing and connection.outgoing[-1][0] == 0 and len(connection.outgoing[-1][1]) < 65536:
-            connection.outgoing[-1][1] += data
+        # Frames due at once share a buffer, so that a burst goes out in few system calls.
+        last = connection.outgoing[-1] if connection.outgoing else None
+        if due == 0 and last is not None and last[0] == 0 and len(last[1]) < 65536:
+            last[1] += data
         else:
             connection.outgoing.append([due, bytearray(data)])
 
@@ -849,7 +856,10 @@ class LineSimulator:
                     except Exception as error:  # one bad connection must not stop the line
                         self._say(f"! {error!r}")
                 if not self._stopping:
-                    self._run_due()
+                    try:
+                        self._run_due()
+                    except Exception as error:  # nor must one bad queue or timer
+                        self._say(f"! {error!r}")
         finally:
             with self._lock:
                 connections = list(self._connections)
@@ -1062,7 +1072,6 @@ class LineSimulator:
                     self._next_appl_id = self._next_appl_id % HIGHEST_APPL_ID + 1
                     self._applications[application.appl_id] = application
                     connection.application = application
-                    self.registration_count += 1
                     self._lock.notify_all()
                     self._send(connection, registration_answer(application.appl_id), registration=True)
                 self._say(f"+ application {application.appl_id} registered")
@@ -1139,7 +1148,8 @@ def main(argv=None):
                         help="send the caller's number without octet 3a (extension bit set in octet 3)")
     parser.add_argument("--silent", action="store_true", help="start silent (see the silent command)")
     parser.add_argument("--piecemeal", type=float, metavar="SECONDS",
-                        help="send every frame in two parts, the second this much later")
+                        help="send every frame in two parts, the second this much later "
+                             "(answers to registrations whole; see the piecemeal command)")
     parser.add_argument("--interactive", "-i", action="store_true", help="read commands from stdin as well")
     parser.add_argument("--quiet", "-q", action="store_true", help="do not show the traffic on stderr")
     options = parser.parse_args(argv)

@@ -38,7 +38,8 @@ private:
         m_box = std::make_unique<RecordingHttpServer>();
         QVERIFY(m_box->listen());
         m_line = std::make_unique<LineSimulatorProcess>();
-        QVERIFY(m_line->start());
+        // The expected messages carry application id 1.
+        QVERIFY(m_line->start(0, {QStringLiteral("--first-appl-id"), QStringLiteral("1")}));
         m_run = std::make_unique<ProgramRun>();
         QVERIFY(m_run->isValid());
         QVERIFY(m_run->writeConfig(m_box->boxAddress(), true));
@@ -104,7 +105,9 @@ private slots:
     void withheldCallIsNotReportedWhenUnknownCallersAreOff()
     {
         startProgram(false);
-        QVERIFY(m_line->control("call 4711 - --presentation restricted --type unknown --plci 0x201").last().startsWith("ok"));
+        QVERIFY(m_line->control("call 4711 - --presentation restricted --type unknown --plci 0x201")
+                    .last()
+                    .startsWith("ok"));
         QVERIFY(m_line->control("call 4711 301234567 --plci 0x301").last().startsWith("ok"));
         // Both calls answered: the first was handled a tick before the second.
         QVERIFY(m_line->waitSent(5));
@@ -120,8 +123,9 @@ private slots:
         startProgram(true);
         QVERIFY(m_line->control("call 4711 - --presentation restricted --type unknown").last().startsWith("ok"));
         QVERIFY(m_box->waitForRequests(1));
-        QCOMPARE(messageTargets(),
-                 QList<QByteArray>{"/cgi-bin/message?Eingehender%20Anruf%20von%20ISDN%20Hidden%20an%204711%20(B%C3%BCro)"});
+        QCOMPARE(
+            messageTargets(),
+            QList<QByteArray>{"/cgi-bin/message?Eingehender%20Anruf%20von%20ISDN%20Hidden%20an%204711%20(B%C3%BCro)"});
     }
 };
 

@@ -24,7 +24,8 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         LineSimulatorProcess line;
-        QVERIFY(line.start());
+        // The expected messages carry application id 1.
+        QVERIFY(line.start(0, {QStringLiteral("--first-appl-id"), QStringLiteral("1")}));
         QTemporaryDir home;
         QTemporaryDir programDirectory;
         QFile rc(home.filePath(".capi20rc"));
@@ -36,8 +37,8 @@ private slots:
         ConfigValues values;
         values.boxip = "127.0.0.1:9";
         QVERIFY(ConfigFile::WriteConfigFile(programDirectory.filePath("config.ini"), values, false));
-        const QStringList settings = callerSettingsLines({"", "", "1", "d", "p", "0", "0", "1", "0", "0"}, {"4711 Büro"},
-                                                         QList<QPair<int, int>>(10, {1, 0}));
+        const QStringList settings = callerSettingsLines({"", "", "1", "d", "p", "0", "0", "1", "0", "0"},
+                                                         {"4711 Büro"}, QList<QPair<int, int>>(10, {1, 0}));
         QVERIFY(TextFile::writeLines(programDirectory.filePath("rufmon.ini"), settings));
 
         TestPlatform doubles;
@@ -74,9 +75,9 @@ private slots:
         QVERIFY(box1.addresses.last().contains("an 4711 (Büro)"));
         QTRY_VERIFY_WITH_TIMEOUT(line.sent().size() >= 4, 10000);
         const QStringList sent = line.sent();
-        QCOMPARE(sent[1].left(12), "110001000180"); // ALERT_REQ
-        QCOMPARE(sent[2].left(16), "1b00010002830500");   // CONNECT_RESP for message 5
-        QCOMPARE(sent[3], "0c0001000483060001010000"); // DISCONNECT_RESP for message 6
+        QCOMPARE(sent[1].left(12), "110001000180");     // ALERT_REQ
+        QCOMPARE(sent[2].left(16), "1b00010002830500"); // CONNECT_RESP for message 5
+        QCOMPARE(sent[3], "0c0001000483060001010000");  // DISCONNECT_RESP for message 6
 
         off->click();
         QVERIFY(line.control("call 4711 301234567 --plci 0x201").last().startsWith("ok"));

@@ -1,4 +1,4 @@
-import ctypes
+import ctypes.util
 import importlib.util
 import os
 import re
@@ -342,15 +342,24 @@ class Line(unittest.TestCase):
         self.assertEqual(self.control("sent"), ["0c00070004830100" "01010000", "ok 1"])
 
     def test_bad_commands_are_answered_with_error(self):
-        self.listening_client()
+        client, _ = self.listening_client()
         for command in ("dial 1", "call 1", "call 1 2 --type local", "call 1 2 --plci x", "call 1 2a",
-                        "hangup", "info zz", "raw 0102", "raw xyz", "wait-sent 1", "sent now", "call '1"):
+                        "hangup", "info zz", "raw 0102", "raw xyz", "wait-sent 1", "sent now", "call '1",
+                        "wait-sent 1 -1", "wait-sent 1 inf", "wait-registered 1", "wait-registered 1 nan",
+                        "silent", "silent maybe", "drop now", "drop --down x", "drop --down -1",
+                        "drop --down 4000", "piecemeal", "piecemeal 0", "piecemeal 61", "piecemeal 1 --parts 1",
+                        "piecemeal 1 --parts 65", "oversize 7", "oversize --length 7",
+                        "oversize --length 65536", "oversize --appl 12", "burst 0 1 2", "burst 32386 1 2",
+                        "burst 2 1 2a", "burst 2 1a 2", "burst 2 1", "burst 2 1 2 --appl 12",
+                        "burst 2 1 2 --hangup --reason 0x10000", "hangup 0x101 0x10000", "call 1 2 --msgno 70000",
+                        "call 1 2 --cip -1", "info 0x100000000", "info 1 --number 0x10000"):
             with self.subTest(command):
                 answer = self.control(command)
                 self.assertEqual(len(answer), 1)
                 self.assertTrue(answer[0].startswith("error "), answer)
         self.assertEqual(self.control("help")[-1], "ok")
         self.assertEqual(self.control("clients"), ["7 listening", "ok 1"])
+        self.assertTrue(client.nothing_waiting())  # nothing half done went out
 
     def test_quit_stops_the_simulator(self):
         client, _ = self.listening_client()
@@ -559,6 +568,13 @@ class Line(unittest.TestCase):
 
 
 class Ending(unittest.TestCase):
+    @staticmethod
+    def ask_until_closed(control, command):
+        try:
+            control(command)
+        except (ConnectionError, OSError):
+            pass  # stop() may close the connection before the answer
+
     def test_stop_ends_every_thread_and_timer(self):
         cases = [
             # name, what is left pending, how long to see that nothing comes back after stop()
@@ -577,7 +593,7 @@ class Ending(unittest.TestCase):
                 client.receive_message()
                 waiting = Control(line.control_port)
                 self.addCleanup(waiting.close)
-                waiter = threading.Thread(target=lambda: waiting("wait-sent 99 60"), daemon=True)
+                waiter = threading.Thread(target=self.ask_until_closed, args=(waiting, "wait-sent 99 60"))
                 waiter.start()
                 wait_until(lambda: len(set(threading.enumerate()) - before) >= 3)  # serving, control, waiter
                 pending(line)
@@ -676,8 +692,143 @@ class Program(unittest.TestCase):
         result = subprocess.run([sys.executable, str(SCRIPT), "--help"], capture_output=True, text=True,
                                 timeout=TIMEOUT)
         self.assertEqual(result.returncode, 0)
-        for command in ("call <msn> <caller>", "info <address>", "hangup <plci>", "wait-sent", "clients", "quit"):
+        for command in ("call <msn> <caller>", "info <address>", "hangup <plci>", "wait-sent", "clients", "quit",
+                        "burst <count>", "oversize", "silent on|off", "drop [--down", "piecemeal <delay>",
+                        "wait-registered", "--first-appl-id", "--silent", "--piecemeal"):
             self.assertIn(command, result.stdout)
+
+    def test_line_can_start_silent_and_piecemeal(self):
+        process, capi_port, control_port = self.start("--quiet", "--silent", "--piecemeal", "0.5",
+                                                      "--first-appl-id", "5")
+        control = Control(control_port)
+        self.addCleanup(control.close)
+        unanswered = RawClient(capi_port)
+        self.addCleanup(unanswered.close)
+        unanswered.sock.sendall(REGISTRATION)
+        self.assertTrue(unanswered.nothing_arrives())
+        self.assertEqual(control("silent off"), ["ok"])
+        client = RawClient(capi_port)
+        self.addCleanup(client.close)
+        self.assertEqual(client.register()[2:4], bytes.fromhex("0500"))
+        client.send_frame(listen_req(5))
+        first = client.sock.recv(17)
+        self.assertTrue(0 < len(first) < 17, first.hex())
+        self.assertEqual(first + client.receive_exactly(17 - len(first)),
+                         bytes.fromhex("80 0e00 0e00 0500 0581 0100 01000000 0000"))
+
+    def test_wrong_first_application_ids_are_refused(self):
+        for wrong in ("0", "1024", "x"):
+            with self.subTest(wrong):
+                result = subprocess.run([sys.executable, str(SCRIPT), "--port", "0", "--first-appl-id", wrong],
+                                        capture_output=True, text=True, timeout=TIMEOUT)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn("--first-appl-id", result.stderr)
+
+
+# Drives the real libcapi20 in a process of its own (the library reads $HOME/.capi20rc once and
+# keeps its state per process); one line of output per step, one line of input to go on.
+LIBRARY_CLIENT = r"""
+import ctypes, struct, sys, time
+capi = ctypes.CDLL("libcapi20.so.3")
+for name in ("capi20_register", "capi20_release", "capi20_put_message", "capi20_get_message",
+             "capi20_waitformessage"):
+    getattr(capi, name).restype = ctypes.c_uint
+
+
+class Timeval(ctypes.Structure):
+    _fields_ = [("tv_sec", ctypes.c_long), ("tv_usec", ctypes.c_long)]
+
+
+def say(*words):
+    print(*words, flush=True)
+
+
+def register():
+    appl = ctypes.c_uint(0)
+    return capi.capi20_register(2, 7, 2048, ctypes.byref(appl)), appl.value
+
+
+def listen(appl):
+    message = struct.pack("<HHBBHIIII", 26, appl, 0x05, 0x80, 1, 1, 0, 1, 0) + bytes(2)
+    return capi.capi20_put_message(appl, ctypes.create_string_buffer(message, len(message)))
+
+
+def wait(appl, seconds):
+    return capi.capi20_waitformessage(appl, ctypes.byref(Timeval(seconds, 0)))
+
+
+def get(appl):
+    pointer = ctypes.POINTER(ctypes.c_ubyte)()
+    code = capi.capi20_get_message(appl, ctypes.byref(pointer))
+    return code, bytes(pointer[:8]).hex() if code == 0 else "-"
+
+
+def listening(appl):
+    put = listen(appl)
+    waited = wait(appl, 5)
+    code, head = get(appl)
+    say("listening", hex(put), hex(waited), hex(code), head)
+
+
+code, appl = register()
+say("registered", hex(code), appl)
+listening(appl)
+sys.stdin.readline()
+say("dropped", hex(wait(appl, 0)), hex(wait(appl, 1)), hex(get(appl)[0]), hex(listen(appl)),
+    hex(capi.capi20_release(appl)))
+say("down", hex(register()[0]))
+sys.stdin.readline()
+deadline = time.monotonic() + 10
+code, appl = register()
+while code != 0 and time.monotonic() < deadline:
+    time.sleep(0.05)
+    code, appl = register()
+say("registered", hex(code), appl)
+listening(appl)
+sys.stdin.readline()
+say("released", hex(capi.capi20_release(appl)))
+"""
+
+
+@unittest.skipUnless(ctypes.util.find_library("capi20"), "libcapi20 (Debian package libcapi20-3) is not installed")
+class RealLibrary(unittest.TestCase):
+    def test_library_registers_again_after_the_line_was_dropped(self):
+        line = line_simulator.LineSimulator(port=0, control_port=0).start()
+        self.addCleanup(line.stop)
+        home = tempfile.TemporaryDirectory()
+        self.addCleanup(home.cleanup)
+        Path(home.name, ".capi20rc").write_text(f"REMOTE fritzbox 127.0.0.1 {line.capi_port}\nTRACELEVEL 0\n")
+        client = subprocess.Popen([sys.executable, "-c", LIBRARY_CLIENT], env=dict(os.environ, HOME=home.name),
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.addCleanup(Program.finish, client)
+        watchdog = threading.Timer(60, client.kill)  # a hanging library ends the test, not the run
+        watchdog.start()
+        self.addCleanup(watchdog.cancel)
+
+        def step(go_on=False):
+            if go_on:
+                client.stdin.write("\n")
+                client.stdin.flush()
+            return client.stdout.readline().split()
+
+        first, second = line.first_appl_id, line.first_appl_id % 1023 + 1
+        listen_conf = line_simulator.message(first, 0x05, 0x81, 1, bytes(6))[:8].hex()
+        self.assertEqual(step(), ["registered", "0x0", str(first)])
+        self.assertEqual(step(), ["listening", "0x0", "0x0", "0x0", listen_conf])
+        self.assertTrue(line.wait_for_applications(1, TIMEOUT, listening=True))
+
+        self.assertEqual(line.drop(down=1.5)[1], [first])
+        # A lost line shows as a message waiting that is not there (0x1104); putting and
+        # releasing still report success; registering fails while the port refuses (0x1009).
+        self.assertEqual(step(go_on=True), ["dropped", "0x0", "0x0", "0x1104", "0x0", "0x0"])
+        self.assertEqual(step(), ["down", "0x1009"])
+        self.assertEqual(step(go_on=True), ["registered", "0x0", str(second)])
+        self.assertEqual(step()[:4], ["listening", "0x0", "0x0", "0x0"])
+        self.assertTrue(line.wait_for_applications(1, TIMEOUT, listening=True))
+        self.assertEqual(line.applications(), [(second, True)])
+        self.assertEqual(step(go_on=True), ["released", "0x0"])
+        wait_until(lambda: line.applications() == [])
+        self.assertEqual(client.wait(TIMEOUT), 0)
 
 
 if __name__ == "__main__":
