@@ -38,7 +38,8 @@ private:
         m_box = std::make_unique<RecordingHttpServer>();
         QVERIFY(m_box->listen());
         m_line = std::make_unique<LineSimulatorProcess>();
-        QVERIFY(m_line->start());
+        // The expected messages carry application id 1.
+        QVERIFY(m_line->start(0, {QStringLiteral("--first-appl-id"), QStringLiteral("1")}));
         m_run = std::make_unique<ProgramRun>();
         QVERIFY(m_run->isValid());
         QVERIFY(m_run->writeConfig(m_box->boxAddress(), true));

@@ -24,7 +24,8 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         LineSimulatorProcess line;
-        QVERIFY(line.start());
+        // The expected messages carry application id 1.
+        QVERIFY(line.start(0, {QStringLiteral("--first-appl-id"), QStringLiteral("1")}));
         QTemporaryDir home;
         QTemporaryDir programDirectory;
         QFile rc(home.filePath(".capi20rc"));
