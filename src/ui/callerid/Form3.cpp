@@ -25,6 +25,9 @@ Form3::Form3(const QString &popuptext)
     font.setPointSizeF(9.75);
     font.setBold(true);
     m_label1->setFont(font);
+    // The text comes from the line and the phone book: a name such as "<b>"
+    // or "&lt;" is shown as written, never read as markup.
+    m_label1->setTextFormat(Qt::PlainText);
     // The window keeps its size; a call text longer than a line wraps inside
     // it instead of running off its edge.
     m_label1->setWordWrap(true);
