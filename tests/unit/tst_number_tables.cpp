@@ -78,8 +78,7 @@ private slots:
             QVERIFY2(semicolon > 0, qPrintable(u"no code in \"%1\""_s.arg(line)));
             const QString code = line.left(semicolon);
             const QString name = line.mid(semicolon + 1);
-            QVERIFY2(std::all_of(code.cbegin(), code.cend(), [](QChar c) { return c.isDigit(); }),
-                     qPrintable(line));
+            QVERIFY2(std::all_of(code.cbegin(), code.cend(), [](QChar c) { return c.isDigit(); }), qPrintable(line));
             if (codeStart.isEmpty())
                 QVERIFY2(!code.startsWith(u'0'), qPrintable(line));
             else
@@ -154,6 +153,10 @@ private slots:
         QTest::newRow("Austria") << u"countries.txt"_s << u"0043316123"_s << u"Österreich"_s;
         QTest::newRow("Antigua") << u"countries.txt"_s << u"0012684601234"_s << u"Antigua und Barbuda"_s;
         QTest::newRow("New York") << u"countries.txt"_s << u"0012125551234"_s << u"Vereinigte Staaten"_s;
+        QTest::newRow("Toronto") << u"countries.txt"_s << u"0014165551234"_s << u"Kanada"_s;
+        QTest::newRow("Guernsey") << u"countries.txt"_s << u"00441481256789"_s << u"Guernsey"_s;
+        QTest::newRow("Mayotte") << u"countries.txt"_s << u"00262269601234"_s << u"Mayotte"_s;
+        QTest::newRow("Christmas Island") << u"countries.txt"_s << u"0061891641234"_s << u"Weihnachtsinseln"_s;
         QTest::newRow("Switzerland") << u"countries.txt"_s << u"0041441234567"_s << u"Schweiz"_s;
         QTest::newRow("Germany") << u"countries.txt"_s << u"0049891234"_s << u"Deutschland"_s;
         QTest::newRow("Dominican Republic") << u"countries.txt"_s << u"0018095551234"_s << u"Dominikanische Republik"_s;
@@ -161,7 +164,8 @@ private slots:
         QTest::newRow("London") << u"countries.txt"_s << u"00442071234567"_s << u"Vereinigtes Königreich"_s;
         QTest::newRow("Kazakhstan") << u"countries.txt"_s << u"0077172123456"_s << u"Kasachstan"_s;
         QTest::newRow("Russia") << u"countries.txt"_s << u"0074951234567"_s << u"Russische Föderation"_s;
-        QTest::newRow("Vatican") << u"countries.txt"_s << u"00390669812345"_s << u"Heiliger Stuhl (Staat Vatikanstadt)"_s;
+        QTest::newRow("Vatican") << u"countries.txt"_s << u"00390669812345"_s
+                                 << u"Heiliger Stuhl (Staat Vatikanstadt)"_s;
         QTest::newRow("Rome") << u"countries.txt"_s << u"0039061234567"_s << u"Italien"_s;
         QTest::newRow("Aland") << u"countries.txt"_s << u"0035818123456"_s << u"Åland-Inseln"_s;
         QTest::newRow("Helsinki") << u"countries.txt"_s << u"00358912345678"_s << u"Finnland"_s;
