@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin
     libcapi20-3 libcapi20-dev
     iso-codes gettext
+    desktop-file-utils appstream
     xvfb xauth
     fonts-dejavu-core
 )

@@ -5,6 +5,9 @@ Usage, from the repository root (the source data lying in ../shared/data):
 
     python3 tools/make_tables.py --shared ../shared/data --out data
 
+It needs libphonenumber's Python port, Debian's python3-phonenumbers
+(apt-get install python3-phonenumbers), and so Debian's own python3.
+
 Without options the script finds ../shared/data and data/ relative to the
 repository that holds it, so a plain ``python3 tools/make_tables.py`` does the
 same from any working directory. One run rewrites every shipped data file:
@@ -31,6 +34,10 @@ Inputs (all read-only):
   the region is the main country for its code, and the leading-digits pattern
   telling regions of a shared code apart, from libphonenumber's
   resources/PhoneNumberMetadata.xml (same snapshot), Apache License 2.0.
+- libphonenumber's region rules for the calling codes that several regions
+  share: the leading digits of each region and the number patterns of each kind
+  of number (fixed line, mobile, toll free ...), from Debian's
+  python3-phonenumbers (the Python port of libphonenumber, Apache License 2.0).
 - Country names in German from Debian's iso-codes package (LGPL 2.1 or later):
   /usr/share/iso-codes/json/iso_3166-1.json and the German catalogue
   /usr/share/locale/de/LC_MESSAGES/iso_3166-1.mo (--iso-json, --iso-mo). The
@@ -52,24 +59,29 @@ How the sources become tables:
   service numbers without a place), so d01.txt is written empty; the program
   only needs it to exist.
 - Countries: a calling code used by one region gives one line, code and name.
-  A code shared by several regions gives, for every region that is not the main
-  one, a line per leading-digit prefix of that region (the pattern expanded into
-  explicit digit strings: "268" under code 1 gives "1268;Antigua und Barbuda"),
-  and then the main region's bare line ("1;Vereinigte Staaten"), which comes
-  after all of them. The main region's own pattern adds nothing and is not
-  written: its bare line already answers every number that no other region
-  claims.
-  A region of a shared code that is neither the main region nor has leading
-  digits (Canada, Guernsey, Jersey, Cocos and Christmas Islands, Saint
-  Barthélemy, Saint Martin, Mayotte, Western Sahara in this snapshot) cannot be
-  told apart by its digits: its numbers take the main region's name, and the
-  region gets no line (such a line could never be reached). The run reports it.
-- Pattern expansion understands digits, character classes with ranges, "\\d",
-  alternation, (non-capturing) groups and the quantifiers ?, {n} and {n,m}. An
-  unbounded repeat (*, +, {n,}) ends the prefix at that point, since every
-  number the pattern matches still begins with the digits before it. A pattern
-  that would give more than MAX_PREFIXES prefixes, or one that matches every
-  number, is treated as if the region had no leading digits.
+  A code shared by several regions is split the way libphonenumber decides
+  which region a number belongs to: the regions are asked in turn, the main one
+  first and then the others in the order of their region codes; a region with
+  leading digits takes every number they begin, any other takes the numbers
+  valid for it (matching its general pattern and the pattern of one kind of
+  number). Each region but the main one then gets a line for every shortest
+  prefix under which all the numbers that any region takes are its own
+  ("1416;Kanada", "1268;Antigua und Barbuda", "441481;Guernsey"), and the main
+  region's bare line ("1;Vereinigte Staaten") comes after all of them and
+  answers every other number. A region with leading digits is named by them and
+  nothing shorter. Where a number is itself the beginning of longer numbers of
+  another region (the 7-digit Canadian service numbers 310xxxx beside the
+  10-digit numbers of Los Angeles), no prefix can tell them apart, and the
+  region asked first keeps them all.
+  The regions and the main region of each code come from the calling code list;
+  where the list and the region rules disagree, the run reports it, and for the
+  leading digits the rules win (they belong with the patterns they were made
+  for). A region the rules do not know is told apart by the list's leading
+  digits alone; a region left without any line of its own is reported.
+- Patterns are read by a small automaton that understands digits, character
+  classes with ranges, "\\d", alternation, (non-capturing) groups and the
+  quantifiers ?, *, +, {n}, {n,} and {n,m}; a pattern with anything else is
+  reported and left out.
 - Names are written in Windows-1252. A character the code page lacks is
   transliterated (accents dropped, a few letters spelled out) and the run
   reports it; the present snapshot needs none.
@@ -96,7 +108,7 @@ DEFAULT_ISO_MO = Path("/usr/share/locale/de/LC_MESSAGES/iso_3166-1.mo")
 
 ENCODING = "cp1252"
 LINE_END = b"\r\n"
-MAX_PREFIXES = 1000
+DIGITS = "0123456789"
 
 # Regions of the numbering metadata that iso-codes does not list.
 EXTRA_REGION_NAMES = {
@@ -185,29 +197,35 @@ def without_duplicate_codes(entries: list[tuple[str, str]], what: str,
     return kept
 
 
-# ------------------------------------------------------- pattern expansion
+# ------------------------------------------------------------------ patterns
 
 class PatternError(ValueError):
     pass
 
 
-class _PatternParser:
-    """Expands a leading-digits regex into the digit strings it can begin with.
+# A parsed pattern is a tree of tuples:
+#   ("digit", "0123")             one digit out of the set
+#   ("seq", (tree, ...))          the parts one after the other
+#   ("alt", (tree, ...))          any one of the parts
+#   ("repeat", tree, low, high)   low to high times; high None for no bound
 
-    Each result is (digits, closed): closed is False once an unbounded repeat
-    has ended the prefix, after which nothing more is appended.
+class _PatternParser:
+    """Parses the number patterns of the numbering metadata.
+
+    They use digits, character classes with ranges, "\\d", alternation,
+    (non-capturing) groups and the quantifiers ?, *, +, {n}, {n,} and {n,m};
+    anything else is refused rather than guessed at.
     """
 
-    def __init__(self, pattern: str, limit: int) -> None:
+    def __init__(self, pattern: str) -> None:
         self.text = pattern
         self.pos = 0
-        self.limit = limit
 
-    def parse(self) -> list[tuple[str, bool]]:
-        results = self.alternation()
+    def parse(self) -> tuple:
+        tree = self.alternation()
         if self.pos != len(self.text):
             raise PatternError(f"unexpected {self.text[self.pos]!r} at {self.pos} in {self.text!r}")
-        return results
+        return tree
 
     def peek(self) -> str:
         return self.text[self.pos] if self.pos < len(self.text) else ""
@@ -219,54 +237,35 @@ class _PatternParser:
         self.pos += 1
         return ch
 
-    def check_size(self, results: list) -> list:
-        if len(results) > self.limit:
-            raise PatternError(f"pattern {self.text!r} gives more than {self.limit} prefixes")
-        return results
-
-    def alternation(self) -> list[tuple[str, bool]]:
-        results = self.sequence()
+    def alternation(self) -> tuple:
+        parts = [self.sequence()]
         while self.peek() == "|":
             self.take()
-            results = _unique(results + self.sequence())
-        return self.check_size(results)
+            parts.append(self.sequence())
+        return parts[0] if len(parts) == 1 else ("alt", tuple(parts))
 
-    def sequence(self) -> list[tuple[str, bool]]:
-        results = [("", True)]
+    def sequence(self) -> tuple:
+        parts = []
         while self.peek() not in ("", "|", ")"):
-            results = self.join(results, self.repeated_atom())
-        return results
+            parts.append(self.repeated_atom())
+        return ("seq", tuple(parts))
 
-    def join(self, heads: list[tuple[str, bool]], tails: list[tuple[str, bool]]) -> list[tuple[str, bool]]:
-        joined = []
-        for head, closed in heads:
-            if closed:
-                joined.extend((head + tail, tail_closed) for tail, tail_closed in tails)
-            else:
-                joined.append((head, False))
-        return self.check_size(_unique(joined))
-
-    def repeated_atom(self) -> list[tuple[str, bool]]:
+    def repeated_atom(self) -> tuple:
         atom = self.atom()
         ch = self.peek()
         if ch == "?":
             self.take()
-            return _unique([("", True)] + atom)
+            return ("repeat", atom, 0, 1)
         if ch == "*":
             self.take()
-            return [("", False)]
+            return ("repeat", atom, 0, None)
         if ch == "+":
             self.take()
-            return _unique([(digits, False) for digits, _ in atom])
+            return ("repeat", atom, 1, None)
         if ch == "{":
             self.take()
             low, high = self.bounds()
-            results: list[tuple[str, bool]] = []
-            for count in range(low, (high if high is not None else low) + 1):
-                results = _unique(results + self.power(atom, count))
-            if high is None:
-                results = _unique([(digits, False) for digits, _ in results])
-            return self.check_size(results)
+            return ("repeat", atom, low, high)
         return atom
 
     def bounds(self) -> tuple[int, int | None]:
@@ -292,22 +291,16 @@ class _PatternParser:
             raise PatternError(f"bad repeat in {self.text!r}")
         return int(self.text[start:self.pos])
 
-    def power(self, atom: list[tuple[str, bool]], count: int) -> list[tuple[str, bool]]:
-        results = [("", True)]
-        for _ in range(count):
-            results = self.join(results, atom)
-        return results
-
-    def atom(self) -> list[tuple[str, bool]]:
+    def atom(self) -> tuple:
         ch = self.take()
         if ch.isdigit():
-            return [(ch, True)]
+            return ("digit", ch)
         if ch == "[":
-            return [(d, True) for d in self.char_class()]
+            return ("digit", self.char_class())
         if ch == "\\":
             if self.take() != "d":
                 raise PatternError(f"unsupported escape in {self.text!r}")
-            return [(d, True) for d in "0123456789"]
+            return ("digit", DIGITS)
         if ch == "(":
             if self.text.startswith("?:", self.pos):
                 self.pos += 2
@@ -317,7 +310,7 @@ class _PatternParser:
             return inner
         raise PatternError(f"unsupported {ch!r} in {self.text!r}")
 
-    def char_class(self) -> list[str]:
+    def char_class(self) -> str:
         digits: list[str] = []
         if self.peek() == "^":
             raise PatternError(f"negated class in {self.text!r}")
@@ -326,7 +319,7 @@ class _PatternParser:
             if ch == "]":
                 break
             if ch == "\\" and self.take() == "d":
-                digits.extend("0123456789")
+                digits.extend(DIGITS)
                 continue
             if not ch.isdigit():
                 raise PatternError(f"unsupported {ch!r} in a class of {self.text!r}")
@@ -340,23 +333,269 @@ class _PatternParser:
                 digits.append(ch)
         if not digits:
             raise PatternError(f"empty class in {self.text!r}")
-        return list(dict.fromkeys(digits))
+        return "".join(dict.fromkeys(digits))
 
 
-def _unique(items: list) -> list:
-    return list(dict.fromkeys(items))
+class PatternAutomaton:
+    """Reads a number against a pattern one digit at a time.
 
-
-def expand_leading_digits(pattern: str, limit: int = MAX_PREFIXES) -> list[str]:
-    """The shortest set of digit prefixes that a leading-digits pattern begins with.
-
-    "6[0-4]|7" gives ["60", "61", "62", "63", "64", "7"]. A prefix that begins
-    with another prefix of the set is left out, since the shorter one covers it.
-    An empty result string means the pattern matches every number.
+    A state stands for everything the digits read so far leave possible; two
+    prefixes in the same state are alike for every ending, which is what lets
+    the region split below look at each kind of prefix once instead of at every
+    number. DEAD means no number beginning with the digits read can match.
     """
-    prefixes = _unique([digits for digits, _ in _PatternParser(pattern, limit).parse()])
-    return [p for p in prefixes
-            if not any(q != p and p.startswith(q) for q in prefixes)]
+
+    DEAD = -1
+
+    def __init__(self, pattern: str) -> None:
+        tree = _PatternParser(pattern).parse()
+        self._moves: list[list[tuple[str, int]]] = []
+        self._empty: list[list[int]] = []
+        entry = self._new_node()
+        self._final = self._build(tree, entry)
+        self._sets: list[frozenset[int]] = []
+        self._ids: dict[frozenset[int], int] = {}
+        self._steps: dict[tuple[int, str], int] = {}
+        self.start = self._state(self._closure({entry}))
+
+    def _new_node(self) -> int:
+        self._moves.append([])
+        self._empty.append([])
+        return len(self._moves) - 1
+
+    def _branch(self, entry: int, tree: tuple) -> int:
+        # Every part starts on a node of its own, so that the loop of one
+        # repeat can never lead into a sibling of the part it repeats.
+        start = self._new_node()
+        self._empty[entry].append(start)
+        return self._build(tree, start)
+
+    def _build(self, tree: tuple, entry: int) -> int:
+        kind = tree[0]
+        if kind == "digit":
+            end = self._new_node()
+            self._moves[entry].append((tree[1], end))
+            return end
+        if kind == "seq":
+            for part in tree[1]:
+                entry = self._build(part, entry)
+            return entry
+        if kind == "alt":
+            end = self._new_node()
+            for part in tree[1]:
+                self._empty[self._branch(entry, part)].append(end)
+            return end
+        _, atom, low, high = tree
+        for _ in range(low):
+            entry = self._branch(entry, atom)
+        if high is None:
+            loop = self._new_node()
+            self._empty[entry].append(loop)
+            self._empty[self._branch(loop, atom)].append(loop)
+            return loop
+        end = self._new_node()
+        for _ in range(high - low):
+            self._empty[entry].append(end)
+            entry = self._branch(entry, atom)
+        self._empty[entry].append(end)
+        return end
+
+    def _closure(self, nodes: set[int]) -> frozenset[int]:
+        reached = set(nodes)
+        todo = list(nodes)
+        while todo:
+            for target in self._empty[todo.pop()]:
+                if target not in reached:
+                    reached.add(target)
+                    todo.append(target)
+        return frozenset(reached)
+
+    def _state(self, nodes: frozenset[int]) -> int:
+        if nodes not in self._ids:
+            self._ids[nodes] = len(self._sets)
+            self._sets.append(nodes)
+        return self._ids[nodes]
+
+    def step(self, state: int, digit: str) -> int:
+        if state == self.DEAD:
+            return self.DEAD
+        key = (state, digit)
+        if key not in self._steps:
+            targets = {target for node in self._sets[state]
+                       for digits, target in self._moves[node] if digit in digits}
+            self._steps[key] = self._state(self._closure(targets)) if targets else self.DEAD
+        return self._steps[key]
+
+    def read(self, digits: str, state: int | None = None) -> int:
+        state = self.start if state is None else state
+        for digit in digits:
+            state = self.step(state, digit)
+        return state
+
+    def accepts(self, state: int) -> bool:
+        return state != self.DEAD and self._final in self._sets[state]
+
+    def matches(self, number: str) -> bool:
+        return self.accepts(self.read(number))
+
+    def begins(self, digits: str) -> bool:
+        """Whether some number that the pattern matches begins with digits."""
+        return self.read(digits) != self.DEAD
+
+
+# ------------------------------------------------------------ shared codes
+
+@dataclass(frozen=True)
+class NumberKind:
+    """One kind of number of a region (fixed line, mobile, toll free ...)."""
+    pattern: str
+    lengths: tuple[int, ...] = ()  # none: as long as the pattern allows
+
+
+@dataclass(frozen=True)
+class RegionRule:
+    """How libphonenumber tells that a number of a shared calling code is the region's.
+
+    A region with leading digits takes every number they begin (of a length its
+    general pattern allows); any other takes the numbers valid for it, those
+    matching its general pattern and one of its kinds. The regions of a code are
+    asked in turn, the main one first.
+    """
+    leading_digits: str = ""
+    general: NumberKind | None = None
+    kinds: tuple[NumberKind, ...] = ()
+    main: bool = False
+
+
+class _RegionSplit:
+    """Works out which digit prefixes of a shared calling code belong to which region.
+
+    A prefix belongs to a region when every number beginning with it that any
+    region takes is taken by that region, the regions being asked in turn as
+    libphonenumber asks them. The search starts at the bare code and goes one
+    digit deeper wherever numbers of more than one region remain, so every
+    region ends up with the shortest prefixes that are wholly its own.
+    """
+
+    STICKY = -2  # a leading-digits state once the leading digits have matched
+
+    def __init__(self, code: str, order: list[tuple[str, RegionRule]], report: Report) -> None:
+        self.main = order[0][0]
+        self.order = [region for region, _ in order]
+        self.automata: list[PatternAutomaton] = []
+        self.sticky: list[bool] = []
+        by_pattern: dict[tuple[str, bool], int] = {}
+        lengths: set[int] = set()
+
+        def automaton(pattern: str, sticky: bool, what: str) -> int | None:
+            if (pattern, sticky) not in by_pattern:
+                try:
+                    self.automata.append(PatternAutomaton(pattern))
+                except PatternError as error:
+                    report.note(f"+{code} {what}: {error}; left out")
+                    return None
+                self.sticky.append(sticky)
+                by_pattern[(pattern, sticky)] = len(self.automata) - 1
+            return by_pattern[(pattern, sticky)]
+
+        # (region, automaton, lengths, kinds): with kinds the region takes the
+        # numbers the automaton (its general pattern) and one kind match, else
+        # those its leading digits begin; both only at the lengths given.
+        self.tests: list[tuple[str, int, tuple[int, ...], list[tuple[int, tuple[int, ...]]]]] = []
+        self.leads: dict[str, int] = {}
+        for region, rule in order:
+            general = rule.general
+            general_lengths = general.lengths if general else ()
+            lengths.update(general_lengths)
+            lead = automaton(rule.leading_digits, True, f"{region} leading digits") \
+                if rule.leading_digits else None
+            if lead is not None:
+                self.tests.append((region, lead, general_lengths, []))
+                self.leads[region] = lead
+                continue
+            if general is None:
+                continue
+            general_index = automaton(general.pattern, False, f"{region} general pattern")
+            kinds = []
+            for kind in rule.kinds:
+                index = automaton(kind.pattern, False, f"{region} pattern")
+                if index is not None:
+                    kinds.append((index, kind.lengths or general_lengths))
+                    lengths.update(kind.lengths)
+            if general_index is not None and kinds:
+                self.tests.append((region, general_index, general_lengths, kinds))
+        # With no lengths to go by, libphonenumber's longest national number.
+        self.max_length = max(lengths, default=17)
+        self._labels: dict[tuple, frozenset[str]] = {}
+        self._splits: dict[tuple, tuple[tuple[str, str], ...]] = {}
+
+    def start(self) -> tuple:
+        return self._settle(0, tuple(a.start for a in self.automata))
+
+    def _settle(self, depth: int, states: tuple[int, ...]) -> tuple:
+        return (depth, tuple(
+            self.STICKY if sticky and (state == self.STICKY or automaton.accepts(state)) else state
+            for automaton, sticky, state in zip(self.automata, self.sticky, states)))
+
+    def step(self, state: tuple, digit: str) -> tuple:
+        depth, states = state
+        return self._settle(depth + 1, tuple(
+            s if s == self.STICKY else automaton.step(s, digit)
+            for automaton, s in zip(self.automata, states)))
+
+    def region_of(self, state: tuple) -> str | None:
+        """The region that takes the number read so far, if any takes it."""
+        depth, states = state
+
+        def fits(index: int, lengths: tuple[int, ...]) -> bool:
+            return (not lengths or depth in lengths) and (
+                states[index] == self.STICKY or self.automata[index].accepts(states[index]))
+
+        for region, test, lengths, kinds in self.tests:
+            if fits(test, lengths) and (not kinds or any(fits(i, l) for i, l in kinds)):
+                return region
+        return None
+
+    def regions_below(self, state: tuple) -> frozenset[str]:
+        """Every region that takes a number beginning with the digits read so far."""
+        if state not in self._labels:
+            depth, states = state
+            found = set()
+            if depth > 0 and (region := self.region_of(state)):
+                found.add(region)
+            if depth < self.max_length and any(s != PatternAutomaton.DEAD for s in states):
+                for digit in DIGITS:
+                    found |= self.regions_below(self.step(state, digit))
+            self._labels[state] = frozenset(found)
+        return self._labels[state]
+
+    def _settled(self, state: tuple, region: str) -> bool:
+        # A region with leading digits is named by them and nothing shorter,
+        # even where no other region has numbers yet: those numbers are not
+        # its own by libphonenumber's word.
+        lead = self.leads.get(region)
+        return lead is None or state[1][lead] == self.STICKY
+
+    def prefixes(self, state: tuple | None = None) -> tuple[tuple[str, str], ...]:
+        """(prefix, region) for every region but the main one, below the digits read."""
+        state = self.start() if state is None else state
+        if state not in self._splits:
+            regions = self.regions_below(state)
+            if not regions or regions == {self.main}:
+                found: tuple[tuple[str, str], ...] = ()
+            elif len(regions) == 1 and self._settled(state, region := next(iter(regions))):
+                found = (("", region),)
+            elif state[0] > 0 and self.region_of(state) is not None:
+                # The digits read are a number of their own and begin longer
+                # numbers of another region: no prefix tells them apart, so the
+                # region asked first keeps them all.
+                first = next(region for region in self.order if region in regions)
+                found = () if first == self.main else (("", first),)
+            else:
+                found = tuple((digit + suffix, region) for digit in DIGITS
+                              for suffix, region in self.prefixes(self.step(state, digit)))
+            self._splits[state] = found
+        return self._splits[state]
 
 
 # ----------------------------------------------------------------- names
@@ -476,7 +715,9 @@ def area_tables(german: list[tuple[str, str]], austrian: list[tuple[str, str]],
 
 
 def country_entries(territories: list[Territory], names: CountryNames,
+                    rules: dict[tuple[str, str], RegionRule],
                     report: Report) -> list[tuple[str, str]]:
+    """Country lines; rules tells apart the regions of a shared code, by (code, region)."""
     by_code: dict[str, list[Territory]] = {}
     for territory in territories:
         by_code.setdefault(territory.calling_code, []).append(territory)
@@ -490,28 +731,80 @@ def country_entries(territories: list[Territory], names: CountryNames,
         if len(mains) != 1:
             raise SystemExit(f"calling code {code} is shared by {len(group)} regions "
                              f"but has {len(mains)} main regions")
-        for territory in group:
-            if territory.main:
-                continue
-            prefixes: list[str] = []
-            if territory.leading_digits:
-                try:
-                    prefixes = expand_leading_digits(territory.leading_digits)
-                except PatternError as error:
-                    report.note(f"+{code} {territory.region}: {error}; treated as without leading digits")
-                if "" in prefixes:
-                    report.note(f"+{code} {territory.region}: pattern {territory.leading_digits!r} "
-                                "matches every number; treated as without leading digits")
-                    prefixes = []
+        order = mains + sorted((t for t in group if not t.main), key=lambda t: t.region)
+        regions = []
+        for territory in order:
+            rule = rules.get((code, territory.region))
+            if rule is None:
+                report.note(f"+{code} {territory.region}: no region rules; told apart by its "
+                            f"leading digits {territory.leading_digits!r} alone")
+                rule = RegionRule(leading_digits=territory.leading_digits)
+            else:
+                if rule.main != territory.main:
+                    report.note(f"+{code} {territory.region}: the calling code list and the region "
+                                "rules disagree on the main region; the list's is used")
+                if rule.leading_digits != territory.leading_digits:
+                    report.note(f"+{code} {territory.region}: leading digits "
+                                f"{territory.leading_digits!r} in the calling code list, "
+                                f"{rule.leading_digits!r} in the region rules, which are used")
+            regions.append((territory.region, rule))
+        found: dict[str, list[str]] = {}
+        for prefix, region in _RegionSplit(code, regions, report).prefixes():
+            found.setdefault(region, []).append(prefix)
+        for territory in order[1:]:
+            prefixes = found.get(territory.region, [])
             if not prefixes:
                 report.note(f"+{code} {territory.region} ({names.name(territory)}) cannot be told "
                             f"apart from {mains[0].region}; no line of its own")
-                continue
             entries.extend((code + prefix, names.name(territory)) for prefix in prefixes)
         entries.append((code, names.name(mains[0])))
 
     entries = [(code, to_code_page(name, "countries.txt", report)) for code, name in entries]
     return order_entries(without_duplicate_codes(entries, "countries", report))
+
+
+# Kinds of number libphonenumber asks about, in the order it asks.
+LIBPHONENUMBER_KINDS = ("premium_rate", "toll_free", "shared_cost", "voip", "personal_number",
+                        "pager", "uan", "voicemail", "fixed_line", "mobile")
+
+MISSING_PHONENUMBERS = """\
+Telling apart the regions that share a calling code needs libphonenumber's
+region rules from its Python port. On Debian install it with
+
+    apt-get install python3-phonenumbers
+
+and run this script with Debian's own interpreter (/usr/bin/python3)."""
+
+
+def libphonenumber_rules(codes: set[str], report: Report) -> dict[tuple[str, str], RegionRule]:
+    """The region rules of libphonenumber for the given calling codes, by (code, region)."""
+    try:
+        import phonenumbers
+        from phonenumbers import PhoneMetadata
+    except ImportError:
+        raise SystemExit(MISSING_PHONENUMBERS) from None
+
+    def kind(desc) -> NumberKind | None:
+        if desc is None or not desc.national_number_pattern:
+            return None
+        lengths = tuple(desc.possible_length or ())
+        if lengths == (-1,):  # the region has no numbers of this kind
+            return None
+        return NumberKind(desc.national_number_pattern, lengths)
+
+    report.note(f"regions sharing a calling code told apart by libphonenumber {phonenumbers.__version__}")
+    rules = {}
+    for code in sorted(codes):
+        for region in phonenumbers.COUNTRY_CODE_TO_REGION_CODE.get(int(code), ()):
+            metadata = PhoneMetadata.metadata_for_region(region)
+            if metadata is None:
+                continue
+            kinds = (kind(getattr(metadata, name)) for name in LIBPHONENUMBER_KINDS)
+            rules[(code, region)] = RegionRule(metadata.leading_digits or "",
+                                               kind(metadata.general_desc),
+                                               tuple(k for k in kinds if k),
+                                               bool(metadata.main_country_for_code))
+    return rules
 
 
 # ----------------------------------------------------------------- output
@@ -533,8 +826,12 @@ def build_files(shared: Path, iso_json: Path, iso_mo: Path, report: Report) -> d
     austrian = read_geocoding(shared / "geocoding-de-43.txt", "43")
     territories = read_territories(shared / "country-calling-codes.tsv")
     names = CountryNames(iso_json, iso_mo)
+    counts: dict[str, int] = {}
+    for territory in territories:
+        counts[territory.calling_code] = counts.get(territory.calling_code, 0) + 1
+    rules = libphonenumber_rules({code for code, n in counts.items() if n > 1}, report)
 
-    files = {"countries.txt": table_bytes(country_entries(territories, names, report))}
+    files = {"countries.txt": table_bytes(country_entries(territories, names, rules, report))}
     for file_name, entries in area_tables(german, austrian, report).items():
         files[file_name] = table_bytes(entries)
     files["rufmon.ini"] = encode_lines(DEFAULT_CALLER_SETTINGS)

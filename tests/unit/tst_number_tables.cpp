@@ -153,6 +153,10 @@ private slots:
         QTest::newRow("Austria") << u"countries.txt"_s << u"0043316123"_s << u"Österreich"_s;
         QTest::newRow("Antigua") << u"countries.txt"_s << u"0012684601234"_s << u"Antigua und Barbuda"_s;
         QTest::newRow("New York") << u"countries.txt"_s << u"0012125551234"_s << u"Vereinigte Staaten"_s;
+        QTest::newRow("Toronto") << u"countries.txt"_s << u"0014165551234"_s << u"Kanada"_s;
+        QTest::newRow("Guernsey") << u"countries.txt"_s << u"00441481256789"_s << u"Guernsey"_s;
+        QTest::newRow("Mayotte") << u"countries.txt"_s << u"00262269601234"_s << u"Mayotte"_s;
+        QTest::newRow("Christmas Island") << u"countries.txt"_s << u"0061891641234"_s << u"Weihnachtsinseln"_s;
         QTest::newRow("Switzerland") << u"countries.txt"_s << u"0041441234567"_s << u"Schweiz"_s;
         QTest::newRow("Germany") << u"countries.txt"_s << u"0049891234"_s << u"Deutschland"_s;
         QTest::newRow("Dominican Republic") << u"countries.txt"_s << u"0018095551234"_s << u"Dominikanische Republik"_s;
