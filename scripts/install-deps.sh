@@ -8,7 +8,8 @@ packages=(
     qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin
     libcapi20-3 libcapi20-dev
     iso-codes gettext
-    desktop-file-utils appstream
+    desktop-file-utils appstream dpkg-dev file
+    qt6-translations-l10n
     xvfb xauth
     fonts-dejavu-core
 )

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QDir>
 #include <QLoggingCategory>
 #include <unistd.h>
 
@@ -24,7 +25,15 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(u"1.7.0"_s);
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const ProgramDirectory programDirectory(QApplication::applicationDirPath());
+    const ProgramDirectorySetup setup = ProgramDirectory::forProgram(
+        QApplication::applicationDirPath(),
+        ProgramDirectory::userDataPath(qEnvironmentVariable("XDG_DATA_HOME"), QDir::homePath()));
+    if (!setup.directory) {
+        qCritical().noquote() << setup.error;
+        QtMessageBoxes().show(MessageRequest::message(MessageRequest::Icon::Critical, u"Fehler"_s, setup.error));
+        return 1;
+    }
+    const ProgramDirectory &programDirectory = *setup.directory;
     if (const auto missing = Startup::firstMissingFile(programDirectory)) {
         // Also on the terminal, for starts without a desktop to read the box on.
         qCritical().noquote() << u"Fehlende Programmdatei:"_s << *missing << u"--"_s
