@@ -1,6 +1,7 @@
 #include "adapters/qt_message_boxes.h"
 #include "app/program_parts.h"
 #include "core/program/startup.h"
+#include "ui/common/qt_translations.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -24,6 +25,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(u"Fernpult"_s);
     QApplication::setApplicationVersion(u"1.7.0"_s);
     QApplication::setQuitOnLastWindowClosed(false);
+    installGermanQtTranslations(app);
 
     const ProgramDirectorySetup setup = ProgramDirectory::forProgram(
         QApplication::applicationDirPath(),
