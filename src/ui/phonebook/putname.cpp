@@ -60,6 +60,9 @@ putname::putname(const ProgramDirectory &programDirectory, MessageBoxes &message
     m_list1->setGeometry(Twips::rect(4440, 120, 4335, 6270));
     m_list1->setSortingEnabled(false);
     m_list1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Entries are one line each: without measuring every item a book of a
+    // million entries opens in a fraction of a second instead of many.
+    m_list1->setUniformItemSizes(true);
     const std::optional<QStringList> entries = PhoneBookFile::LoadPhoneBook(phoneBookPath());
     m_phoneBookUnreadable = !entries;
     m_list1->addItems(entries.value_or(QStringList()));
