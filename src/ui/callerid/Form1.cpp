@@ -8,6 +8,7 @@
 #include "core/platform/platform.h"
 #include "ui/callerid/Form3.h"
 #include "ui/common/screen_centre.h"
+#include "ui/common/single_line.h"
 #include "ui/common/twips.h"
 #include "ui/common/window_building.h"
 #include "ui/phonebook/putname.h"
@@ -247,8 +248,8 @@ void Form1::applySettings(const CallerSettings &settings)
 CallerSettings Form1::settingsSnapshot() const
 {
     CallerSettings settings;
-    settings.dboxip = m_dboxip->text();
-    settings.dboxip2 = m_dboxip2->text();
+    settings.dboxip = singleLine(m_dboxip->text());
+    settings.dboxip2 = singleLine(m_dboxip2->text());
     settings.msgstyle = m_msgstyle;
     settings.country = m_oesterreich->isChecked() ? CallerSettings::Country::Oesterreich
                        : m_andere->isChecked()    ? CallerSettings::Country::Andere
@@ -260,8 +261,8 @@ CallerSettings Form1::settingsSnapshot() const
     settings.showdate = checkValue(m_showdate);
     settings.showtime = checkValue(m_showtime);
     for (int k = 0; k < 10; ++k) {
-        settings.m[k] = m_m[k]->text();
-        settings.n[k] = m_n[k]->text();
+        settings.m[k] = singleLine(m_m[k]->text());
+        settings.n[k] = singleLine(m_n[k]->text());
         for (int i = 0; i < 2; ++i)
             settings.tobox[k][i] = checkValue(m_tobox[k][i]);
     }

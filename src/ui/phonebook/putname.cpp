@@ -3,6 +3,7 @@
 #include "core/callerid/phone_book_file.h"
 #include "core/platform/message_boxes.h"
 #include "ui/common/screen_centre.h"
+#include "ui/common/single_line.h"
 #include "ui/common/twips.h"
 #include "ui/common/window_building.h"
 
@@ -80,12 +81,12 @@ QString putname::phoneBookPath() const
 
 QString putname::fieldsItem() const
 {
-    return m_text2->text() + u' ' + m_text3->text();
+    return singleLine(m_text2->text()) + u' ' + singleLine(m_text3->text());
 }
 
 void putname::addClicked()
 {
-    if (!m_text3->text().isEmpty() && !m_text2->text().isEmpty()) {
+    if (!singleLine(m_text3->text()).isEmpty() && !singleLine(m_text2->text()).isEmpty()) {
         m_list1->addItem(fieldsItem());
         m_entrypending = false;
         m_messageBoxes.show(
