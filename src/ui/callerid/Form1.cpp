@@ -51,7 +51,7 @@ Form1::Form1(const ProgramDirectory &programDirectory, Platform &platform, Capi 
       m_handler(programDirectory, platform.clock, m_calls, webBrowser1, webBrowser2,
                 {[this] { return settingsSnapshot(); }, [this] { return m_popupflag; }, [this] { bringUp(); },
                  [this](const QString &text) { m_lastonbox->setText(text); },
-                 [](const QString &text) { Form3::showCall(text); }})
+                 [](const QString &text) { Form3::showCall(text); }, [this](bool written) { onCallLogged(written); }})
 {
     setObjectName(u"Form1"_s);
     centreOnFirstShow(this);
@@ -330,6 +330,27 @@ void Form1::onSaveIni()
         u"Die Einstellungen der Anruferanzeige konnten nicht in die Datei rufmon.ini geschrieben werden. "
         u"Bitte prüfen Sie, ob das Programmverzeichnis beschreibbar ist. Die Änderungen gelten bis zum "
         u"Programmende, sind aber nicht gespeichert."_s));
+}
+
+void Form1::onCallLogged(bool written)
+{
+    // One message per streak of failures: with the disk full, every call
+    // would bring another box.
+    if (written || m_callLogFailing) {
+        m_callLogFailing = !written;
+        return;
+    }
+    m_callLogFailing = true;
+    // Not from within the poll, which must answer the line without waiting
+    // for someone to close a box.
+    QTimer::singleShot(0, this, [this] {
+        m_platform.messageBoxes.show(MessageRequest::message(
+            MessageRequest::Icon::Critical, u"Fehler"_s,
+            u"Ein Anruf konnte nicht in das Anrufprotokoll rufmon.log geschrieben werden. Bitte prüfen Sie, ob "
+            u"der Datenträger voll ist und ob das Programmverzeichnis beschreibbar ist. Die Anrufe stehen bis zum "
+            u"Programmende in der Liste; diese Meldung erscheint erst wieder, wenn zwischendurch ein Anruf "
+            u"geschrieben werden konnte."_s));
+    });
 }
 
 void Form1::showPhoneBookEditor()
