@@ -11,6 +11,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const char *const finishedProperty = "fernpultRequestFinished";
+const char *const headProperty = "fernpultAnswerHead";
+
+// Nothing but the status line is wanted from an answer; a box that sends more
+// than this without one is not answering HTTP.
+constexpr qsizetype statusLineLimit = 4096;
 
 QByteArray requestFor(const QUrl &url)
 {
@@ -36,8 +41,7 @@ QByteArray requestFor(const QUrl &url)
 
 } // namespace
 
-NetworkBrowser::NetworkBrowser(QObject *parent, int transferTimeoutMs)
-    : QObject(parent), m_transferTimeoutMs(transferTimeoutMs)
+NetworkBrowser::NetworkBrowser(QObject *parent, int deadlineMs) : QObject(parent), m_deadlineMs(deadlineMs)
 {}
 
 NetworkBrowser::~NetworkBrowser() = default;
@@ -50,9 +54,11 @@ void NetworkBrowser::navigate(const QString &address)
 
     const bool secure = url.scheme() == u"https"_s;
     QAbstractSocket *socket = secure ? new QSslSocket(this) : new QTcpSocket(this);
-    auto *transferTimeout = new QTimer(socket);
-    transferTimeout->setSingleShot(true);
-    transferTimeout->setInterval(m_transferTimeoutMs);
+    // The deadline counts from the start and is not moved by data arriving:
+    // a box that trickles its answer must not keep a request alive.
+    auto *deadline = new QTimer(socket);
+    deadline->setSingleShot(true);
+    deadline->setInterval(m_deadlineMs);
     ++m_running;
 
     const QByteArray request = requestFor(url);
@@ -61,15 +67,21 @@ void NetworkBrowser::navigate(const QString &address)
         connect(static_cast<QSslSocket *>(socket), &QSslSocket::encrypted, this, send);
     else
         connect(socket, &QAbstractSocket::connected, this, send);
-    connect(socket, &QAbstractSocket::readyRead, this, [socket, transferTimeout] {
-        socket->readAll();
-        transferTimeout->start();
+    // The request has done its work once the box answers; the rest of the
+    // answer is thrown away unread, so an endless answer costs nothing.
+    connect(socket, &QAbstractSocket::readyRead, this, [this, socket] {
+        QByteArray head = socket->property(headProperty).toByteArray();
+        head += socket->read(statusLineLimit - head.size());
+        if (head.contains('\n') || head.size() >= statusLineLimit)
+            finish(socket);
+        else
+            socket->setProperty(headProperty, head);
     });
     connect(socket, &QAbstractSocket::disconnected, this, [this, socket] { finish(socket); });
     connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket] { finish(socket); });
-    connect(transferTimeout, &QTimer::timeout, this, [this, socket] { finish(socket); });
+    connect(deadline, &QTimer::timeout, this, [this, socket] { finish(socket); });
 
-    transferTimeout->start();
+    deadline->start();
     const QString host = url.host();
     if (secure)
         static_cast<QSslSocket *>(socket)->connectToHostEncrypted(host, quint16(url.port(443)));

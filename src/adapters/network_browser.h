@@ -7,10 +7,11 @@
 class QAbstractSocket;
 
 // A hidden browser: each address is fetched with an HTTP GET in the
-// background and the answer is thrown away. A request ends at the latest after
-// transferTimeoutMs without any data, so that requests to a box that does not
-// answer do not pile up. It has no history; addresses other than http(s)
-// are ignored.
+// background and the answer is thrown away. A request ends as soon as the
+// answer's status line has arrived, and at the latest deadlineMs after it
+// started however the box answers, so that requests to a box that answers
+// slowly, endlessly or not at all do not pile up. It has no history;
+// addresses other than http(s) are ignored.
 //
 // The GET is written by hand rather than through QNetworkAccessManager, which
 // tidies the path ("//cgi-bin" becomes "/cgi-bin", "/./" goes away) and so
@@ -23,7 +24,7 @@ class NetworkBrowser final : public QObject, public Browser
     Q_DISABLE_COPY_MOVE(NetworkBrowser)
 
 public:
-    explicit NetworkBrowser(QObject *parent = nullptr, int transferTimeoutMs = 10000);
+    explicit NetworkBrowser(QObject *parent = nullptr, int deadlineMs = 10000);
     ~NetworkBrowser() override;
 
     void navigate(const QString &address) override;
@@ -35,6 +36,6 @@ public:
 private:
     void finish(QAbstractSocket *socket);
 
-    int m_transferTimeoutMs;
+    int m_deadlineMs;
     int m_running = 0;
 };

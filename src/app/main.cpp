@@ -46,6 +46,8 @@ int main(int argc, char *argv[])
     }
 
     ProgramParts program(programDirectory);
+    if (!program.instanceTest().anotherInstanceRunning())
+        Startup::removeStaleTemporaries(programDirectory);
     program.mainWindow().startUp(Startup::commandLineText(QApplication::arguments().mid(1)));
     const int result = QApplication::exec();
     program.notificationIcon().remove();

@@ -29,6 +29,7 @@ public:
     dream &mainWindow() { return m_mainWindow; }
     erinnerung &reminders() { return m_reminders; }
     NotificationIcon &notificationIcon() { return m_notificationIcon; }
+    const InstanceTest &instanceTest() const { return m_instanceTest; }
 
 private:
     QtMessageBoxes m_messageBoxes;

@@ -95,6 +95,28 @@ private slots:
         QCOMPARE(run.process().state(), QProcess::Running);
     }
 
+    // What a save killed at the wrong moment left behind goes at the next
+    // start; files of the user's with similar names stay.
+    void startRemovesStaleTemporaries()
+    {
+        RecordingHttpServer box;
+        QVERIFY(box.listen());
+        ProgramRun run;
+        QVERIFY(run.isValid());
+        QVERIFY(run.writeConfig(box.boxAddress()));
+        const QStringList stale{"rufmon.ini.fernpult-a1B2c3.tmp", "config.ini.fernpult-XyZ789.tmp"};
+        const QStringList kept{"rufmon.ini.backup", "rufmon.ini.fernpult-a1B2c3.tmp.alt",
+                               "notiz.txt.fernpult-a1B2c3.tmp"};
+        for (const QString &name : stale + kept)
+            QVERIFY(run.writeLines(name, {"alt"}));
+        run.start();
+        QVERIFY2(box.waitForRequests(1, 20000), run.errorOutput().constData());
+        for (const QString &name : stale)
+            QTRY_VERIFY2_WITH_TIMEOUT(!QFile::exists(run.filePath(name)), qPrintable(name), 10000);
+        for (const QString &name : kept)
+            QVERIFY2(QFile::exists(run.filePath(name)), qPrintable(name));
+    }
+
     void releasePackageIsAProgramDirectory()
     {
         QTemporaryDir packages;

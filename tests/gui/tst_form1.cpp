@@ -5,6 +5,7 @@
 #include "top_level_windows.h"
 #include "ui/callerid/Form1.h"
 #include "ui/callerid/Form3.h"
+#include "ui/common/twips.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <climits>
 
 namespace {
 
@@ -274,6 +276,87 @@ private slots:
         QVERIFY(popup->findChild<QLabel *>("Label1")->text().contains("0301111111"));
         QVERIFY(child<QLineEdit>("lastonbox")->text().contains("0302222222"));
         QTRY_VERIFY_WITH_TIMEOUT(!findTopLevel("Form3", true), 10500);
+    }
+
+    // With the disk full every call end fails: one box says so, not one per
+    // call, until a call end gets written again.
+    void failedCallLogIsReportedOncePerStreak()
+    {
+        const QString log = m_dir->filePath("rufmon.log");
+        const auto callAndEnd = [this](quint16 number, quint32 plci) {
+            m_capi.queue << FakeCapi::connectInd(number, plci, "4711", "301111111")
+                         << FakeCapi::disconnectInd(number + 1, plci, 0x3490);
+            tickAll();
+        };
+        QVERIFY(QFile::remove(log));
+        QVERIFY(QDir(m_dir->path()).mkdir("rufmon.log"));
+        callAndEnd(1, 0x101);
+        callAndEnd(3, 0x201);
+        QTRY_COMPARE(m_doubles->messageBoxes.shown.size(), 1);
+        const MessageRequest box = m_doubles->messageBoxes.shown.first();
+        QCOMPARE(box.title, "Fehler");
+        QCOMPARE(box.icon, MessageRequest::Icon::Critical);
+        QVERIFY(box.text.contains("rufmon.log"));
+        QVERIFY(box.text.contains("Datenträger voll"));
+        callAndEnd(5, 0x301);
+        QTest::qWait(50);
+        QCOMPARE(m_doubles->messageBoxes.shown.size(), 1);
+        // The list kept every call meanwhile.
+        QCOMPARE(m_form->calls().cellText(2, 4), "Anrufer hat aufgelegt");
+
+        QVERIFY(QDir(m_dir->path()).rmdir("rufmon.log"));
+        callAndEnd(7, 0x401);
+        QCOMPARE(TextFile::readLines(log).value().size(), 1);
+        QVERIFY(QFile::remove(log));
+        QVERIFY(QDir(m_dir->path()).mkdir("rufmon.log"));
+        callAndEnd(9, 0x501);
+        QTRY_COMPARE(m_doubles->messageBoxes.shown.size(), 2);
+    }
+
+    // Line breaks and TABs from the line go to the box encoded as ever, but
+    // into the list and the log only as "?".
+    void lineBreaksFromTheLineKeepTheLogWhole()
+    {
+        m_capi.queue << FakeCapi::connectInd(1, 0x101, "4711", "30\r\n12\t3")
+                     << FakeCapi::disconnectInd(2, 0x101, 0x3490);
+        tickAll();
+        QVERIFY(m_box1.addresses.last().contains("030\r\n12\t3"));
+        QCOMPARE(m_form->calls().cellText(0, 0), "030??12?3 ");
+        QCOMPARE(m_form->calls().cellText(0, 1), "4711 (Büro %0ANord)");
+        const QStringList log = TextFile::readLines(m_dir->filePath("rufmon.log")).value();
+        QCOMPARE(log.size(), 2);
+        QVERIFY(log.last().startsWith("030??12?3 \t4711 (Büro %0ANord)\t"));
+        QCOMPARE(log.last().count('\t'), 4);
+    }
+
+    void pastedLineBreakStaysInOneValue()
+    {
+        child<QLineEdit>("m3")->setText("47\r\n13");
+        child<QLineEdit>("n3")->setText("Buero\n0");
+        child<QPushButton>("saveini")->click();
+        QCOMPARE(m_doubles->messageBoxes.shown.size(), 1);
+        QCOMPARE(m_doubles->messageBoxes.shown.first().title, "Hinweis");
+        const QStringList lines = TextFile::readLines(m_dir->filePath("rufmon.ini")).value();
+        QCOMPARE(lines.size(), 40);
+        QCOMPARE(lines[12], "4713 Buero0");
+    }
+
+    void columnWidthsFromTheFileAreSane()
+    {
+        QCOMPARE(Twips::toPixels(INT_MAX), INT_MAX / 15);
+        QCOMPARE(Twips::toPixels(2147483641), INT_MAX / 15);
+        QCOMPARE(Twips::toPixels(INT_MAX - 8), (INT_MAX - 1) / 15);
+
+        m_form.reset();
+        QVERIFY(TextFile::writeLines(m_dir->filePath("rufmon-table.txt"),
+                                     {"2147483647", "2147483641", "-5", "491506", "3000"}));
+        m_form = std::make_unique<Form1>(ProgramDirectory(m_dir->path()), *m_platform, m_capi, m_box1, m_box2);
+        m_form->Form_Load("192.168.0.10");
+        QCOMPARE(m_form->grid()->columnWidth(0), Twips::toPixels(2355));
+        QCOMPARE(m_form->grid()->columnWidth(1), Twips::toPixels(1500));
+        QCOMPARE(m_form->grid()->columnWidth(2), Twips::toPixels(1140));
+        QCOMPARE(m_form->grid()->columnWidth(3), Twips::toPixels(1065));
+        QCOMPARE(m_form->grid()->columnWidth(4), 200);
     }
 
     void unloadReleasesAndSavesWidths()

@@ -1,4 +1,5 @@
 #include "adapters/network_browser.h"
+#include "endless_http_server.h"
 #include "recording_http_server.h"
 
 #include <QTcpServer>
@@ -137,6 +138,34 @@ private slots:
         QCOMPARE(browser.runningRequests(), 2);
         QVERIFY(silent.waitForRequests(2));
         QTRY_COMPARE(browser.runningRequests(), 0);
+    }
+
+    // Every request ends by its deadline however the box answers, and the
+    // connection to the box is closed, not left open.
+    void boxThatNeverFinishesItsAnswerIsGivenUp_data()
+    {
+        QTest::addColumn<EndlessHttpServer::Answer>("answer");
+        QTest::addColumn<int>("deadlineMs");
+        // A byte every 50 ms and no line end: only the deadline ends it.
+        QTest::newRow("status line trickles") << EndlessHttpServer::Answer::Trickle << 800;
+        // The status line is there at once: no need to wait for the deadline.
+        QTest::newRow("endless chunked body") << EndlessHttpServer::Answer::EndlessBody << 600000;
+    }
+
+    void boxThatNeverFinishesItsAnswerIsGivenUp()
+    {
+        QFETCH(EndlessHttpServer::Answer, answer);
+        QFETCH(int, deadlineMs);
+
+        EndlessHttpServer box(answer);
+        QVERIFY(box.listen());
+        NetworkBrowser browser(nullptr, deadlineMs);
+        for (int i = 0; i < 3; ++i)
+            browser.navigate(QStringLiteral("http://%1/cgi-bin/message?x%2").arg(box.boxAddress()).arg(i));
+        QTRY_COMPARE_WITH_TIMEOUT(box.connectionsSeen(), 3, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(browser.runningRequests(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(box.connectionsOpen(), 0, 5000);
+        QVERIFY(box.bytesSent() > 0);
     }
 
     void endsWithRequestsRunning()

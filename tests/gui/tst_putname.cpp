@@ -39,6 +39,8 @@ private slots:
     void saveWithFields_data();
     void saveWithFields();
     void saveWithNothingPending();
+    void pastedLineBreaksStayInOneEntry_data();
+    void pastedLineBreaksStayInOneEntry();
     void closeAsks_data();
     void closeAsks();
     void failedSaveKeepsWindow();
@@ -400,6 +402,30 @@ void TestPutname::saveWithFields()
         return;
     QVERIFY(closed());
     QCOMPARE(readBook(), fileBytes(saved));
+}
+
+void TestPutname::pastedLineBreaksStayInOneEntry_data()
+{
+    QTest::addColumn<bool>("addFirst"); // ">>", or the save takes the fields in
+    QTest::newRow("added, then saved") << true;
+    QTest::newRow("taken in by the save") << false;
+}
+
+// A line break pasted into a field would give the phone book a bogus entry.
+void TestPutname::pastedLineBreaksStayInOneEntry()
+{
+    QFETCH(bool, addFirst);
+    writeBook({u"030* Berlin"_s});
+    open();
+    number()->setText(u"089\r\n1"_s);
+    name()->setText(u"Buero\n0"_s);
+    if (addFirst)
+        click("Command4");
+    else
+        m_boxes.setNextAnswer(MessageRequest::Answer::Yes);
+    click("Command1");
+    QVERIFY(closed());
+    QCOMPARE(readBook(), QByteArray("030* Berlin\r\n0891 Buero0\r\n"));
 }
 
 void TestPutname::saveWithNothingPending()

@@ -48,6 +48,12 @@ private slots:
         QTest::newRow("lone percent") << box + "/cgi-bin/message?100% sicher, 5%x"
                                       << "192.168.0.10" << -1
                                       << QByteArray("/cgi-bin/message?100%25%20sicher,%205%25x");
+        QTest::newRow("lone percent beside escapes")
+            << box + "/cgi-bin/message?100%%0AAnruf%20von 5%"
+            << "192.168.0.10" << -1 << QByteArray("/cgi-bin/message?100%25%0AAnruf%20von%205%25");
+        QTest::newRow("lone percent beside a line break")
+            << box + "/cgi-bin/message?50% Rabatt\r\n%0A"
+            << "192.168.0.10" << -1 << QByteArray("/cgi-bin/message?50%25%20Rabatt%0D%0A%0A");
         QTest::newRow("percent at the end") << box + "/cgi-bin/message?a%4"
                                             << "192.168.0.10" << -1 << QByteArray("/cgi-bin/message?a%254");
         QTest::newRow("printable ASCII stays")

@@ -1,5 +1,6 @@
 #include "core/callerid/call_decoder.h"
 #include "core/callerid/diagnostic_files.h"
+#include "core/files/text_file.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -294,6 +295,15 @@ private slots:
         QCOMPARE(composeCallLine("???", "", "", "d", "t"), "??? \t\td\tt");
     }
 
+    // Line breaks or TABs in what the line sent must not split the log line or
+    // shift its fields.
+    void callLineKeepsOneLineAndFiveFields()
+    {
+        const QString line = composeCallLine("089\r\n12\t3", "A\tB", "47\n11 (Büro)", "d", "t");
+        QCOMPARE(line, "089??12?3 A?B\t47?11 (Büro)\td\tt");
+        QCOMPARE(TextFile::splitLines(TextFile::joinLines({line + "\tAnrufer hat aufgelegt"})).size(), 1);
+    }
+
     void debugHoldsTheNumberArea()
     {
         QTemporaryDir dir;
@@ -301,9 +311,13 @@ private slots:
         QByteArray area(100, '\0');
         area[0] = 5;
         area[1] = '\r';
+        area[2] = '\n';
+        area[3] = '\0';
         area[99] = char(0xFF);
         QVERIFY(DiagnosticFiles::RewriteDebug(path, QByteArray(100, 'x')));
         QVERIFY(DiagnosticFiles::RewriteDebug(path, area));
+        area[1] = '?';
+        area[2] = '?';
         QCOMPARE(readRaw(path), area + "\r\n");
         QVERIFY(!DiagnosticFiles::RewriteDebug(dir.filePath("missing/debug.txt"), area));
     }
@@ -321,6 +335,9 @@ private slots:
             QVERIFY(DiagnosticFiles::AppendDebug2(path, line));
         QCOMPARE(readRaw(path), QByteArray("0891234\r\n4711\r\n5\r\n12\r\n\r\n1\r\n2\r\n30  8\r\n4\r\n"
                                            "0891234 Anna\t4711 (B\xFCro)\td\tt\r\n"));
+
+        QVERIFY(DiagnosticFiles::RewriteDebug2(path, "089\r\n1\t2", "47\r11", 5, 12));
+        QCOMPARE(readRaw(path), QByteArray("089??1?2\r\n47?11\r\n5\r\n12\r\n\r\n"));
     }
 
     void checkLine_data()

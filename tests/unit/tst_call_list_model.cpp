@@ -3,9 +3,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "test_files.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +33,8 @@ private slots:
     void unknownCallUsesFallback();
     void plciUsedAgainByLaterCall();
     void failedAppend();
+    void fullDiskLosesNoCall();
+    void lineBreaksInACallStayInItsLine();
 
 private:
     QString logPath() const { return m_dir->filePath(u"rufmon.log"_s); }
@@ -353,6 +358,42 @@ void TestCallListModel::failedAppend()
     // The list still shows how the call ended.
     QCOMPARE(model.cellText(0, 4), u"besetzt"_s);
     QVERIFY(!QFile::exists(unwritable));
+}
+
+// A call end that does not fit on the disk leaves no half line for the next
+// one to be glued onto; after a restart every logged call is whole.
+void TestCallListModel::fullDiskLosesNoCall()
+{
+    writeLog("\r\nAnna\t4711\td\tt\tbesetzt\r\n");
+    CallListModel model;
+    QVERIFY(model.LoadCallLog(logPath()));
+    model.AddCallRow(u"Bernd\t4711\td\tt"_s, 1);
+    model.AddCallRow(u"Clara\t4711\td\tt"_s, 2);
+    {
+        const FileSizeLimit limit(QFileInfo(logPath()).size() + 10);
+        QVERIFY(!model.EndCallRow(1, u"Anrufer hat aufgelegt"_s, logPath(), QString()));
+    }
+    QCOMPARE(readLog(), QByteArray("\r\nAnna\t4711\td\tt\tbesetzt\r\n"));
+    QVERIFY(model.EndCallRow(2, u"besetzt"_s, logPath(), QString()));
+
+    CallListModel restarted;
+    QVERIFY(restarted.LoadCallLog(logPath()));
+    QCOMPARE(rows(restarted), Rows({{u"Clara"_s, u"4711"_s, u"d"_s, u"t"_s, u"besetzt"_s},
+                                    {u"Anna"_s, u"4711"_s, u"d"_s, u"t"_s, u"besetzt"_s},
+                                    {QString(), QString(), QString(), QString(), QString()}}));
+}
+
+void TestCallListModel::lineBreaksInACallStayInItsLine()
+{
+    CallListModel model;
+    QVERIFY(model.LoadCallLog(logPath()));
+    model.AddCallRow(u"089\r\n1 \t4711\td\tt"_s, 1);
+    QVERIFY(model.EndCallRow(1, u"besetzt"_s, logPath(), QString()));
+    CallListModel restarted;
+    QVERIFY(restarted.LoadCallLog(logPath()));
+    QCOMPARE(restarted.rowCount(), 2);
+    QCOMPARE(restarted.cellText(0, 0), u"089  1 "_s);
+    QCOMPARE(restarted.cellText(0, 4), u"besetzt"_s);
 }
 
 QTEST_GUILESS_MAIN(TestCallListModel)

@@ -224,6 +224,8 @@ private slots:
         QTest::newRow("not integers keep the current width")
             << QByteArray("abc\r\n1.5\r\n\r\n12x\r\n99999999999\r\n") << current;
         QTest::newRow("negative keeps the current width") << QByteArray("-5\r\n7\r\n") << Widths{100, 7, 300, 400, 500};
+        QTest::newRow("wider than any screen keeps the current width")
+            << QByteArray("2147483647\r\n2147483641\r\n491506\r\n491505\r\n7\r\n") << Widths{100, 200, 300, 491505, 7};
         QTest::newRow("only the bad line kept") << QByteArray("1\r\nx\r\n3\r\n4\r\n5\r\n") << Widths{1, 200, 3, 4, 5};
         QTest::newRow("without line end") << QByteArray("3000") << Widths{3000, 200, 300, 400, 500};
         QTest::newRow("empty file") << QByteArray() << current;

@@ -3,8 +3,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
 #include "test_files.h"
 
@@ -107,6 +109,122 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("eins\r\nzwei\r\n"));
+    }
+
+    void lineBreaksInsideALineBecomeBlanks()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("x.txt"));
+        QVERIFY(
+            TextFile::writeLines(path, {QStringLiteral("Buero\n0"), QStringLiteral("a\r\nb"), QStringLiteral("c")}));
+        QCOMPARE(readRaw(path), QByteArray("Buero 0\r\na  b\r\nc\r\n"));
+        QVERIFY(TextFile::appendLine(path, QStringLiteral("d\re")));
+        QCOMPARE(TextFile::readLines(path)->size(), 4);
+    }
+
+    // A full disk part-way through a line: the file stays as it was, and the
+    // next line that fits is whole and on its own line.
+    void appendIsWholeOrNotThere()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("rufmon.log"));
+        QVERIFY(TextFile::appendLine(path, QStringLiteral("eins")));
+        {
+            const FileSizeLimit limit(10);
+            QVERIFY(!TextFile::appendLine(path, QStringLiteral("zwei, zu lang")));
+            QCOMPARE(readRaw(path), QByteArray("eins\r\n"));
+            QVERIFY(!TextFile::appendLine(path, QStringLiteral("drei, zu lang")));
+            QCOMPARE(readRaw(path), QByteArray("eins\r\n"));
+        }
+        QVERIFY(TextFile::appendLine(path, QStringLiteral("vier")));
+        QCOMPARE(readRaw(path), QByteArray("eins\r\nvier\r\n"));
+    }
+
+    void appendAfterALineCutShortStartsANewLine_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("cut short") << QByteArray("eins\r\nzw") << QByteArray("eins\r\nzw\r\ndrei\r\n");
+        QTest::newRow("cut between CR and LF") << QByteArray("eins\r") << QByteArray("eins\rdrei\r\n");
+        QTest::newRow("whole") << QByteArray("eins\r\n") << QByteArray("eins\r\ndrei\r\n");
+        QTest::newRow("empty") << QByteArray() << QByteArray("drei\r\n");
+    }
+    void appendAfterALineCutShortStartsANewLine()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("rufmon.log"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(before), before.size());
+        file.close();
+        QVERIFY(TextFile::appendLine(path, QStringLiteral("drei")));
+        QCOMPARE(readRaw(path), after);
+    }
+
+    void writeReplacesWhatALinkPointsTo()
+    {
+        QTemporaryDir dir;
+        const QString real = dir.filePath(QStringLiteral("real.ini"));
+        const QString link = dir.filePath(QStringLiteral("rufmon.ini"));
+        QVERIFY(TextFile::writeLines(real, {QStringLiteral("alt")}));
+        QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        QVERIFY(QFile::link(real, link));
+        QVERIFY(TextFile::writeLines(link, {QStringLiteral("neu")}));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(readRaw(real), QByteArray("neu\r\n"));
+        QCOMPARE(QFile::permissions(real) & 0x7077, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden),
+                 QStringList({QStringLiteral("real.ini"), QStringLiteral("rufmon.ini")}));
+    }
+
+    // Only what a save of the program's own files leaves behind goes; a
+    // user's file of a similar name stays.
+    void removesOnlyItsOwnStaleTemporaries()
+    {
+        QTemporaryDir dir;
+        const QStringList stale{"rufmon.ini.fernpult-Ab12Cd.tmp", "rufmon.log.fernpult-zzzzzz.tmp",
+                                "config.ini.fernpult-000000.tmp"};
+        const QStringList kept{"rufmon.ini",
+                               "rufmon.ini.backup",
+                               "rufmon.ini.fernpult-Ab12C.tmp",
+                               "rufmon.ini.fernpult-Ab12Cde.tmp",
+                               "rufmon.ini.fernpult-Ab_2Cd.tmp",
+                               "rufmon.ini.fernpult-Ab12Cd.tmp.bak",
+                               "xrufmon.ini.fernpult-Ab12Cd.tmp",
+                               "rufmonxini.fernpult-Ab12Cd.tmp",
+                               "notes.txt.fernpult-Ab12Cd.tmp"};
+        for (const QString &name : stale + kept) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QDir(dir.path()).mkdir("config.ini.fernpult-dirdir.tmp"));
+        QVERIFY(QFile::link(dir.filePath("rufmon.ini"), dir.filePath("rufmon.log.fernpult-linkln.tmp")));
+
+        const QStringList own{"config.ini", "rufmon.ini", "rufmon.log"};
+        QCOMPARE(TextFile::removeStaleTemporaries(dir.path(), own), int(stale.size()));
+        QStringList left =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList expected = kept + QStringList{"config.ini.fernpult-dirdir.tmp", "rufmon.log.fernpult-linkln.tmp"};
+        left.sort();
+        expected.sort();
+        QCOMPARE(left, expected);
+    }
+
+    void aReadOnlyFolderIsAFailedSave()
+    {
+        if (geteuid() == 0)
+            QSKIP("root writes into any folder");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("rufmon.ini"));
+        QVERIFY(TextFile::writeLines(path, {QStringLiteral("alt")}));
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+        const bool saved = TextFile::writeLines(path, {QStringLiteral("neu")});
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(!saved);
+        QCOMPARE(readRaw(path), QByteArray("alt\r\n"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("rufmon.ini")});
     }
 
     void missingFileIsNoContent() { QVERIFY(!TextFile::readLines(QStringLiteral("/nonexistent/dir/file.txt"))); }

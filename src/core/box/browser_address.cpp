@@ -15,7 +15,10 @@ QUrl toUrl(const QString &address)
     if (match.hasMatch())
         text.replace(0, match.capturedLength(), match.captured(1) + u"://"_s);
     // The tolerant parser percent-encodes blanks, control characters and
-    // non-ASCII (as UTF-8) and turns a "%" that starts no escape into "%25".
+    // non-ASCII (as UTF-8). Given a single "%" that starts no escape it
+    // encodes every "%", the escapes too, so such a "%" is encoded first.
+    static const QRegularExpression loneEscape(u"%(?![0-9A-Fa-f]{2})"_s);
+    text.replace(loneEscape, u"%25"_s);
     return QUrl(text, QUrl::TolerantMode);
 }
 

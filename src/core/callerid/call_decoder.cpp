@@ -117,8 +117,19 @@ QString reasonText(quint16 reason)
     }
 }
 
+QString fileLineSafe(const QString &text)
+{
+    QString safe = text;
+    for (QChar &c : safe) {
+        if (c == u'\r' || c == u'\n' || c == u'\t')
+            c = u'?';
+    }
+    return safe;
+}
+
 QString composeCallLine(const QString &callernr, const QString &callername, const QString &msntext,
                         const QString &dateText, const QString &timeText)
 {
-    return callernr + u' ' + callername + u'\t' + msntext + u'\t' + dateText + u'\t' + timeText;
+    return fileLineSafe(callernr) + u' ' + fileLineSafe(callername) + u'\t' + fileLineSafe(msntext) + u'\t' +
+           fileLineSafe(dateText) + u'\t' + fileLineSafe(timeText);
 }

@@ -41,6 +41,12 @@ QString msnText(const QString &calledmsn, const CallerSettings &settings);
 // The end of a call, as the call list and the call log name it.
 QString reasonText(quint16 reason);
 
+// A text from the line as it may stand in a line of a file: a CR or LF would
+// split the line and a TAB would shift the call log's fields, so each of them
+// becomes "?".
+QString fileLineSafe(const QString &text);
+
 // The row of the call list and the line of the call log, without its reason.
+// Each piece is made fileLineSafe.
 QString composeCallLine(const QString &callernr, const QString &callername, const QString &msntext,
                         const QString &dateText, const QString &timeText);

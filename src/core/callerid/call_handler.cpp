@@ -78,5 +78,7 @@ void CallHandler::notify(quint32 plci, const QString &callernr, const QString &c
 
 void CallHandler::callEnd(quint32 plci, quint16 reason)
 {
-    m_calls.EndCallRow(plci, reasonText(reason), m_programDirectory.file(CallLog), m_callline);
+    const bool written = m_calls.EndCallRow(plci, reasonText(reason), m_programDirectory.file(CallLog), m_callline);
+    if (m_window.callLogged)
+        m_window.callLogged(written);
 }

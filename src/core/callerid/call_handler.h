@@ -26,6 +26,8 @@ public:
         std::function<void()> bringUp;                     // the caller display window, restored and focused
         std::function<void(const QString &)> setLastOnBox; // the text of the last reported call
         std::function<void(const QString &)> showPopup;    // the call popup on the PC
+        // After every call end: whether its line got into the call log.
+        std::function<void(bool written)> callLogged;
     };
 
     CallHandler(const ProgramDirectory &programDirectory, Clock &clock, CallListModel &calls, Browser &box1,

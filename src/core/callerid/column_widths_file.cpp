@@ -18,7 +18,7 @@ std::array<int, 5> LoadColumnWidths(const QString &path, std::array<int, 5> curr
     for (qsizetype column = 0; column < count; ++column) {
         bool ok = false;
         const int width = lines->at(column).trimmed().toInt(&ok, 10);
-        if (ok && width >= 0)
+        if (ok && width >= 0 && width <= MaxWidth)
             current[column] = width;
     }
     return current;

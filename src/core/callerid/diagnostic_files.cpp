@@ -1,8 +1,7 @@
 #include "core/callerid/diagnostic_files.h"
 
+#include "core/callerid/call_decoder.h"
 #include "core/files/text_file.h"
-
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -10,20 +9,17 @@ namespace DiagnosticFiles {
 
 bool RewriteDebug(const QString &path, const QByteArray &numberArea)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = numberArea + "\r\n";
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // The bytes stay as they came, except that the line's bytes never end the
+    // file's one line early.
+    QByteArray bytes = numberArea;
+    bytes.replace('\r', '?').replace('\n', '?');
+    return TextFile::writeBytes(path, bytes + "\r\n");
 }
 
 bool RewriteDebug2(const QString &path, const QString &callernr, const QString &calledmsn, int L1, int L2)
 {
-    return TextFile::writeLines(path, {callernr, calledmsn, QString::number(L1), QString::number(L2), QString()});
+    return TextFile::writeLines(
+        path, {fileLineSafe(callernr), fileLineSafe(calledmsn), QString::number(L1), QString::number(L2), QString()});
 }
 
 bool AppendDebug2(const QString &path, const QString &line)

@@ -8,10 +8,12 @@
 // failure is of no consequence; the results are there for tests.
 namespace DiagnosticFiles {
 
-// debug.txt: the number area's bytes as they are, then CR LF.
+// debug.txt: the number area's bytes as they are, then CR LF; a CR or LF
+// among them is written as "?".
 bool RewriteDebug(const QString &path, const QByteArray &numberArea);
 
-// debug2.txt's first five lines: callernr, calledmsn, L1, L2 and an empty line.
+// debug2.txt's first five lines: callernr, calledmsn, L1, L2 and an empty line;
+// callernr and calledmsn fileLineSafe.
 bool RewriteDebug2(const QString &path, const QString &callernr, const QString &calledmsn, int L1, int L2);
 
 // Every later line of debug2.txt.

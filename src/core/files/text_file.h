@@ -5,7 +5,8 @@
 #include <optional>
 
 // Line-oriented Windows-1252 text files. Lines may end in CR LF, CR or LF on
-// reading; the program always writes CR LF.
+// reading; the program always writes CR LF, and a CR or LF inside a line goes
+// out as a blank, so that one value never becomes two lines.
 namespace TextFile {
 
 QStringList splitLines(QByteArrayView bytes);
@@ -14,10 +15,23 @@ QByteArray joinLines(const QStringList &lines);
 // Nothing when the file cannot be opened or read.
 std::optional<QStringList> readLines(const QString &path);
 
-// Replaces the file whole through a temporary file in the same directory, so
-// that a failed or interrupted save leaves the old file as it was.
+// Replaces the file whole: the bytes go into a temporary file beside it
+// ("<name>.fernpult-XXXXXX.tmp"), which then takes the file's place in one
+// step. Whether the program fails, is killed or the disk is full, the file
+// holds either its old or its new content. False when the file was not
+// replaced; the temporary file is gone again then.
+bool writeBytes(const QString &path, QByteArrayView bytes);
 bool writeLines(const QString &path, const QStringList &lines);
 
+// Adds line and its CR LF at the end, whole or not at all: a write that fails
+// part-way (a full disk) is cut off again. A file whose last line lacks its
+// end, as an append cut short by a kill leaves it, gets that end first, so
+// the new line is never glued onto another.
 bool appendLine(const QString &path, const QString &line);
+
+// The temporary files that writeBytes left beside fileNames in directory when
+// the program was killed at the wrong moment; nothing else is touched. The
+// number of files removed.
+int removeStaleTemporaries(const QString &directory, const QStringList &fileNames);
 
 } // namespace TextFile

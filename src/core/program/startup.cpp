@@ -1,5 +1,6 @@
 #include "core/program/startup.h"
 
+#include "core/files/text_file.h"
 #include "core/program/maker_info.h"
 
 using namespace Qt::StringLiterals;
@@ -25,6 +26,17 @@ QString missingComponentsMessage()
 {
     return u"Es wurden nicht alle Programmkomponenten gefunden. Laden Sie sich bitte die Aktuelle Version von "_s +
            MakerInfo::webSite() + u" herunter und führen Sie Setup erneut aus."_s;
+}
+
+QStringList savedFiles()
+{
+    return {u"config.ini"_s, u"rufmon.ini"_s, u"rufmon-nrl.txt"_s, u"rufmon-table.txt"_s,
+            u"rufmon.log"_s, u"debug.txt"_s,  u"debug2.txt"_s};
+}
+
+int removeStaleTemporaries(const ProgramDirectory &directory)
+{
+    return TextFile::removeStaleTemporaries(directory.path(), savedFiles());
 }
 
 QString commandLineText(const QStringList &arguments)

@@ -8,6 +8,7 @@
 #include "core/platform/platform.h"
 #include "ui/callerid/Form3.h"
 #include "ui/common/screen_centre.h"
+#include "ui/common/single_line.h"
 #include "ui/common/twips.h"
 #include "ui/common/window_building.h"
 #include "ui/phonebook/putname.h"
@@ -50,7 +51,7 @@ Form1::Form1(const ProgramDirectory &programDirectory, Platform &platform, Capi 
       m_handler(programDirectory, platform.clock, m_calls, webBrowser1, webBrowser2,
                 {[this] { return settingsSnapshot(); }, [this] { return m_popupflag; }, [this] { bringUp(); },
                  [this](const QString &text) { m_lastonbox->setText(text); },
-                 [](const QString &text) { Form3::showCall(text); }})
+                 [](const QString &text) { Form3::showCall(text); }, [this](bool written) { onCallLogged(written); }})
 {
     setObjectName(u"Form1"_s);
     centreOnFirstShow(this);
@@ -247,8 +248,8 @@ void Form1::applySettings(const CallerSettings &settings)
 CallerSettings Form1::settingsSnapshot() const
 {
     CallerSettings settings;
-    settings.dboxip = m_dboxip->text();
-    settings.dboxip2 = m_dboxip2->text();
+    settings.dboxip = singleLine(m_dboxip->text());
+    settings.dboxip2 = singleLine(m_dboxip2->text());
     settings.msgstyle = m_msgstyle;
     settings.country = m_oesterreich->isChecked() ? CallerSettings::Country::Oesterreich
                        : m_andere->isChecked()    ? CallerSettings::Country::Andere
@@ -260,8 +261,8 @@ CallerSettings Form1::settingsSnapshot() const
     settings.showdate = checkValue(m_showdate);
     settings.showtime = checkValue(m_showtime);
     for (int k = 0; k < 10; ++k) {
-        settings.m[k] = m_m[k]->text();
-        settings.n[k] = m_n[k]->text();
+        settings.m[k] = singleLine(m_m[k]->text());
+        settings.n[k] = singleLine(m_n[k]->text());
         for (int i = 0; i < 2; ++i)
             settings.tobox[k][i] = checkValue(m_tobox[k][i]);
     }
@@ -329,6 +330,27 @@ void Form1::onSaveIni()
         u"Die Einstellungen der Anruferanzeige konnten nicht in die Datei rufmon.ini geschrieben werden. "
         u"Bitte prüfen Sie, ob das Programmverzeichnis beschreibbar ist. Die Änderungen gelten bis zum "
         u"Programmende, sind aber nicht gespeichert."_s));
+}
+
+void Form1::onCallLogged(bool written)
+{
+    // One message per streak of failures: with the disk full, every call
+    // would bring another box.
+    if (written || m_callLogFailing) {
+        m_callLogFailing = !written;
+        return;
+    }
+    m_callLogFailing = true;
+    // Not from within the poll, which must answer the line without waiting
+    // for someone to close a box.
+    QTimer::singleShot(0, this, [this] {
+        m_platform.messageBoxes.show(MessageRequest::message(
+            MessageRequest::Icon::Critical, u"Fehler"_s,
+            u"Ein Anruf konnte nicht in das Anrufprotokoll rufmon.log geschrieben werden. Bitte prüfen Sie, ob "
+            u"der Datenträger voll ist und ob das Programmverzeichnis beschreibbar ist. Die Anrufe stehen bis zum "
+            u"Programmende in der Liste; diese Meldung erscheint erst wieder, wenn zwischendurch ein Anruf "
+            u"geschrieben werden konnte."_s));
+    });
 }
 
 void Form1::showPhoneBookEditor()

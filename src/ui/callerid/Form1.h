@@ -62,6 +62,7 @@ private:
     void buildControls();
     void applySettings(const CallerSettings &settings);
     void onSaveIni();
+    void onCallLogged(bool written);
     void showPhoneBookEditor();
     void onGridDoubleClicked(const QModelIndex &index);
     void bringUp();
@@ -76,6 +77,7 @@ private:
     CapiPoll m_poll;
     CallHandler m_handler;
     int m_popupflag = 0;
+    bool m_callLogFailing = false;
     QString m_msgstyle;
 
     QLineEdit *m_lastonbox = nullptr;

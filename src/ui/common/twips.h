@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QRect>
+#include <climits>
 
 // Window layouts are given in twips; at the usual 96 dots per inch a pixel is
 // fifteen twips.
 namespace Twips {
 constexpr int toPixels(int twips)
 {
-    return (twips + 7) / 15;
+    // Rounded to the nearest pixel; at the very top the rounding would overflow.
+    return twips > INT_MAX - 7 ? INT_MAX / 15 : (twips + 7) / 15;
 }
 constexpr QRect rect(int x, int y, int width, int height)
 {

@@ -1,6 +1,7 @@
 #include "ui/config/config.h"
 
 #include "core/platform/message_boxes.h"
+#include "ui/common/single_line.h"
 #include "ui/config/agreement.h"
 
 #include <QCloseEvent>
@@ -27,15 +28,6 @@ const QString IpRequiredAtFirstRun =
 const QString WriteFailed = u"Die Einstellungen konnten nicht in die Datei config.ini geschrieben werden. Bitte "
                             u"prüfen Sie, ob das Programmverzeichnis beschreibbar ist. Die Änderungen sind noch nicht "
                             u"gespeichert."_s;
-
-// A pasted line break would split a value over two lines of the file and
-// shift every value after it.
-QString singleLine(QString text)
-{
-    text.remove(u'\r');
-    text.remove(u'\n');
-    return text;
-}
 
 QString shownPath(const QString &value)
 {

@@ -3,6 +3,7 @@
 #include "core/callerid/phone_book_file.h"
 #include "core/platform/message_boxes.h"
 #include "ui/common/screen_centre.h"
+#include "ui/common/single_line.h"
 #include "ui/common/twips.h"
 #include "ui/common/window_building.h"
 
@@ -60,6 +61,9 @@ putname::putname(const ProgramDirectory &programDirectory, MessageBoxes &message
     m_list1->setGeometry(Twips::rect(4440, 120, 4335, 6270));
     m_list1->setSortingEnabled(false);
     m_list1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Entries are one line each: without measuring every item a book of a
+    // million entries opens in a fraction of a second instead of many.
+    m_list1->setUniformItemSizes(true);
     const std::optional<QStringList> entries = PhoneBookFile::LoadPhoneBook(phoneBookPath());
     m_phoneBookUnreadable = !entries;
     m_list1->addItems(entries.value_or(QStringList()));
@@ -77,12 +81,12 @@ QString putname::phoneBookPath() const
 
 QString putname::fieldsItem() const
 {
-    return m_text2->text() + u' ' + m_text3->text();
+    return singleLine(m_text2->text()) + u' ' + singleLine(m_text3->text());
 }
 
 void putname::addClicked()
 {
-    if (!m_text3->text().isEmpty() && !m_text2->text().isEmpty()) {
+    if (!singleLine(m_text3->text()).isEmpty() && !singleLine(m_text2->text()).isEmpty()) {
         m_list1->addItem(fieldsItem());
         m_entrypending = false;
         m_messageBoxes.show(
