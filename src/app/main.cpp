@@ -18,8 +18,19 @@ int main(int argc, char *argv[])
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 
-    // The web engine describes its set-up on every start; nobody needs that.
-    QLoggingCategory::setFilterRules(u"qt.webenginecontext.debug=false"_s);
+    // The web engine describes its set-up on every start, and passes on what
+    // the box's pages write to their console; nobody needs either.
+    QLoggingCategory::setFilterRules(u"qt.webenginecontext.debug=false\n"
+                                     "qt.webenginecontext.info=false\n"
+                                     "js.debug=false\n"
+                                     "js.info=false\n"
+                                     "js.warning=false"_s);
+    // Chromium's own log (GPU hiccups of software rendering and the like) is
+    // for its developers; a user who wants it sets the flags himself.
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--log-level=3");
+    // The web engine wants to share OpenGL contexts and says so when it cannot.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Fernpult"_s);

@@ -93,6 +93,11 @@ private slots:
         QCOMPARE(linesStartingWith(box, "GET / "), QList<QByteArray>{"GET / HTTP/1.1"});
         QTest::qWait(2500);
         QCOMPARE(run.process().state(), QProcess::Running);
+        // A start that goes well says nothing of the web engine's set-up, its
+        // own log or what the box's page writes to its console.
+        const QByteArray errors = run.errorOutput();
+        for (const char *noise : {"qt.webenginecontext", "Init Parameters", "GL Type", "js:", ":ERROR:", ":INFO:"})
+            QVERIFY2(!errors.contains(noise), errors.constData());
     }
 
     // What a save killed at the wrong moment left behind goes at the next

@@ -36,7 +36,7 @@ QStringList savedFiles()
 
 int removeStaleTemporaries(const ProgramDirectory &directory)
 {
-    return TextFile::removeStaleTemporaries(directory.path(), savedFiles());
+    return TextFile::removeStaleTemporaries(directory.dataPath(), savedFiles());
 }
 
 QString commandLineText(const QStringList &arguments)
