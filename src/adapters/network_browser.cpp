@@ -11,6 +11,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const char *const finishedProperty = "fernpultRequestFinished";
+const char *const outProperty = "fernpultRequestOut";
 
 QByteArray requestFor(const QUrl &url)
 {
@@ -61,6 +62,10 @@ void NetworkBrowser::navigate(const QString &address)
         connect(static_cast<QSslSocket *>(socket), &QSslSocket::encrypted, this, send);
     else
         connect(socket, &QAbstractSocket::connected, this, send);
+    connect(socket, &QAbstractSocket::bytesWritten, this, [this, socket] {
+        if (socket->bytesToWrite() == 0)
+            markOut(socket);
+    });
     connect(socket, &QAbstractSocket::readyRead, this, [socket, transferTimeout] {
         socket->readAll();
         transferTimeout->start();
@@ -77,11 +82,20 @@ void NetworkBrowser::navigate(const QString &address)
         socket->connectToHost(host, quint16(url.port(80)));
 }
 
+void NetworkBrowser::markOut(QAbstractSocket *socket)
+{
+    if (socket->property(outProperty).toBool())
+        return;
+    socket->setProperty(outProperty, true);
+    emit requestOut();
+}
+
 void NetworkBrowser::finish(QAbstractSocket *socket)
 {
     if (socket->property(finishedProperty).toBool())
         return;
     socket->setProperty(finishedProperty, true);
+    markOut(socket);
     --m_running;
     socket->disconnect(this);
     socket->abort();
