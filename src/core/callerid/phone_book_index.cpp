@@ -40,6 +40,7 @@ void PhoneBookIndex::rebuild(const FileState &state)
     m_bytes = file.readAll();
     file.close();
 
+    m_exact.reserve(std::max(m_bytes.count('\n'), m_bytes.count('\r')) + 1);
     qsizetype line = 0;
     PhoneBookFile::forEachEntry(m_bytes, [this, &line](QByteArrayView number, QByteArrayView name) {
         ++line;
@@ -48,8 +49,11 @@ void PhoneBookIndex::rebuild(const FileState &state)
             m_prefixes.insert(prefix, {name, line});
             m_longestPrefix = std::max(m_longestPrefix, prefix.size());
         } else {
-            if (!m_exact.contains(number))
-                m_exact.insert(number, name);
+            // A name is never a null view, even an empty one: it points into
+            // the bytes. So a null one is a number not seen before.
+            QByteArrayView &first = m_exact[number];
+            if (first.isNull())
+                first = name;
         }
         return true;
     });
