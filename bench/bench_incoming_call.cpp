@@ -91,18 +91,20 @@ double millisecondsOf(const std::function<void()> &work)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// The index alone: its build after the file changed, then exact, prefix and
-// missing numbers.
+// The index alone: the call that finds the file changed (answered by a scan
+// while the tables are built on their own thread), the build, then exact,
+// prefix and missing numbers.
 void benchIndex(const QString &path, int entries)
 {
     PhoneBookIndex index(path);
     const QString last = entryNumber(entries - 1);
     QString name;
+    const double firstCall = millisecondsOf([&] { name = index.lookupName(last); });
     // On a shared machine the processor time tells more than the clock.
     const std::clock_t cpuBefore = std::clock();
-    const double build = millisecondsOf([&] { name = index.lookupName(last); });
+    const double build = millisecondsOf([&] { index.waitForBuild(); });
     const double buildCpu = 1000.0 * double(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
-    if (name.isEmpty())
+    if (index.lookupName(last).isEmpty())
         std::printf("  the last entry was not found\n");
     const QString numbers[] = {last, QStringLiteral("0891234567"), QStringLiteral("0711555")};
     const char *kinds[] = {"exact (last entry)", "prefix only", "no match"};
@@ -113,8 +115,9 @@ void benchIndex(const QString &path, int entries)
         std::printf("  index, %d entries: %s: median %.2f us, max %.2f us\n", entries, kinds[k], median(microseconds),
                     *std::max_element(microseconds.begin(), microseconds.end()));
     }
-    std::printf("  index, %d entries: build after a change %.1f ms (%.1f ms of processor time)\n", entries, build,
-                buildCpu);
+    std::printf("  index, %d entries: the call that finds the file changed %.1f ms; the build on its own thread "
+                "%.1f ms (%.1f ms of processor time)\n",
+                entries, firstCall, build, buildCpu);
 }
 
 } // namespace
@@ -158,7 +161,7 @@ int main(int argc, char *argv[])
         for (int i = 1; i <= runs; ++i)
             milliseconds.push_back(millisecondsOf([&] { call(i); }));
         std::printf("incoming call + call end, %d-entry phone book, full tables: median %.2f ms, max %.2f ms over %d "
-                    "calls (%d box requests); the first call, which builds the index: %.1f ms\n",
+                    "calls (%d box requests); the first call: %.1f ms\n",
                     entries, median(milliseconds), *std::max_element(milliseconds.begin(), milliseconds.end()), runs,
                     box1.requests + box2.requests, first);
         std::printf("  name found: %s\n", qPrintable(calls.cellText(0, 0)));

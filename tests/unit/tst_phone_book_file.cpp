@@ -24,6 +24,15 @@ bool writeRaw(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// The index answers at once from the file while its tables are built, then
+// from the tables: both must give name.
+void compareBoth(PhoneBookIndex &index, const QString &callernr, const QString &name)
+{
+    QCOMPARE(index.lookupName(callernr), name);
+    QVERIFY(index.waitForBuild());
+    QCOMPARE(index.lookupName(callernr), name);
+}
+
 } // namespace
 
 class TestPhoneBookFile : public QObject
@@ -122,6 +131,7 @@ private slots:
         QVERIFY(writeRaw(m_path, file));
         QCOMPARE(PhoneBookFile::lookupName(m_path, callernr), name);
         PhoneBookIndex index(m_path);
+        QVERIFY(index.waitForBuild());
         QCOMPARE(index.lookupName(callernr), name);
     }
 
@@ -153,6 +163,7 @@ private slots:
         QVERIFY(writeRaw(m_path, book));
 
         PhoneBookIndex index(m_path);
+        QVERIFY(index.waitForBuild());
         int named = 0;
         for (const QByteArray &number : numbers + QList<QByteArray>{"08900", "99999", "0 8"}) {
             const QString callernr = QString::fromLatin1(number);
@@ -180,7 +191,7 @@ private slots:
 
         QVERIFY(writeRaw(m_path, "0891234 Anna\r\n"));
         PhoneBookIndex index(m_path);
-        QCOMPARE(index.lookupName("0891234"), "Anna");
+        compareBoth(index, "0891234", "Anna");
         const QDateTime before = QFileInfo(m_path).lastModified();
 
         QVERIFY(writeRaw(m_path, edited));
@@ -189,8 +200,7 @@ private slots:
         QVERIFY(file.setFileTime(keepTime ? before : before.addSecs(-60), QFileDevice::FileModificationTime));
         file.close();
         const QString expected = QString::fromLatin1(edited.sliced(8).chopped(2));
-        QCOMPARE(index.lookupName("0891234"), expected);
-        QCOMPARE(index.lookupName("0891234"), expected);
+        compareBoth(index, "0891234", expected);
     }
 
     // The editor's saves may follow each other within one tick of the file
@@ -198,15 +208,15 @@ private slots:
     void indexFollowsTheProgramsSaves()
     {
         PhoneBookIndex index(m_path);
-        QCOMPARE(index.lookupName("0891234"), "");
+        compareBoth(index, "0891234", "");
         const QStringList names{"Anna", "Otto", "Egon", "Anna"};
         for (const QString &name : names) {
             QVERIFY(PhoneBookFile::SavePhoneBook(m_path, {"089* München", "0891234 " + name}));
-            QCOMPARE(index.lookupName("0891234"), name);
-            QCOMPARE(index.lookupName("0897"), "München");
+            compareBoth(index, "0891234", name);
+            compareBoth(index, "0897", "München");
         }
         QVERIFY(PhoneBookFile::SavePhoneBook(m_path, {}));
-        QCOMPARE(index.lookupName("0891234"), "");
+        compareBoth(index, "0891234", "");
     }
 
     void indexWithAFileThatGoes_data()
@@ -225,7 +235,7 @@ private slots:
 
         QVERIFY(writeRaw(m_path, "0891234 Anna\r\n089* M\xFCnchen\r\n"));
         PhoneBookIndex index(m_path);
-        QCOMPARE(index.lookupName("0891234"), "Anna");
+        compareBoth(index, "0891234", "Anna");
 
         if (how == "removed") {
             QVERIFY(QFile::remove(m_path));
@@ -239,16 +249,16 @@ private slots:
             if (QFile file(m_path); file.open(QIODevice::ReadOnly))
                 QSKIP("these rights still read every file");
         }
-        QCOMPARE(index.lookupName("0891234"), "");
-        QCOMPARE(index.lookupName("0897"), "");
+        compareBoth(index, "0891234", "");
+        compareBoth(index, "0897", "");
 
         if (how == "directory")
             QVERIFY(QDir().rmdir(m_path));
         else
             QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QVERIFY(writeRaw(m_path, "0891234 Bernd\r\n"));
-        QCOMPARE(index.lookupName("0891234"), "Bernd");
-        QCOMPARE(index.lookupName("0897"), "");
+        compareBoth(index, "0891234", "Bernd");
+        compareBoth(index, "0897", "");
     }
 
     void lookupWithoutAFile()
