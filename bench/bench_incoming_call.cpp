@@ -1,10 +1,13 @@
 // One incoming call as the caller display handles it: decoding, the three
-// lookups on the shipped tables and a 100,000-entry phone book, the call list
-// row, the diagnostic files, the box requests, and the call's end with its log
-// line. Prints the time per call.
+// lookups on the shipped tables and the phone book, the call list row, the
+// diagnostic files, the box requests, and the call's end with its log line.
+// Prints the time per call with phone books of 10, 100,000 and 1,000,000
+// entries, and the phone book index alone: the time to build it after a change
+// of the file and the time per name looked up.
 
 #include "core/callerid/call_handler.h"
 #include "core/callerid/call_list_model.h"
+#include "core/callerid/phone_book_index.h"
 #include "core/files/text_file.h"
 #include "core/platform/browser.h"
 #include "core/platform/clock.h"
@@ -17,6 +20,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -67,6 +72,54 @@ CallerSettings settings()
     return s;
 }
 
+QString entryNumber(int i)
+{
+    return QStringLiteral("0%1").arg(3000000000LL + i * 7919LL);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double millisecondsOf(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The index alone: the call that finds the file changed (answered by a scan
+// while the tables are built on their own thread), the build, then exact,
+// prefix and missing numbers.
+void benchIndex(const QString &path, int entries)
+{
+    PhoneBookIndex index(path);
+    const QString last = entryNumber(entries - 1);
+    QString name;
+    const double firstCall = millisecondsOf([&] { name = index.lookupName(last); });
+    // On a shared machine the processor time tells more than the clock.
+    const std::clock_t cpuBefore = std::clock();
+    const double build = millisecondsOf([&] { index.waitForBuild(); });
+    const double buildCpu = 1000.0 * double(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+    if (index.lookupName(last).isEmpty())
+        std::printf("  the last entry was not found\n");
+    const QString numbers[] = {last, QStringLiteral("0891234567"), QStringLiteral("0711555")};
+    const char *kinds[] = {"exact (last entry)", "prefix only", "no match"};
+    for (int k = 0; k < 3; ++k) {
+        std::vector<double> microseconds;
+        for (int i = 0; i < 2000; ++i)
+            microseconds.push_back(1000 * millisecondsOf([&] { name = index.lookupName(numbers[k]); }));
+        std::printf("  index, %d entries: %s: median %.2f us, max %.2f us\n", entries, kinds[k], median(microseconds),
+                    *std::max_element(microseconds.begin(), microseconds.end()));
+    }
+    std::printf("  index, %d entries: the call that finds the file changed %.1f ms; the build on its own thread "
+                "%.1f ms (%.1f ms of processor time)\n",
+                entries, firstCall, build, buildCpu);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -76,37 +129,43 @@ int main(int argc, char *argv[])
     const QDir data(QStringLiteral(FERNPULT_SOURCE_DIR "/data"));
     for (const QString &name : data.entryList(QDir::Files))
         QFile::copy(data.filePath(name), dir.filePath(name));
+    const QString phoneBookPath = dir.filePath(QStringLiteral("rufmon-nrl.txt"));
 
-    QStringList phoneBook;
-    phoneBook.reserve(100000);
-    for (int i = 0; i < 100000; ++i)
-        phoneBook << QStringLiteral("0%1 Eintrag Nummer %2").arg(3000000000LL + i * 7919LL).arg(i);
-    TextFile::writeLines(dir.filePath(QStringLiteral("rufmon-nrl.txt")), phoneBook);
+    for (const int entries : {10, 100000, 1000000}) {
+        QStringList phoneBook;
+        phoneBook.reserve(entries + 1);
+        phoneBook << QStringLiteral("089* M\u00fcnchen");
+        for (int i = 0; i < entries; ++i)
+            phoneBook << entryNumber(i) + QStringLiteral(" Eintrag Nummer %1").arg(i);
+        TextFile::writeLines(phoneBookPath, phoneBook);
 
-    StillClock clock;
-    CallListModel calls;
-    calls.LoadCallLog(dir.filePath(QStringLiteral("rufmon.log")));
-    CountingBrowser box1;
-    CountingBrowser box2;
-    CallHandler handler(
-        ProgramDirectory(dir.path()), clock, calls, box1, box2,
-        {[] { return settings(); }, [] { return 0; }, [] {}, [](const QString &) {}, [](const QString &) {}});
+        StillClock clock;
+        CallListModel calls;
+        calls.LoadCallLog(dir.filePath(QStringLiteral("rufmon.log")));
+        CountingBrowser box1;
+        CountingBrowser box2;
+        CallHandler handler(
+            ProgramDirectory(dir.path()), clock, calls, box1, box2,
+            {[] { return settings(); }, [] { return 0; }, [] {}, [](const QString &) {}, [](const QString &) {}});
 
-    // The caller is the last phone book entry, so the whole book is read.
-    const QByteArray caller = QByteArray::number(3000000000LL + 99999 * 7919LL);
-    const int runs = 200;
-    std::vector<double> milliseconds;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        handler.incomingCall({}, connectIndBody(quint32(0x101 + i), "4719", caller));
-        handler.callEnd(quint32(0x101 + i), 0x3490);
-        milliseconds.push_back(double(timer.nsecsElapsed()) / 1e6);
+        // The caller is the last phone book entry (the line gives it without
+        // its leading 0): a scan would read the whole book.
+        const QByteArray caller = QByteArray::number(3000000000LL + (entries - 1) * 7919LL);
+        const auto call = [&](int i) {
+            handler.incomingCall({}, connectIndBody(quint32(0x101 + i), "4719", caller));
+            handler.callEnd(quint32(0x101 + i), 0x3490);
+        };
+        const double first = millisecondsOf([&] { call(0); });
+        const int runs = 200;
+        std::vector<double> milliseconds;
+        for (int i = 1; i <= runs; ++i)
+            milliseconds.push_back(millisecondsOf([&] { call(i); }));
+        std::printf("incoming call + call end, %d-entry phone book, full tables: median %.2f ms, max %.2f ms over %d "
+                    "calls (%d box requests); the first call: %.1f ms\n",
+                    entries, median(milliseconds), *std::max_element(milliseconds.begin(), milliseconds.end()), runs,
+                    box1.requests + box2.requests, first);
+        std::printf("  name found: %s\n", qPrintable(calls.cellText(0, 0)));
+        benchIndex(phoneBookPath, entries);
     }
-    std::sort(milliseconds.begin(), milliseconds.end());
-    std::printf("incoming call + call end, 100,000-entry phone book, full tables: median %.2f ms, "
-                "max %.2f ms over %d calls (%d box requests)\n",
-                milliseconds[runs / 2], milliseconds.back(), runs, box1.requests + box2.requests);
-    std::printf("name found: %s\n", qPrintable(calls.cellText(0, 0)));
     return 0;
 }

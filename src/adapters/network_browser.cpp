@@ -12,6 +12,7 @@ namespace {
 
 const char *const finishedProperty = "fernpultRequestFinished";
 const char *const headProperty = "fernpultAnswerHead";
+const char *const outProperty = "fernpultRequestOut";
 
 // Nothing but the status line is wanted from an answer; a box that sends more
 // than this without one is not answering HTTP.
@@ -67,6 +68,10 @@ void NetworkBrowser::navigate(const QString &address)
         connect(static_cast<QSslSocket *>(socket), &QSslSocket::encrypted, this, send);
     else
         connect(socket, &QAbstractSocket::connected, this, send);
+    connect(socket, &QAbstractSocket::bytesWritten, this, [this, socket] {
+        if (socket->bytesToWrite() == 0)
+            markOut(socket);
+    });
     // The request has done its work once the box answers; the rest of the
     // answer is thrown away unread, so an endless answer costs nothing.
     connect(socket, &QAbstractSocket::readyRead, this, [this, socket] {
@@ -89,11 +94,20 @@ void NetworkBrowser::navigate(const QString &address)
         socket->connectToHost(host, quint16(url.port(80)));
 }
 
+void NetworkBrowser::markOut(QAbstractSocket *socket)
+{
+    if (socket->property(outProperty).toBool())
+        return;
+    socket->setProperty(outProperty, true);
+    emit requestOut();
+}
+
 void NetworkBrowser::finish(QAbstractSocket *socket)
 {
     if (socket->property(finishedProperty).toBool())
         return;
     socket->setProperty(finishedProperty, true);
+    markOut(socket);
     --m_running;
     socket->disconnect(this);
     socket->abort();

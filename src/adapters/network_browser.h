@@ -33,7 +33,13 @@ public:
 
     int runningRequests() const { return m_running; }
 
+signals:
+    // Once for each request: it has been handed to the system in whole, or it
+    // never will be (the box refused or did not take the connection in time).
+    void requestOut();
+
 private:
+    void markOut(QAbstractSocket *socket);
     void finish(QAbstractSocket *socket);
 
     int m_deadlineMs;

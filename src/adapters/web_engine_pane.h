@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <functional>
 
+class NetworkBrowser;
 class QTimer;
 class QWebEngineLoadingInfo;
 class QWebEngineView;
@@ -15,12 +16,29 @@ class QWebEngineView;
 // The visible browser on a QWebEngineView, with a private profile kept in
 // memory only.
 //
+// Every request the pane is given must reach the box, at once, and in order.
 // A load() of the view cancels the load before it, and a request cancelled
-// that early never reaches the box. So the program's navigations (and the
-// history steps among them) queue: the next one starts when the view reports
-// the previous one finished (or failed), or loadWaitMs after the view reported
-// it began, so that a box that does not answer holds the queue up for a few
-// seconds only. Links the user follows inside the page are not queued.
+// before it is on the wire never reaches the box; waiting for each page to
+// finish (as the pane once did) kept the requests but held a message or a
+// button for as long as a slow or hung box took to answer. So:
+//
+// - Of the navigations given in one go, only the last is a page for the user
+//   to see. The ones before it would be overtaken at once: each goes to the
+//   box over a hidden request of its own, when the one before it has been
+//   handed to the system. Their answers are not needed: a message is followed
+//   by the start page.
+// - The last one loads in the view. The request watch on the profile reports
+//   when the engine issues the view's request, but that is not yet on the
+//   wire: against a loopback box about one in ten requests was lost when the
+//   next load() followed the report at once. So nothing goes out after it
+//   until settleMs have passed since the report (none lost in hundreds of
+//   tries); the page itself is never waited for. A load the engine never
+//   issues ends with a failure, and a view that reports neither holds the
+//   next request for loadWaitMs at most.
+//
+// Steps back and forward wait until the page before them has finished, as the
+// history knows a page only then. Links the user follows inside the page are
+// not queued.
 class WebEnginePane final : public QObject, public BrowserPane
 {
     Q_OBJECT
@@ -31,7 +49,7 @@ public:
 
     // ftp, telnet and mailto addresses go to externalHandler; without one,
     // to the desktop's handler for the scheme.
-    explicit WebEnginePane(ExternalHandler externalHandler = {}, int loadWaitMs = 5000);
+    explicit WebEnginePane(ExternalHandler externalHandler = {}, int loadWaitMs = 5000, int settleMs = 50);
     ~WebEnginePane() override;
 
     void navigate(const QString &address) override;
@@ -43,17 +61,33 @@ private:
     struct Step
     {
         enum class Kind { Load, Back, Forward } kind;
+        QString address;
         QUrl url;
     };
 
     void enqueue(const Step &step);
+    bool overtaken() const;
     void startNext();
+    void startNextLater();
+    void onRequestIssued();
+    void onSettled();
+    void onHiddenRequestOut();
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
     void onLoadWaitOver();
 
     ExternalHandler m_externalHandler;
     QPointer<QWebEngineView> m_view;
+    NetworkBrowser *m_hidden;
     QTimer *m_loadWait;
+    QTimer *m_settle;
+    QTimer *m_hiddenWait;
     QQueue<Step> m_queue;
+    // A load of ours whose request the engine has not issued yet.
+    bool m_requestPending = false;
+    // Issued, but maybe not yet on the wire.
+    bool m_settling = false;
+    // A load of ours that has not finished yet.
     bool m_loading = false;
+    // A hidden request not yet handed to the system.
+    bool m_hiddenBusy = false;
 };

@@ -165,6 +165,65 @@ private slots:
             QCOMPARE(silent.targets(), QList<QByteArray>{"/cgi-bin/message?Hallo"});
     }
 
+    // A reminder or a message must not wait for a page the box is slow with,
+    // nor for a box that hangs: each request leaves while the slow page is
+    // still loading, none is lost, and the newest is the page that shows.
+    void navigationsDoNotWaitForASlowPage_data()
+    {
+        QTest::addColumn<bool>("boxHangs");
+        QTest::addColumn<int>("apartMs");
+
+        // A message and the start page given in one go; or each a moment
+        // after the one before, which finds that one just sent and unanswered.
+        QTest::newRow("page held for 8 s") << false << 0;
+        QTest::newRow("page held for 8 s, a moment apart") << false << 5;
+        QTest::newRow("box that never answers") << true << 0;
+        QTest::newRow("box that never answers, a moment apart") << true << 5;
+    }
+
+    void navigationsDoNotWaitForASlowPage()
+    {
+        QFETCH(bool, boxHangs);
+        QFETCH(int, apartMs);
+
+        // Without its request watch, the pane would hold each step for the
+        // whole wait given here.
+        WebEnginePane pane({}, 600000);
+        pane.widget()->resize(640, 480);
+        pane.widget()->show();
+        if (boxHangs)
+            m_server->setAnswering(false);
+        else
+            m_server->holdPage("/cgi-bin/getcurrentepg", 8000);
+        QSignalSpy released(m_server.get(), &RecordingHttpServer::heldPageReleased);
+        const QString box = QStringLiteral("http://%1").arg(m_server->boxAddress());
+
+        pane.navigate(box + QStringLiteral("/cgi-bin/getcurrentepg"));
+        QVERIFY(m_server->waitForRequests(1, 30000));
+        const QString addresses[] = {box + QStringLiteral("/cgi-bin/message?Erinnerung"),
+                                     box + QStringLiteral("/cgi-bin/message?Hallo Box"), box};
+        for (const QString &address : addresses) {
+            pane.navigate(address);
+            if (apartMs > 0)
+                QTest::qWait(apartMs);
+        }
+
+        QVERIFY(m_server->waitForRequests(4, 30000));
+        QCOMPARE(released.count(), 0);
+        QCOMPARE(m_server->targets(), (QList<QByteArray>{"/cgi-bin/getcurrentepg", "/cgi-bin/message?Erinnerung",
+                                                         "/cgi-bin/message?Hallo%20Box", "/"}));
+        if (boxHangs)
+            return;
+
+        auto *view = qobject_cast<QWebEngineView *>(pane.widget());
+        QTRY_COMPARE_WITH_TIMEOUT(view->url().path(), QStringLiteral("/"), 15000);
+        // The held page, answered at last, no longer takes the pane.
+        QVERIFY(released.wait(30000));
+        QTest::qWait(500);
+        QCOMPARE(view->url().path(), QStringLiteral("/"));
+        QCOMPARE(m_server->targets().size(), 4);
+    }
+
     void historyStepsWithoutHistoryDoNothing()
     {
         m_pane->goBack();
@@ -186,10 +245,13 @@ private slots:
         const QString box = QStringLiteral("http://%1").arg(m_server->boxAddress());
         QWebEngineView *view = viewOf(*m_pane);
 
+        // Pages the user has seen, one after the other, make up the history.
         m_pane->navigate(box + QStringLiteral("/cgi-bin/screenshot"));
+        QTRY_COMPARE_WITH_TIMEOUT(view->url().path(), QStringLiteral("/cgi-bin/screenshot"), 15000);
         m_pane->navigate(box + QStringLiteral("/cgi-bin/getcurrentepg"));
+        QTRY_COMPARE_WITH_TIMEOUT(view->url().path(), QStringLiteral("/cgi-bin/getcurrentepg"), 15000);
         m_pane->navigate(box + QStringLiteral("/cgi-bin/streaminfo"));
-        // Given at once, the step back waits for the loads before it.
+        // Given at once, the step back waits for the load before it.
         m_pane->goBack();
         QTRY_COMPARE_WITH_TIMEOUT(view->history()->count(), 3, 15000);
         QTRY_COMPARE_WITH_TIMEOUT(view->url().path(), QStringLiteral("/cgi-bin/getcurrentepg"), 15000);

@@ -2,9 +2,11 @@
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -83,6 +85,12 @@ void RecordingHttpServer::clear()
     m_requestHeads.clear();
 }
 
+void RecordingHttpServer::holdPage(const QByteArray &target, int holdMs)
+{
+    m_heldTarget = target;
+    m_holdMs = holdMs;
+}
+
 void RecordingHttpServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
@@ -119,8 +127,19 @@ void RecordingHttpServer::onReadyRead(QTcpSocket *socket)
     }
     m_requestHeads.append(buffer.left(headEnd));
     disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
-    if (m_answering)
-        answer(socket, requestLine);
+    if (!m_answering)
+        return;
+    const QByteArray target = targetOf(requestLine);
+    if (!m_heldTarget.isNull() && target == m_heldTarget) {
+        // Released even when the browser has given up the connection by then.
+        QTimer::singleShot(m_holdMs, this, [this, socket = QPointer<QTcpSocket>(socket), requestLine, target] {
+            emit heldPageReleased(target);
+            if (socket && socket->state() == QAbstractSocket::ConnectedState)
+                answer(socket, requestLine);
+        });
+        return;
+    }
+    answer(socket, requestLine);
 }
 
 void RecordingHttpServer::answer(QTcpSocket *socket, const QByteArray &requestLine)

@@ -37,8 +37,13 @@ public:
     // request lines are still recorded, the connections stay open.
     void setAnswering(bool answering) { m_answering = answering; }
 
+    // A box that is slow with one page: requests for target are answered
+    // only after holdMs, when heldPageReleased is sent.
+    void holdPage(const QByteArray &target, int holdMs);
+
 signals:
     void requestReceived(const QByteArray &target);
+    void heldPageReleased(const QByteArray &target);
 
 private:
     void onNewConnection();
@@ -49,4 +54,6 @@ private:
     QList<QByteArray> m_requestLines;
     QList<QByteArray> m_requestHeads;
     bool m_answering = true;
+    QByteArray m_heldTarget;
+    int m_holdMs = 0;
 };

@@ -1,5 +1,6 @@
 #include "core/callerid/column_widths_file.h"
 #include "core/callerid/phone_book_file.h"
+#include "core/callerid/phone_book_index.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,15 @@ bool writeRaw(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The index answers at once from the file while its tables are built, then
+// from the tables: both must give name.
+void compareBoth(PhoneBookIndex &index, const QString &callernr, const QString &name)
+{
+    QCOMPARE(index.lookupName(callernr), name);
+    QVERIFY(index.waitForBuild());
+    QCOMPARE(index.lookupName(callernr), name);
 }
 
 } // namespace
@@ -120,6 +130,135 @@ private slots:
         QFETCH(QString, name);
         QVERIFY(writeRaw(m_path, file));
         QCOMPARE(PhoneBookFile::lookupName(m_path, callernr), name);
+        PhoneBookIndex index(m_path);
+        QVERIFY(index.waitForBuild());
+        QCOMPARE(index.lookupName(callernr), name);
+    }
+
+    // Every number over a small alphabet against a book of exact and prefix
+    // entries of all lengths in a mixed order, duplicates and empty names
+    // included: the index answers as the scan does.
+    void indexAnswersAsTheScan()
+    {
+        const QByteArray digits = "089";
+        QList<QByteArray> numbers{""};
+        for (int length = 1; length <= 4; ++length) {
+            const QList<QByteArray> shorter = numbers;
+            for (const QByteArray &number : shorter)
+                if (number.size() == length - 1)
+                    for (char digit : digits)
+                        numbers.append(number + digit);
+        }
+        QByteArray book;
+        // A fixed shuffle: entry i takes number (i * 37) mod n, every third a
+        // prefix, every seventh without a name.
+        for (int i = 0; i < 3 * numbers.size(); ++i) {
+            const QByteArray &number = numbers.at((i * 37) % numbers.size());
+            const bool prefix = i % 3 == 0;
+            if (number.isEmpty() && !prefix)
+                continue;
+            const QByteArray name = i % 7 == 0 ? QByteArray() : (prefix ? "P" : "E") + QByteArray::number(i);
+            book += number + (prefix ? "* " : " ") + name + "\r\n";
+        }
+        QVERIFY(writeRaw(m_path, book));
+
+        PhoneBookIndex index(m_path);
+        QVERIFY(index.waitForBuild());
+        int named = 0;
+        for (const QByteArray &number : numbers + QList<QByteArray>{"08900", "99999", "0 8"}) {
+            const QString callernr = QString::fromLatin1(number);
+            const QString expected = PhoneBookFile::lookupName(m_path, callernr);
+            QCOMPARE(index.lookupName(callernr), expected);
+            named += expected.isEmpty() ? 0 : 1;
+        }
+        QVERIFY(named > numbers.size() / 2);
+    }
+
+    void indexFollowsTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("edited");
+        QTest::addColumn<bool>("keepTime");
+
+        // Hand edits: only the size or only the time stamp tells them apart.
+        QTest::newRow("longer, same time stamp") << QByteArray("0891234 Anna Maria\r\n") << true;
+        QTest::newRow("same size, new time stamp") << QByteArray("0891234 Otto\r\n") << false;
+    }
+
+    void indexFollowsTheFile()
+    {
+        QFETCH(QByteArray, edited);
+        QFETCH(bool, keepTime);
+
+        QVERIFY(writeRaw(m_path, "0891234 Anna\r\n"));
+        PhoneBookIndex index(m_path);
+        compareBoth(index, "0891234", "Anna");
+        const QDateTime before = QFileInfo(m_path).lastModified();
+
+        QVERIFY(writeRaw(m_path, edited));
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(keepTime ? before : before.addSecs(-60), QFileDevice::FileModificationTime));
+        file.close();
+        const QString expected = QString::fromLatin1(edited.sliced(8).chopped(2));
+        compareBoth(index, "0891234", expected);
+    }
+
+    // The editor's saves may follow each other within one tick of the file
+    // system's clock, with the same size.
+    void indexFollowsTheProgramsSaves()
+    {
+        PhoneBookIndex index(m_path);
+        compareBoth(index, "0891234", "");
+        const QStringList names{"Anna", "Otto", "Egon", "Anna"};
+        for (const QString &name : names) {
+            QVERIFY(PhoneBookFile::SavePhoneBook(m_path, {"089* München", "0891234 " + name}));
+            compareBoth(index, "0891234", name);
+            compareBoth(index, "0897", "München");
+        }
+        QVERIFY(PhoneBookFile::SavePhoneBook(m_path, {}));
+        compareBoth(index, "0891234", "");
+    }
+
+    void indexWithAFileThatGoes_data()
+    {
+        QTest::addColumn<QString>("how");
+
+        QTest::newRow("removed") << "removed";
+        QTest::newRow("emptied") << "emptied";
+        QTest::newRow("a directory in its place") << "directory";
+        QTest::newRow("no right to read") << "unreadable";
+    }
+
+    void indexWithAFileThatGoes()
+    {
+        QFETCH(QString, how);
+
+        QVERIFY(writeRaw(m_path, "0891234 Anna\r\n089* M\xFCnchen\r\n"));
+        PhoneBookIndex index(m_path);
+        compareBoth(index, "0891234", "Anna");
+
+        if (how == "removed") {
+            QVERIFY(QFile::remove(m_path));
+        } else if (how == "emptied") {
+            QVERIFY(writeRaw(m_path, {}));
+        } else if (how == "directory") {
+            QVERIFY(QFile::remove(m_path));
+            QVERIFY(QDir().mkpath(m_path));
+        } else {
+            QVERIFY(QFile::setPermissions(m_path, QFileDevice::WriteOwner));
+            if (QFile file(m_path); file.open(QIODevice::ReadOnly))
+                QSKIP("these rights still read every file");
+        }
+        compareBoth(index, "0891234", "");
+        compareBoth(index, "0897", "");
+
+        if (how == "directory")
+            QVERIFY(QDir().rmdir(m_path));
+        else
+            QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QVERIFY(writeRaw(m_path, "0891234 Bernd\r\n"));
+        compareBoth(index, "0891234", "Bernd");
+        compareBoth(index, "0897", "");
     }
 
     void lookupWithoutAFile()

@@ -5,7 +5,6 @@
 #include "core/callerid/call_text.h"
 #include "core/callerid/diagnostic_files.h"
 #include "core/callerid/origin_lookup.h"
-#include "core/callerid/phone_book_file.h"
 #include "core/platform/browser.h"
 #include "core/platform/clock.h"
 #include "core/program/locale_texts.h"
@@ -21,8 +20,8 @@ const QString CallLog = u"rufmon.log"_s;
 
 CallHandler::CallHandler(const ProgramDirectory &programDirectory, Clock &clock, CallListModel &calls, Browser &box1,
                          Browser &box2, Window window)
-    : m_programDirectory(programDirectory), m_clock(clock), m_calls(calls), m_box1(box1), m_box2(box2),
-      m_window(std::move(window))
+    : m_programDirectory(programDirectory), m_phoneBook(m_programDirectory.file(PhoneBook)), m_clock(clock),
+      m_calls(calls), m_box1(box1), m_box2(box2), m_window(std::move(window))
 {}
 
 void CallHandler::incomingCall(const CapiHeader &, const QByteArray &body)
@@ -41,7 +40,7 @@ void CallHandler::incomingCall(const CapiHeader &, const QByteArray &body)
 
     const QString callercountry = OriginLookup::country(m_programDirectory, call.callernr);
     DiagnosticFiles::AppendDebug2(debug2, u"2"_s);
-    const QString callername = PhoneBookFile::lookupName(m_programDirectory.file(PhoneBook), call.callernr);
+    const QString callername = m_phoneBook.lookupName(call.callernr);
     DiagnosticFiles::AppendDebug2(debug2, DiagnosticFiles::checkLine(call.callernr));
     const QString callerarea = OriginLookup::area(m_programDirectory, call.callernr, settings.country);
     DiagnosticFiles::AppendDebug2(debug2, u"4"_s);

@@ -2,6 +2,7 @@
 
 #include "core/callerid/caller_settings.h"
 #include "core/callerid/capi_messages.h"
+#include "core/callerid/phone_book_index.h"
 #include "core/files/program_directory.h"
 
 #include <QByteArray>
@@ -46,6 +47,7 @@ private:
                 const CallerSettings &settings, const QString &dateText, const QString &timeText);
 
     ProgramDirectory m_programDirectory;
+    PhoneBookIndex m_phoneBook;
     Clock &m_clock;
     CallListModel &m_calls;
     Browser &m_box1;

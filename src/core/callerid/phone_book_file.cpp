@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace PhoneBookFile {
@@ -22,29 +23,26 @@ std::optional<QStringList> LoadPhoneBook(const QString &path)
     return QStringList();
 }
 
-bool SavePhoneBook(const QString &path, const QStringList &items)
+namespace {
+std::atomic<quint64> saves{0};
+} // namespace
+
+quint64 saveCount()
 {
-    return TextFile::writeLines(path, items);
+    return saves.load();
 }
 
-// The phone book may be large and is read at every call: the file is read once
-// and scanned in place, and only a matching name is decoded.
-QString lookupName(const QString &path, const QString &callernr)
+bool SavePhoneBook(const QString &path, const QStringList &items)
 {
-    if (!FileExists(path))
-        return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const bool saved = TextFile::writeLines(path, items);
+    ++saves;
+    return saved;
+}
 
-    const QByteArray caller = Windows1252::encode(callernr);
-    const char *data = bytes.constData();
+void forEachEntry(QByteArrayView bytes, const std::function<bool(QByteArrayView number, QByteArrayView name)> &visit)
+{
+    const char *data = bytes.data();
     const qsizetype size = bytes.size();
-
-    QByteArrayView prefixName;
-    bool prefixMatched = false;
     // The next CR and LF are each found with memchr and kept until passed.
     const auto nextOf = [&](char c, qsizetype from) {
         const void *at = std::memchr(data + from, c, static_cast<size_t>(size - from));
@@ -71,20 +69,42 @@ QString lookupName(const QString &path, const QString &callernr)
         const qsizetype blank = static_cast<const char *>(found) - line.data();
         if (blank == 0)
             continue;
-
-        const QByteArrayView number = line.first(blank);
-        const QByteArrayView name = line.sliced(blank + 1);
-        if (number.back() == '*') {
-            if (QByteArrayView(caller).startsWith(number.chopped(1))) {
-                prefixName = name;
-                prefixMatched = true;
-            }
-            continue;
-        }
-        if (number == QByteArrayView(caller))
-            return Windows1252::decode(name);
+        if (!visit(line.first(blank), line.sliced(blank + 1)))
+            return;
     }
-    return prefixMatched ? Windows1252::decode(prefixName) : QString();
+}
+
+// The plain scan of the whole file, which the caller display's index must
+// answer alike: the file is read once and scanned in place, and only a
+// matching name is decoded.
+QString lookupName(const QString &path, const QString &callernr)
+{
+    if (!FileExists(path))
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    const QByteArray callerBytes = Windows1252::encode(callernr);
+    const QByteArrayView caller(callerBytes);
+    std::optional<QByteArrayView> exactName;
+    std::optional<QByteArrayView> prefixName;
+    forEachEntry(bytes, [&](QByteArrayView number, QByteArrayView name) {
+        if (number.back() == '*') {
+            if (caller.startsWith(number.chopped(1)))
+                prefixName = name;
+            return true;
+        }
+        if (number != caller)
+            return true;
+        exactName = name;
+        return false;
+    });
+    if (exactName)
+        return Windows1252::decode(*exactName);
+    return prefixName ? Windows1252::decode(*prefixName) : QString();
 }
 
 } // namespace PhoneBookFile
