@@ -18,6 +18,16 @@ Pages:
     /osd                        the on-screen display: the messages received,
                                 newest first; the page reloads every 2 seconds
 
+and, as an Enigma2 receiver's web interface (OpenWebif) answers them:
+
+    /web/message?text=<t>&type=<n>&timeout=<s>
+                                shows <t> on the on-screen display; its kind reads
+                                "enigma2 type=<n> timeout=<s>" (an XML answer,
+                                e2state True, as the receiver gives it; a request
+                                without text is answered e2state False)
+    /web/getcurrent, /web/signal, /web/servicelistreload, /web/about,
+    /web/deviceinfo, /grab      small fixed answers
+
 Anything else is answered with 404. A message text is percent-decoded (UTF-8,
 or Windows-1252 where it is not UTF-8). The kinds of call notification in
 front of it, "popup?", "message?popup=", "nmsg?" and "message?nmsg=" (each
@@ -119,6 +129,40 @@ def split_message(query):
     if query.startswith(b"?"):
         return "?", decode_text(query[1:])
     return "", decode_text(query)
+
+
+ENIGMA2_PAGES = {
+    "/web/getcurrent": ("text/xml; charset=utf-8",
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<e2currentserviceinformation>"
+                        "<e2service><e2servicename>Das Erste HD</e2servicename></e2service>"
+                        "<e2eventlist><e2event><e2eventname>Tagesschau</e2eventname></e2event>"
+                        "<e2event><e2eventname>Wetter</e2eventname></e2event></e2eventlist>"
+                        "</e2currentserviceinformation>\n"),
+    "/web/signal": ("text/xml; charset=utf-8",
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<e2frontendstatus><e2snrdb>12.5 dB</e2snrdb>"
+                    "<e2snr>75 %</e2snr><e2ber>0</e2ber><e2acg>80 %</e2acg></e2frontendstatus>\n"),
+    "/web/servicelistreload": ("text/xml; charset=utf-8",
+                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<e2simplexmlresult><e2state>True"
+                               "</e2state><e2statetext>Senderliste neu geladen</e2statetext></e2simplexmlresult>\n"),
+    "/web/about": ("text/xml; charset=utf-8",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<e2abouts><e2about><e2enigmaversion>"
+                   "Simulator 1.0 (enigma2)</e2enigmaversion></e2about></e2abouts>\n"),
+    "/web/deviceinfo": ("text/xml; charset=utf-8",
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<e2deviceinfo><e2enigmaversion>"
+                        "Simulator 1.0</e2enigmaversion><e2devicename>dm900</e2devicename></e2deviceinfo>\n"),
+}
+
+
+def enigma2_message(query):
+    """(kind, decoded text) of a /web/message query, or None without a text."""
+    fields = {}
+    for pair in query.split(b"&"):
+        name, _, value = pair.partition(b"=")
+        fields.setdefault(name.decode("latin-1"), value)
+    if "text" not in fields:
+        return None
+    kind = "enigma2 type=%s timeout=%s" % (decode_text(fields.get("type", b"")), decode_text(fields.get("timeout", b"")))
+    return kind, decode_text(fields["text"].replace(b"+", b" "))
 
 
 def text_as_html(text):
@@ -260,11 +304,22 @@ class BoxSimulator:
         if path == "/osd":
             return self._html(200, "Bildschirmanzeige", self._osd_body(), '<meta http-equiv="refresh" content="2">')
         if path == "/cgi-bin/message":
-            kind, text = split_message(query)
-            with self._lock:
-                self._messages.insert(0, Message(time.strftime("%d.%m.%Y %H:%M:%S"), kind, text))
-                del self._messages[MAX_MESSAGES:]
+            self._show(*split_message(query))
             return self._html(200, "Nachricht", "<p>+ok</p>")
+        if path == "/web/message":
+            message = enigma2_message(query)
+            if message is not None:
+                self._show(*message)
+            state = "True" if message is not None else "False"
+            text = "Nachricht gesendet" if message is not None else "Kein Text"
+            return (200, "text/xml; charset=utf-8",
+                    ('<?xml version="1.0" encoding="UTF-8"?>\n<e2simplexmlresult><e2state>%s</e2state>'
+                     "<e2statetext>%s</e2statetext></e2simplexmlresult>\n" % (state, text)).encode("utf-8"))
+        if path in ENIGMA2_PAGES:
+            content_type, body = ENIGMA2_PAGES[path]
+            return 200, content_type, body.encode("utf-8")
+        if path == "/grab":
+            return 200, "image/gif", LOGO_GIF
         if path == "/cgi-bin/info":
             if query == b"version":
                 return self._html(200, "Version", "<p>Simulator 1.0 (enigma 1.x)</p>")
@@ -273,6 +328,11 @@ class BoxSimulator:
             title, body = FIXED_PAGES[path]
             return self._html(200, title, body)
         return self._html(404, "Nicht gefunden", f"<p>{html.escape(path)} gibt es hier nicht.</p>")
+
+    def _show(self, kind, text):
+        with self._lock:
+            self._messages.insert(0, Message(time.strftime("%d.%m.%Y %H:%M:%S"), kind, text))
+            del self._messages[MAX_MESSAGES:]
 
     def _osd_body(self):
         messages = self.messages()

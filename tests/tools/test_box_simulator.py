@@ -237,5 +237,48 @@ class Messages(unittest.TestCase):
         self.assertIn("&lt;img/src=x/onerror=alert(1)&gt;", page)
 
 
+class Enigma2(unittest.TestCase):
+    def setUp(self):
+        self.box = box_simulator.BoxSimulator("127.0.0.1", 0).start()
+
+    def tearDown(self):
+        self.box.stop()
+
+    def test_message_kind_and_text(self):
+        cases = [
+            (b"text=Hallo%20Welt&type=1&timeout=10", "enigma2 type=1 timeout=10", "Hallo Welt"),
+            (b"type=1&timeout=-1&text=Anruf%0Avon%20Maier", "enigma2 type=1 timeout=-1", "Anruf\nvon Maier"),
+            (b"text=Tor%20%231%20f%C3%BCr%20uns%20%26%20%2B%3F&type=1&timeout=10",
+             "enigma2 type=1 timeout=10", "Tor #1 für uns & +?"),
+            (b"text=a+b&type=2&timeout=5", "enigma2 type=2 timeout=5", "a b"),
+        ]
+        for query, kind, text in cases:
+            with self.subTest(query=query):
+                status, _, body = exchange(self.box.port, b"GET /web/message?" + query + b" HTTP/1.1")
+                self.assertEqual(status, 200)
+                self.assertIn(b"<e2state>True</e2state>", body)
+                message = self.box.messages()[0]
+                self.assertEqual((message.kind, message.text), (kind, text))
+
+    def test_message_without_text_shows_nothing(self):
+        status, _, body = exchange(self.box.port, b"GET /web/message?type=1&timeout=10 HTTP/1.1")
+        self.assertEqual(status, 200)
+        self.assertIn(b"<e2state>False</e2state>", body)
+        self.assertEqual(self.box.messages(), [])
+
+    def test_osd_shows_enigma2_messages(self):
+        exchange(self.box.port, b"GET /web/message?text=Anruf%20%3Cb%3E&type=1&timeout=-1 HTTP/1.1")
+        _, _, page = exchange(self.box.port, b"GET /osd HTTP/1.1")
+        self.assertIn("<td>enigma2 type=1 timeout=-1</td><td>Anruf &lt;b&gt;</td>", page.decode("utf-8"))
+
+    def test_pages(self):
+        for path in (b"/web/getcurrent", b"/web/signal", b"/web/servicelistreload?mode=0", b"/web/about",
+                     b"/web/deviceinfo", b"/grab?format=jpg"):
+            with self.subTest(path=path):
+                status, _, body = exchange(self.box.port, b"GET " + path + b" HTTP/1.1")
+                self.assertEqual(status, 200)
+                self.assertTrue(body)
+
+
 if __name__ == "__main__":
     unittest.main()
