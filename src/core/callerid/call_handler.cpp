@@ -6,18 +6,12 @@
 #include "core/callerid/diagnostic_files.h"
 #include "core/callerid/origin_lookup.h"
 #include "core/callerid/phone_book_file.h"
+#include "core/files/file_names.h"
 #include "core/platform/browser.h"
 #include "core/platform/clock.h"
 #include "core/program/locale_texts.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-const QString Debug = u"debug.txt"_s;
-const QString Debug2 = u"debug2.txt"_s;
-const QString PhoneBook = u"rufmon-nrl.txt"_s;
-const QString CallLog = u"rufmon.log"_s;
-} // namespace
 
 CallHandler::CallHandler(const ProgramDirectory &programDirectory, Clock &clock, CallListModel &calls, Browser &box1,
                          Browser &box2, Window window)
@@ -28,8 +22,8 @@ CallHandler::CallHandler(const ProgramDirectory &programDirectory, Clock &clock,
 void CallHandler::incomingCall(const CapiHeader &, const QByteArray &body)
 {
     const ConnectIndication call = decodeConnectInd(body);
-    const QString debug2 = m_programDirectory.file(Debug2);
-    DiagnosticFiles::RewriteDebug(m_programDirectory.file(Debug), call.numberArea);
+    const QString debug2 = m_programDirectory.file(FileNames::Debug2);
+    DiagnosticFiles::RewriteDebug(m_programDirectory.file(FileNames::Debug), call.numberArea);
     DiagnosticFiles::RewriteDebug2(debug2, call.callernr, call.calledmsn, call.L1, call.L2);
 
     if (m_window.popupflag() == 1)
@@ -41,7 +35,7 @@ void CallHandler::incomingCall(const CapiHeader &, const QByteArray &body)
 
     const QString callercountry = OriginLookup::country(m_programDirectory, call.callernr);
     DiagnosticFiles::AppendDebug2(debug2, u"2"_s);
-    const QString callername = PhoneBookFile::lookupName(m_programDirectory.file(PhoneBook), call.callernr);
+    const QString callername = PhoneBookFile::lookupName(m_programDirectory.file(FileNames::PhoneBook), call.callernr);
     DiagnosticFiles::AppendDebug2(debug2, DiagnosticFiles::checkLine(call.callernr));
     const QString callerarea = OriginLookup::area(m_programDirectory, call.callernr, settings.country);
     DiagnosticFiles::AppendDebug2(debug2, u"4"_s);
@@ -78,5 +72,5 @@ void CallHandler::notify(quint32 plci, const QString &callernr, const QString &c
 
 void CallHandler::callEnd(quint32 plci, quint16 reason)
 {
-    m_calls.EndCallRow(plci, reasonText(reason), m_programDirectory.file(CallLog), m_callline);
+    m_calls.EndCallRow(plci, reasonText(reason), m_programDirectory.file(FileNames::CallLog), m_callline);
 }

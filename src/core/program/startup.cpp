@@ -1,5 +1,6 @@
 #include "core/program/startup.h"
 
+#include "core/files/file_names.h"
 #include "core/program/maker_info.h"
 
 using namespace Qt::StringLiterals;
@@ -8,8 +9,11 @@ namespace Startup {
 
 QStringList requiredFiles()
 {
-    return {u"countries.txt"_s, u"d01.txt"_s, u"d02.txt"_s, u"d03.txt"_s, u"d04.txt"_s,    u"d05.txt"_s,
-            u"d06.txt"_s,       u"d07.txt"_s, u"d08.txt"_s, u"d09.txt"_s, u"rufmon.ini"_s, u"oe.txt"_s};
+    QStringList names{FileNames::Countries};
+    for (char16_t digit = u'1'; digit <= u'9'; ++digit)
+        names.append(FileNames::germanAreas(QChar(digit)));
+    names << FileNames::CallerSettings << FileNames::AustrianAreas;
+    return names;
 }
 
 std::optional<QString> firstMissingFile(const ProgramDirectory &directory)

@@ -3,6 +3,7 @@
 #include "core/box/box_request.h"
 #include "core/callerid/caller_settings_file.h"
 #include "core/callerid/column_widths_file.h"
+#include "core/files/file_names.h"
 #include "core/platform/browser.h"
 #include "core/platform/message_boxes.h"
 #include "core/platform/platform.h"
@@ -29,10 +30,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString SettingsFile = u"rufmon.ini"_s;
-const QString ColumnWidthsFileName = u"rufmon-table.txt"_s;
-const QString CallLogFile = u"rufmon.log"_s;
 
 int checkValue(const QCheckBox *box)
 {
@@ -198,13 +195,15 @@ void Form1::Form_Load(const QString &boxip)
 {
     setColumnWidths(ColumnWidthsFile::DefaultWidths);
     m_deutschland->setChecked(true);
-    setColumnWidths(ColumnWidthsFile::LoadColumnWidths(m_programDirectory.file(ColumnWidthsFileName), columnWidths()));
+    setColumnWidths(
+        ColumnWidthsFile::LoadColumnWidths(m_programDirectory.file(FileNames::ColumnWidths), columnWidths()));
     m_poll.RegisterAndListen();
-    m_calls.LoadCallLog(m_programDirectory.file(CallLogFile));
+    m_calls.LoadCallLog(m_programDirectory.file(FileNames::CallLog));
     m_handler.setCallline(m_calls.lastLine().value_or(QString()));
 
     CallerSettings settings;
-    if (const auto read = CallerSettingsFile::ReadCallerSettings(m_programDirectory.file(SettingsFile), boxip))
+    if (const auto read =
+            CallerSettingsFile::ReadCallerSettings(m_programDirectory.file(FileNames::CallerSettings), boxip))
         settings = *read;
     settings.dboxip = boxip;
     applySettings(settings);
@@ -293,7 +292,7 @@ bool Form1::releaseCapi()
 
 bool Form1::SaveColumnWidths()
 {
-    return ColumnWidthsFile::SaveColumnWidths(m_programDirectory.file(ColumnWidthsFileName), columnWidths());
+    return ColumnWidthsFile::SaveColumnWidths(m_programDirectory.file(FileNames::ColumnWidths), columnWidths());
 }
 
 void Form1::Form_Unload1()
@@ -319,16 +318,18 @@ void Form1::setColumnWidths(const std::array<int, 5> &twips)
 
 void Form1::onSaveIni()
 {
-    if (CallerSettingsFile::WriteCallerSettings(m_programDirectory.file(SettingsFile), settingsSnapshot())) {
+    if (CallerSettingsFile::WriteCallerSettings(m_programDirectory.file(FileNames::CallerSettings),
+                                                settingsSnapshot())) {
         m_platform.messageBoxes.show(MessageRequest::message(MessageRequest::Icon::Information, u"Hinweis"_s,
                                                              u"Einstellungen wurden gespeicher!"_s));
         return;
     }
     m_platform.messageBoxes.show(MessageRequest::message(
         MessageRequest::Icon::Critical, u"Fehler"_s,
-        u"Die Einstellungen der Anruferanzeige konnten nicht in die Datei rufmon.ini geschrieben werden. "
-        u"Bitte prüfen Sie, ob das Programmverzeichnis beschreibbar ist. Die Änderungen gelten bis zum "
-        u"Programmende, sind aber nicht gespeichert."_s));
+        u"Die Einstellungen der Anruferanzeige konnten nicht in die Datei "_s + FileNames::CallerSettings +
+            u" geschrieben werden. Bitte prüfen Sie, ob das Programmverzeichnis beschreibbar ist. Die Änderungen "
+            u"gelten bis zum "
+            u"Programmende, sind aber nicht gespeichert."_s));
 }
 
 void Form1::showPhoneBookEditor()

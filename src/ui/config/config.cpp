@@ -1,5 +1,6 @@
 #include "ui/config/config.h"
 
+#include "core/files/file_names.h"
 #include "core/platform/message_boxes.h"
 #include "ui/config/agreement.h"
 
@@ -24,8 +25,9 @@ const QString IpRequired =
 const QString IpRequiredAtFirstRun =
     u"Sie müssen zumindest eine gültige IP Adresse im Format xxx.xxx.xxx.xxx (z.B. 192.168.0.1) eingeben und "
     u"speichern!"_s;
-const QString WriteFailed = u"Die Einstellungen konnten nicht in die Datei config.ini geschrieben werden. Bitte "
-                            u"prüfen Sie, ob das Programmverzeichnis beschreibbar ist. Die Änderungen sind noch nicht "
+const QString WriteFailed = u"Die Einstellungen konnten nicht in die Datei "_s + FileNames::Config +
+                            u" geschrieben werden. Bitte prüfen Sie, ob das Programmverzeichnis beschreibbar ist. Die "
+                            u"Änderungen sind noch nicht "
                             u"gespeichert."_s;
 
 // A pasted line break would split a value over two lines of the file and
@@ -160,8 +162,7 @@ QWidget *config::browseButton(const QString &name, QLineEdit *field, const FileO
 
 void config::load()
 {
-    const QString fileName = ConfigFile::FileName.toString();
-    if (!m_programDirectory.hasFile(fileName)) {
+    if (!m_programDirectory.hasFile(FileNames::Config)) {
         m_command3->hide();
         m_firstRun = true;
         m_option2->setChecked(true);
@@ -174,7 +175,7 @@ void config::load()
         return;
     }
     m_firstRun = false;
-    const std::optional<ConfigValues> values = ConfigFile::ReadConfigFile(m_programDirectory.file(fileName));
+    const std::optional<ConfigValues> values = ConfigFile::ReadConfigFile(m_programDirectory.file(FileNames::Config));
     fillFields(values.value_or(ConfigValues{}));
 }
 
@@ -218,7 +219,7 @@ void config::save()
             MessageRequest::Icon::Question, MessageRequest::Answer::Yes, u"Wirklich speichern?"_s,
             u"Möchten Sie die Änderungen wirklich speichern?"_s)) != MessageRequest::Answer::Yes)
         return;
-    if (!ConfigFile::WriteConfigFile(m_programDirectory.file(ConfigFile::FileName.toString()), fieldValues(),
+    if (!ConfigFile::WriteConfigFile(m_programDirectory.file(FileNames::Config), fieldValues(),
                                      m_option1->isChecked())) {
         boxes.show(MessageRequest::message(MessageRequest::Icon::Critical, u"Fehler"_s, WriteFailed));
         return;

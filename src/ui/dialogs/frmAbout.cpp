@@ -3,6 +3,7 @@
 #include "core/platform/message_boxes.h"
 #include "core/program/maker_info.h"
 #include "core/program/system_info_starter.h"
+#include "core/program/version.h"
 #include "ui/common/screen_centre.h"
 
 #include <QApplication>
@@ -66,11 +67,7 @@ void frmAbout::buildControls()
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
     titleFont.setBold(true);
     lblTitle->setFont(titleFont);
-    QLabel *lblVersion =
-        label(u"lblVersion"_s,
-              u"Version "_s + QString::number(MakerInfo::VersionMajor) + u'.' +
-                  QString::number(MakerInfo::VersionMinor) + u'.' + QString::number(MakerInfo::VersionRevision),
-              this);
+    QLabel *lblVersion = label(u"lblVersion"_s, u"Version "_s + Version::text(), this);
     QLabel *lblDescription = label(u"lblDescription"_s, u"Updates für dieses Programm unter"_s, this);
     m_label1 = linkLabel(u"Label1"_s, MakerInfo::webSite(), this);
     QLabel *label2 = label(u"Label2"_s, u"Kontakt: "_s, this);

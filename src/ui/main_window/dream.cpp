@@ -3,6 +3,7 @@
 #include "core/box/box_request.h"
 #include "core/box/box_tool.h"
 #include "core/callerid/caller_display.h"
+#include "core/files/file_names.h"
 #include "core/platform/browser_pane.h"
 #include "core/platform/clock.h"
 #include "core/platform/instance_test.h"
@@ -286,7 +287,7 @@ void dream::startUp(const QString &commandLineText)
     m_config_select = false;
     show();
 
-    if (!m_programDirectory.hasFile(ConfigFile::FileName.toString())) {
+    if (!m_programDirectory.hasFile(FileNames::Config)) {
         m_config_first = true;
         m_rereadPending = true;
         hide();
@@ -310,11 +311,10 @@ void dream::startUp(const QString &commandLineText)
 void dream::sendSndmsg(const QString &text)
 {
     hide();
-    const bool configured = m_programDirectory.hasFile(ConfigFile::FileName.toString());
+    const bool configured = m_programDirectory.hasFile(FileNames::Config);
     if (!configured) {
         m_settings.boxip = u"unknown"_s;
-    } else if (const auto values =
-                   ConfigFile::ReadConfigFile(m_programDirectory.file(ConfigFile::FileName.toString()))) {
+    } else if (const auto values = ConfigFile::ReadConfigFile(m_programDirectory.file(FileNames::Config))) {
         m_settings.boxip = values->boxip;
     }
     navigate(BoxRequest::address(Form::Message, boxip(), text));
@@ -337,7 +337,7 @@ void dream::onExitTick()
 
 void dream::ApplySettings()
 {
-    if (const auto values = ConfigFile::ReadConfigFile(m_programDirectory.file(ConfigFile::FileName.toString())))
+    if (const auto values = ConfigFile::ReadConfigFile(m_programDirectory.file(FileNames::Config)))
         m_settings = *values;
 
     if (m_callerDisplay && !m_callerDisplay->isLoaded())

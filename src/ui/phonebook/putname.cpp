@@ -1,6 +1,7 @@
 #include "ui/phonebook/putname.h"
 
 #include "core/callerid/phone_book_file.h"
+#include "core/files/file_names.h"
 #include "core/platform/message_boxes.h"
 #include "ui/common/screen_centre.h"
 #include "ui/common/twips.h"
@@ -72,7 +73,7 @@ putname::putname(const ProgramDirectory &programDirectory, MessageBoxes &message
 
 QString putname::phoneBookPath() const
 {
-    return m_programDirectory.file(u"rufmon-nrl.txt"_s);
+    return m_programDirectory.file(FileNames::PhoneBook);
 }
 
 QString putname::fieldsItem() const
@@ -150,16 +151,15 @@ void putname::saveClicked()
         // Saving the list shown would replace entries that could not be read.
         m_messageBoxes.show(MessageRequest::message(
             MessageRequest::Icon::Critical, u"Fehler"_s,
-            u"Das Telefonbuch rufmon-nrl.txt konnte beim Öffnen nicht gelesen werden. Es wird nicht "
-            u"gespeichert, damit keine Einträge verloren gehen."_s));
+            u"Das Telefonbuch "_s + FileNames::PhoneBook +
+                u" konnte beim Öffnen nicht gelesen werden. Es wird nicht gespeichert, damit keine Einträge verloren gehen."_s));
         return;
     }
     if (!PhoneBookFile::SavePhoneBook(phoneBookPath(), items)) {
         // The window stays open with its list, so that nothing typed is lost.
-        m_messageBoxes.show(
-            MessageRequest::message(MessageRequest::Icon::Critical, u"Fehler"_s,
-                                    u"Das Telefonbuch konnte nicht gespeichert werden. Die Datei rufmon-nrl.txt ist "
-                                    u"unverändert geblieben."_s));
+        m_messageBoxes.show(MessageRequest::message(MessageRequest::Icon::Critical, u"Fehler"_s,
+                                                    u"Das Telefonbuch konnte nicht gespeichert werden. Die Datei "_s +
+                                                        FileNames::PhoneBook + u" ist unverändert geblieben."_s));
         return;
     }
 
