@@ -19,24 +19,24 @@ Form3::Form3(const QString &popuptext)
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(Twips::size(8970, 975));
 
-    m_label1 = new QLabel(labelText(popuptext), this);
-    m_label1->setObjectName(u"Label1"_s);
+    m_callText = new QLabel(labelText(popuptext), this);
+    m_callText->setObjectName(u"Label1"_s);
     QFont font(u"Arial"_s);
     font.setPointSizeF(9.75);
     font.setBold(true);
-    m_label1->setFont(font);
+    m_callText->setFont(font);
     // The window keeps its size; a call text longer than a line wraps inside
     // it instead of running off its edge.
-    m_label1->setWordWrap(true);
-    m_label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_label1->setGeometry(Twips::toPixels(120), Twips::toPixels(120), width() - 2 * Twips::toPixels(120),
-                          height() - Twips::toPixels(120));
+    m_callText->setWordWrap(true);
+    m_callText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_callText->setGeometry(Twips::toPixels(120), Twips::toPixels(120), width() - 2 * Twips::toPixels(120),
+                            height() - Twips::toPixels(120));
 
-    auto *timer1 = new QTimer(this);
-    timer1->setObjectName(u"Timer1"_s);
-    timer1->setSingleShot(true);
-    connect(timer1, &QTimer::timeout, this, &QWidget::close);
-    timer1->start(10000);
+    auto *closeTimer = new QTimer(this);
+    closeTimer->setObjectName(u"Timer1"_s);
+    closeTimer->setSingleShot(true);
+    connect(closeTimer, &QTimer::timeout, this, &QWidget::close);
+    closeTimer->start(10000);
 }
 
 QString Form3::labelText(const QString &popuptext)

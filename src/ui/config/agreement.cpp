@@ -22,36 +22,36 @@ agreement::agreement(Platform &platform, QWidget *configDialog, QWidget *parent)
     centreOnFirstShow(this);
     setWindowTitle(u"HINWEIS"_s);
 
-    m_label1 = new QLabel(disclaimerText(), this);
-    m_label1->setObjectName(u"Label1"_s);
-    m_label1->setTextFormat(Qt::PlainText);
-    m_label1->setWordWrap(true);
-    m_label1->setFixedWidth(440);
+    m_disclaimer = new QLabel(disclaimerText(), this);
+    m_disclaimer->setObjectName(u"Label1"_s);
+    m_disclaimer->setTextFormat(Qt::PlainText);
+    m_disclaimer->setWordWrap(true);
+    m_disclaimer->setFixedWidth(440);
 
-    m_check1 = new QCheckBox(u"Ich bin damit einverstanden"_s, this);
-    m_check1->setObjectName(u"Check1"_s);
+    m_agreeCheck = new QCheckBox(u"Ich bin damit einverstanden"_s, this);
+    m_agreeCheck->setObjectName(u"Check1"_s);
 
-    m_command1 = new QPushButton(u"Weiter"_s, this);
-    m_command1->setObjectName(u"Command1"_s);
-    m_command1->setEnabled(false);
-    m_command2 = new QPushButton(u"Beenden"_s, this);
-    m_command2->setObjectName(u"Command2"_s);
+    m_weiterButton = new QPushButton(u"Weiter"_s, this);
+    m_weiterButton->setObjectName(u"Command1"_s);
+    m_weiterButton->setEnabled(false);
+    m_beendenButton = new QPushButton(u"Beenden"_s, this);
+    m_beendenButton->setObjectName(u"Command2"_s);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(m_command1);
-    buttons->addWidget(m_command2);
+    buttons->addWidget(m_weiterButton);
+    buttons->addWidget(m_beendenButton);
     buttons->addStretch();
 
     auto *layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(m_label1);
-    layout->addWidget(m_check1, 0, Qt::AlignLeft);
+    layout->addWidget(m_disclaimer);
+    layout->addWidget(m_agreeCheck, 0, Qt::AlignLeft);
     layout->addLayout(buttons);
 
-    connect(m_check1, &QCheckBox::toggled, this, &agreement::checkToggled);
-    connect(m_command1, &QPushButton::clicked, this, &agreement::weiterClicked);
-    connect(m_command2, &QPushButton::clicked, this, &agreement::beendenClicked);
+    connect(m_agreeCheck, &QCheckBox::toggled, this, &agreement::checkToggled);
+    connect(m_weiterButton, &QPushButton::clicked, this, &agreement::weiterClicked);
+    connect(m_beendenButton, &QPushButton::clicked, this, &agreement::beendenClicked);
 }
 
 QString agreement::disclaimerText()
@@ -73,7 +73,7 @@ void agreement::closeEvent(QCloseEvent *event)
 
 void agreement::checkToggled(bool checked)
 {
-    m_command1->setEnabled(checked);
+    m_weiterButton->setEnabled(checked);
 }
 
 void agreement::weiterClicked()

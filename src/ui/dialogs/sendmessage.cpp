@@ -19,39 +19,39 @@ sendmessage::sendmessage(Browser &pane, std::function<QString()> boxip, QWidget 
     setWindowTitle(u"Nachricht senden"_s);
     setFixedSize(312, 206);
 
-    m_text1 = new QPlainTextEdit(this);
-    m_text1->setObjectName(u"Text1"_s);
-    m_text1->setGeometry(8, 8, 289, 161);
-    m_text1->setTabChangesFocus(true);
+    m_textField = new QPlainTextEdit(this);
+    m_textField->setObjectName(u"Text1"_s);
+    m_textField->setGeometry(8, 8, 289, 161);
+    m_textField->setTabChangesFocus(true);
 
-    m_command1 = new QPushButton(u"Senden"_s, this);
-    m_command1->setObjectName(u"Command1"_s);
-    m_command1->setGeometry(48, 176, 97, 25);
-    m_command1->setAutoDefault(false);
+    m_sendButton = new QPushButton(u"Senden"_s, this);
+    m_sendButton->setObjectName(u"Command1"_s);
+    m_sendButton->setGeometry(48, 176, 97, 25);
+    m_sendButton->setAutoDefault(false);
 
-    m_command2 = new QPushButton(u"Abbrechen"_s, this);
-    m_command2->setObjectName(u"Command2"_s);
-    m_command2->setGeometry(160, 176, 97, 25);
-    m_command2->setAutoDefault(false);
+    m_cancelButton = new QPushButton(u"Abbrechen"_s, this);
+    m_cancelButton->setObjectName(u"Command2"_s);
+    m_cancelButton->setGeometry(160, 176, 97, 25);
+    m_cancelButton->setAutoDefault(false);
 
-    setTabOrder(m_text1, m_command1);
-    setTabOrder(m_command1, m_command2);
-    m_text1->setFocus();
+    setTabOrder(m_textField, m_sendButton);
+    setTabOrder(m_sendButton, m_cancelButton);
+    m_textField->setFocus();
 
-    connect(m_command1, &QPushButton::clicked, this, &sendmessage::sendClicked);
-    connect(m_command2, &QPushButton::clicked, this, &sendmessage::close);
+    connect(m_sendButton, &QPushButton::clicked, this, &sendmessage::sendClicked);
+    connect(m_cancelButton, &QPushButton::clicked, this, &sendmessage::close);
 }
 
 QString sendmessage::messageText() const
 {
     // The box gets the lines as a Windows text box hands them over.
-    return m_text1->toPlainText().replace(u'\n', u"\r\n"_s);
+    return m_textField->toPlainText().replace(u'\n', u"\r\n"_s);
 }
 
 void sendmessage::sendClicked()
 {
     const QString address = m_boxip ? m_boxip() : QString();
-    m_pane.navigate(BoxRequest::address(BoxRequest::Form::Message, address, messageText()));
-    m_pane.navigate(BoxRequest::address(BoxRequest::Form::StartPage, address));
+    m_pane.navigate(BoxRequest::address(BoxRequest::Page::Message, address, messageText()));
+    m_pane.navigate(BoxRequest::address(BoxRequest::Page::StartPage, address));
     close();
 }

@@ -36,7 +36,7 @@
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
-using Form = BoxRequest::Form;
+using Page = BoxRequest::Page;
 
 namespace {
 
@@ -76,9 +76,9 @@ dream::dream(const ProgramDirectory &programDirectory, Platform &platform, Brows
     connect(m_exitTimer, &QTimer::timeout, this, &dream::onExitTick);
 
     connect(&m_platform.notificationIcon, &NotificationIcon::leftButtonReleased, this,
-            [this] { onTrayMessage(514, {}); });
+            [this] { onTrayMessage(TrayMessage::LeftButtonUp, {}); });
     connect(&m_platform.notificationIcon, &NotificationIcon::rightButtonReleased, this,
-            [this](const QPoint &position) { onTrayMessage(517, position); });
+            [this](const QPoint &position) { onTrayMessage(TrayMessage::RightButtonUp, position); });
 }
 
 dream::~dream()
@@ -113,11 +113,11 @@ void dream::buildWindow()
     telnet->setIcon(Artwork::connectionIcon(Artwork::Connection::Telnet));
     for (QPushButton *button : {http, ftp, telnet})
         button->setIconSize(QSize(12, 12));
-    auto *connect12 =
+    auto *connectButton =
         WindowBuilding::button(connection, "Command12", u"Verbindung herstellen"_s, Twips::rect(120, 600, 2055, 375));
-    for (QPushButton *button : {http, connect12})
+    for (QPushButton *button : {http, connectButton})
         connect(button, &QPushButton::clicked, this,
-                [this] { navigate(BoxRequest::address(Form::StartPage, boxip())); });
+                [this] { navigate(BoxRequest::address(Page::StartPage, boxip())); });
     connect(ftp, &QPushButton::clicked, this, &dream::onFtp);
     connect(telnet, &QPushButton::clicked, this, &dream::onTelnet);
 
@@ -133,30 +133,30 @@ void dream::buildWindow()
         const char *name;
         const char *caption;
         QRect place;
-        Form form;
+        Page page;
     } boxButtons[] = {
-        {"Command13", "Screenshot OSD", Twips::rect(120, 240, 1455, 375), Form::Screenshot},
-        {"Command14", "EPG", Twips::rect(1560, 240, 615, 375), Form::CurrentEpg},
-        {"Command19", "Settings akt.", Twips::rect(120, 600, 1215, 375), Form::ReloadSettings},
-        {"Command17", "Startseite", Twips::rect(1320, 600, 855, 375), Form::StartPage},
-        {"Command16", "PMT", Twips::rect(120, 960, 855, 375), Form::Pmt},
-        {"Command15", "Streaminfo", Twips::rect(960, 960, 1215, 375), Form::StreamInfo},
+        {"Command13", "Screenshot OSD", Twips::rect(120, 240, 1455, 375), Page::Screenshot},
+        {"Command14", "EPG", Twips::rect(1560, 240, 615, 375), Page::CurrentEpg},
+        {"Command19", "Settings akt.", Twips::rect(120, 600, 1215, 375), Page::ReloadSettings},
+        {"Command17", "Startseite", Twips::rect(1320, 600, 855, 375), Page::StartPage},
+        {"Command16", "PMT", Twips::rect(120, 960, 855, 375), Page::Pmt},
+        {"Command15", "Streaminfo", Twips::rect(960, 960, 1215, 375), Page::StreamInfo},
     };
     for (const auto &b : boxButtons) {
         auto *button = WindowBuilding::button(infos, b.name, QString::fromUtf8(b.caption), b.place);
-        const Form form = b.form;
-        connect(button, &QPushButton::clicked, this, [this, form] { navigate(BoxRequest::address(form, boxip())); });
+        const Page page = b.page;
+        connect(button, &QPushButton::clicked, this, [this, page] { navigate(BoxRequest::address(page, boxip())); });
     }
-    auto *label1 = new QLabel(u"Anruferanzeige"_s, infos);
-    label1->setObjectName(u"Label1"_s);
-    label1->setGeometry(Twips::rect(120, 1440, 1095, 255));
-    m_option1 = new QRadioButton(u"EIN"_s, infos);
-    m_option1->setObjectName(u"Option1"_s);
-    m_option1->setGeometry(Twips::rect(120, 1680, 615, 195));
-    m_option2 = new QRadioButton(u"AUS"_s, infos);
-    m_option2->setObjectName(u"Option2"_s);
-    m_option2->setGeometry(Twips::rect(840, 1680, 735, 195));
-    connect(m_option1, &QRadioButton::toggled, this, &dream::onCallerDisplayOptionToggled);
+    auto *callerDisplayLabel = new QLabel(u"Anruferanzeige"_s, infos);
+    callerDisplayLabel->setObjectName(u"Label1"_s);
+    callerDisplayLabel->setGeometry(Twips::rect(120, 1440, 1095, 255));
+    m_callerDisplayOn = new QRadioButton(u"EIN"_s, infos);
+    m_callerDisplayOn->setObjectName(u"Option1"_s);
+    m_callerDisplayOn->setGeometry(Twips::rect(120, 1680, 615, 195));
+    m_callerDisplayOff = new QRadioButton(u"AUS"_s, infos);
+    m_callerDisplayOff->setObjectName(u"Option2"_s);
+    m_callerDisplayOff->setGeometry(Twips::rect(840, 1680, 735, 195));
+    connect(m_callerDisplayOn, &QRadioButton::toggled, this, &dream::onCallerDisplayOptionToggled);
     auto *status = WindowBuilding::button(infos, "Command20", u"Status"_s, Twips::rect(1560, 1560, 615, 375));
     connect(status, &QPushButton::clicked, this, &dream::showCallerDisplay);
 
@@ -175,7 +175,7 @@ void dream::buildWindow()
     };
     for (const auto &t : toolButtons) {
         auto *button = WindowBuilding::button(tools, t.name, QString::fromUtf8(t.caption), t.place);
-        const int tool = int(t.tool);
+        const BoxTool::Tool tool = t.tool;
         connect(button, &QPushButton::clicked, this, [this, tool] { onBoxTool(tool); });
     }
 
@@ -220,9 +220,9 @@ void dream::buildMenus()
     QMenu *connection = bar->addMenu(u"Verbindungsart"_s);
     connection->setObjectName(u"mnu_verbindungsart"_s);
     connect(addEntry(connection, "mnu_connect1", u"Verbinden"_s), &QAction::triggered, this,
-            [this] { navigate(BoxRequest::address(Form::StartPage, boxip())); });
+            [this] { navigate(BoxRequest::address(Page::StartPage, boxip())); });
     connect(addEntry(connection, "mnu_http", u"http"_s), &QAction::triggered, this,
-            [this] { navigate(BoxRequest::address(Form::StartPage, boxip())); });
+            [this] { navigate(BoxRequest::address(Page::StartPage, boxip())); });
     connect(addEntry(connection, "mnu_ftp", u"ftp"_s), &QAction::triggered, this, &dream::onFtp);
     connect(addEntry(connection, "mnu_telnet", u"telnet"_s), &QAction::triggered, this, &dream::onTelnet);
 
@@ -240,7 +240,7 @@ void dream::buildMenus()
         {"mnu_dreamuplan", "DreamUP LAN", BoxTool::Tool::DreamUpLan},
     };
     for (const auto &t : toolEntries) {
-        const int tool = int(t.tool);
+        const BoxTool::Tool tool = t.tool;
         connect(addEntry(m_toolsMenu, t.name, QString::fromUtf8(t.caption)), &QAction::triggered, this,
                 [this, tool] { onBoxTool(tool); });
     }
@@ -249,7 +249,7 @@ void dream::buildMenus()
     other->setObjectName(u"mnu_sonstiges"_s);
     connect(addEntry(other, "mnu_errinerung", u"Erinnerungen"_s), &QAction::triggered, this, &dream::showReminders);
     connect(addEntry(other, "mnu_screenshot", u"Screenshot vom OSD"_s), &QAction::triggered, this,
-            [this] { navigate(BoxRequest::address(Form::Screenshot, boxip())); });
+            [this] { navigate(BoxRequest::address(Page::Screenshot, boxip())); });
     connect(addEntry(other, "mnu_konfiguration", u"Konfiguration"_s), &QAction::triggered, this,
             &dream::openConfiguration);
 
@@ -268,7 +268,7 @@ void dream::buildMenus()
 
 QString dream::StartingAddress() const
 {
-    return BoxRequest::address(Form::StartingAddress, boxip());
+    return BoxRequest::address(Page::StartingAddress, boxip());
 }
 
 void dream::navigate(const QString &address)
@@ -317,7 +317,7 @@ void dream::sendSndmsg(const QString &text)
     } else if (const auto values = ConfigFile::ReadConfigFile(m_programDirectory.file(FileNames::Config))) {
         m_settings.boxip = values->boxip;
     }
-    navigate(BoxRequest::address(Form::Message, boxip(), text));
+    navigate(BoxRequest::address(Page::Message, boxip(), text));
     // Without a settings file the program stays in its first-run state.
     if (configured)
         m_exitTimer->start();
@@ -345,8 +345,8 @@ void dream::ApplySettings()
 
     {
         // One switch of the poll, also when the option was selected already.
-        const QSignalBlocker blocker(m_option1);
-        (m_settings.callerDisplayAtStart() ? m_option1 : m_option2)->setChecked(true);
+        const QSignalBlocker blocker(m_callerDisplayOn);
+        (m_settings.callerDisplayAtStart() ? m_callerDisplayOn : m_callerDisplayOff)->setChecked(true);
     }
     onCallerDisplayOptionToggled();
 
@@ -359,11 +359,11 @@ void dream::ApplySettings()
 
 void dream::onCallerDisplayOptionToggled()
 {
-    if (m_option1->isChecked() || m_option2->isChecked()) {
+    if (m_callerDisplayOn->isChecked() || m_callerDisplayOff->isChecked()) {
         if (m_callerDisplay) {
             if (!m_callerDisplay->isLoaded())
                 m_callerDisplay->load(boxip());
-            m_callerDisplay->setPolling(m_option1->isChecked());
+            m_callerDisplay->setPolling(m_callerDisplayOn->isChecked());
         }
     }
     refreshStatusBar();
@@ -406,7 +406,7 @@ void dream::rereadAfterSave()
         return;
     m_rereadPending = false;
     ApplySettings();
-    navigate(BoxRequest::address(Form::StartPage, boxip()));
+    navigate(BoxRequest::address(Page::StartPage, boxip()));
 }
 
 void dream::HideToTray()
@@ -439,12 +439,12 @@ void dream::changeEvent(QEvent *event)
     });
 }
 
-void dream::onTrayMessage(int message, const QPoint &position)
+void dream::onTrayMessage(TrayMessage message, const QPoint &position)
 {
     if (m_tray_busy)
         return;
     m_tray_busy = true;
-    if (message == 514) {
+    if (message == TrayMessage::LeftButtonUp) {
         if (isHidden()) {
             setWindowState(windowState() & ~Qt::WindowMinimized);
             show();
@@ -453,7 +453,7 @@ void dream::onTrayMessage(int message, const QPoint &position)
         } else {
             HideToTray();
         }
-    } else if (message == 517) {
+    } else if (message == TrayMessage::RightButtonUp) {
         m_toolsMenu->exec(position);
     }
     m_tray_busy = false;
@@ -469,12 +469,11 @@ void dream::onTelnet()
     runToolAction(BoxTool::telnet(m_settings.telnet_path, boxip()));
 }
 
-void dream::onBoxTool(int tool)
+void dream::onBoxTool(BoxTool::Tool tool)
 {
-    const auto which = BoxTool::Tool(tool);
     const QString *paths[] = {&m_settings.dreamedit_path, &m_settings.dreamboxedit_path, &m_settings.dreamup_path,
                               &m_settings.dreamuplan_path};
-    runToolAction(BoxTool::tool(which, *paths[tool]));
+    runToolAction(BoxTool::tool(tool, *paths[int(tool)]));
 }
 
 void dream::runToolAction(const BoxToolAction &action)
@@ -531,10 +530,10 @@ int dream::reminderCount() const
 
 void dream::refreshStatusBar()
 {
-    if (!m_option1->isChecked() && !m_option2->isChecked())
+    if (!m_callerDisplayOn->isChecked() && !m_callerDisplayOff->isChecked())
         return;
     statusBar()->showMessage(StatusText::compose(LocaleTexts::timeText(m_platform.clock.now().time()), reminderCount(),
-                                                 m_option1->isChecked()));
+                                                 m_callerDisplayOn->isChecked()));
 }
 
 void dream::scheduleStatusTick()
