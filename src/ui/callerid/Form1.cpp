@@ -8,9 +8,11 @@
 #include "core/platform/message_boxes.h"
 #include "core/platform/platform.h"
 #include "ui/callerid/Form3.h"
+#include "ui/common/bring_to_front.h"
 #include "ui/common/screen_centre.h"
 #include "ui/common/twips.h"
 #include "ui/common/window_building.h"
+#include "ui/common/window_flags.h"
 #include "ui/phonebook/putname.h"
 
 #include <QButtonGroup>
@@ -40,10 +42,8 @@ int checkValue(const QCheckBox *box)
 
 Form1::Form1(const ProgramDirectory &programDirectory, Platform &platform, Capi &capi, Browser &webBrowser1,
              Browser &webBrowser2, QWidget *parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      m_programDirectory(programDirectory), m_platform(platform), m_webBrowser1(webBrowser1),
-      m_webBrowser2(webBrowser2), m_poll(capi),
+    : QWidget(parent, WindowFlags::fixedCloseOnly(Qt::Dialog)), m_programDirectory(programDirectory),
+      m_platform(platform), m_webBrowser1(webBrowser1), m_webBrowser2(webBrowser2), m_poll(capi),
       m_handler(programDirectory, platform.clock, m_calls, webBrowser1, webBrowser2,
                 {[this] { return settingsSnapshot(); }, [this] { return m_popupflag; }, [this] { bringUp(); },
                  [this](const QString &text) { m_lastonbox->setText(text); },
@@ -339,9 +339,7 @@ void Form1::showPhoneBookEditor()
 {
     if (!m_putname)
         m_putname = new putname(m_programDirectory, m_platform.messageBoxes);
-    m_putname->show();
-    m_putname->raise();
-    m_putname->activateWindow();
+    showInFront(m_putname);
 }
 
 void Form1::onGridDoubleClicked(const QModelIndex &index)
@@ -353,10 +351,7 @@ void Form1::onGridDoubleClicked(const QModelIndex &index)
 
 void Form1::bringUp()
 {
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
+    restoreInFront(this);
 }
 
 void Form1::closeEvent(QCloseEvent *event)

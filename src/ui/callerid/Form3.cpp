@@ -1,7 +1,10 @@
 #include "ui/callerid/Form3.h"
 
+#include "ui/common/bring_to_front.h"
 #include "ui/common/screen_centre.h"
 #include "ui/common/twips.h"
+#include "ui/common/window_building.h"
+#include "ui/common/window_flags.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -10,8 +13,7 @@ using namespace Qt::StringLiterals;
 
 QPointer<Form3> Form3::s_loaded;
 
-Form3::Form3(const QString &popuptext)
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+Form3::Form3(const QString &popuptext) : QWidget(nullptr, WindowFlags::closeOnly(Qt::Tool))
 {
     setObjectName(u"Form3"_s);
     centreOnFirstShow(this);
@@ -19,8 +21,10 @@ Form3::Form3(const QString &popuptext)
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(Twips::size(8970, 975));
 
-    m_callText = new QLabel(labelText(popuptext), this);
-    m_callText->setObjectName(u"Label1"_s);
+    // The label fills the window inside its margin.
+    const int margin = Twips::toPixels(120);
+    m_callText = WindowBuilding::placed(new QLabel(labelText(popuptext), this), u"Label1"_s,
+                                        QRect(margin, margin, width() - 2 * margin, height() - margin));
     QFont font(u"Arial"_s);
     font.setPointSizeF(9.75);
     font.setBold(true);
@@ -29,11 +33,8 @@ Form3::Form3(const QString &popuptext)
     // it instead of running off its edge.
     m_callText->setWordWrap(true);
     m_callText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_callText->setGeometry(Twips::toPixels(120), Twips::toPixels(120), width() - 2 * Twips::toPixels(120),
-                            height() - Twips::toPixels(120));
 
-    auto *closeTimer = new QTimer(this);
-    closeTimer->setObjectName(u"Timer1"_s);
+    auto *closeTimer = WindowBuilding::named(new QTimer(this), u"Timer1"_s);
     closeTimer->setSingleShot(true);
     connect(closeTimer, &QTimer::timeout, this, &QWidget::close);
     closeTimer->start(10000);
@@ -57,8 +58,5 @@ Form3 *Form3::showCall(const QString &popuptext)
 
 void Form3::RaiseWindow()
 {
-    if (isMinimized())
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-    raise();
-    activateWindow();
+    restoreInFront(this);
 }

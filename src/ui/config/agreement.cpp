@@ -3,6 +3,8 @@
 #include "core/platform/notification_icon.h"
 #include "core/platform/program_exit.h"
 #include "ui/common/screen_centre.h"
+#include "ui/common/window_building.h"
+#include "ui/common/window_flags.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -14,28 +16,22 @@
 using namespace Qt::StringLiterals;
 
 agreement::agreement(Platform &platform, QWidget *configDialog, QWidget *parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      m_platform(platform), m_configDialog(configDialog)
+    : QWidget(parent, WindowFlags::fixedCloseOnly(Qt::Dialog)), m_platform(platform), m_configDialog(configDialog)
 {
     setObjectName(u"agreement"_s);
     centreOnFirstShow(this);
     setWindowTitle(u"HINWEIS"_s);
 
-    m_disclaimer = new QLabel(disclaimerText(), this);
-    m_disclaimer->setObjectName(u"Label1"_s);
+    m_disclaimer = WindowBuilding::named(new QLabel(disclaimerText(), this), u"Label1"_s);
     m_disclaimer->setTextFormat(Qt::PlainText);
     m_disclaimer->setWordWrap(true);
     m_disclaimer->setFixedWidth(440);
 
-    m_agreeCheck = new QCheckBox(u"Ich bin damit einverstanden"_s, this);
-    m_agreeCheck->setObjectName(u"Check1"_s);
+    m_agreeCheck = WindowBuilding::named(new QCheckBox(u"Ich bin damit einverstanden"_s, this), u"Check1"_s);
 
-    m_weiterButton = new QPushButton(u"Weiter"_s, this);
-    m_weiterButton->setObjectName(u"Command1"_s);
+    m_weiterButton = WindowBuilding::named(new QPushButton(u"Weiter"_s, this), u"Command1"_s);
     m_weiterButton->setEnabled(false);
-    m_beendenButton = new QPushButton(u"Beenden"_s, this);
-    m_beendenButton->setObjectName(u"Command2"_s);
+    m_beendenButton = WindowBuilding::named(new QPushButton(u"Beenden"_s, this), u"Command2"_s);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -2,6 +2,7 @@
 
 #include "core/files/file_names.h"
 #include "core/platform/message_boxes.h"
+#include "ui/common/window_building.h"
 #include "ui/config/agreement.h"
 
 #include <QCloseEvent>
@@ -72,8 +73,7 @@ void config::buildControls()
         ++row;
     };
     auto lineEdit = [this](const QString &name) {
-        auto *edit = new QLineEdit(this);
-        edit->setObjectName(name);
+        auto *edit = WindowBuilding::named(new QLineEdit(this), name);
         edit->setMinimumWidth(280);
         return edit;
     };
@@ -107,10 +107,8 @@ void config::buildControls()
            browseButton(u"Image5"_s, m_telnetClientPath,
                         {u"Bitte Pfad zum Telnet Client angeben"_s, executables, executablePatterns}));
 
-    m_callerDisplayAtStart = new QRadioButton(u"Ja"_s, this);
-    m_callerDisplayAtStart->setObjectName(u"Option1"_s);
-    m_noCallerDisplayAtStart = new QRadioButton(u"Nein"_s, this);
-    m_noCallerDisplayAtStart->setObjectName(u"Option2"_s);
+    m_callerDisplayAtStart = WindowBuilding::named(new QRadioButton(u"Ja"_s, this), u"Option1"_s);
+    m_noCallerDisplayAtStart = WindowBuilding::named(new QRadioButton(u"Nein"_s, this), u"Option2"_s);
     auto *options = new QWidget(this);
     auto *optionsLayout = new QHBoxLayout(options);
     optionsLayout->setContentsMargins(0, 0, 0, 0);
@@ -119,12 +117,10 @@ void config::buildControls()
     optionsLayout->addStretch();
     addRow(u"Anruferanzeige beim Start:"_s, options, nullptr);
 
-    m_callerDisplayButton = new QPushButton(u"Anruferanzeige konfigurieren"_s, this);
-    m_callerDisplayButton->setObjectName(u"Command3"_s);
-    m_saveButton = new QPushButton(u"Speichern"_s, this);
-    m_saveButton->setObjectName(u"Command1"_s);
-    m_cancelButton = new QPushButton(u"Abbrechen"_s, this);
-    m_cancelButton->setObjectName(u"Command2"_s);
+    m_callerDisplayButton =
+        WindowBuilding::named(new QPushButton(u"Anruferanzeige konfigurieren"_s, this), u"Command3"_s);
+    m_saveButton = WindowBuilding::named(new QPushButton(u"Speichern"_s, this), u"Command1"_s);
+    m_cancelButton = WindowBuilding::named(new QPushButton(u"Abbrechen"_s, this), u"Command2"_s);
 
     auto *commands = new QHBoxLayout;
     commands->addStretch();
@@ -148,8 +144,7 @@ void config::buildControls()
 
 QWidget *config::browseButton(const QString &name, QLineEdit *field, const FileOpenRequest &request)
 {
-    auto *button = new QToolButton(this);
-    button->setObjectName(name);
+    auto *button = WindowBuilding::named(new QToolButton(this), name);
     button->setAutoRaise(true);
     button->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     button->setCursor(Qt::PointingHandCursor);

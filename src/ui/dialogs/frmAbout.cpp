@@ -5,6 +5,8 @@
 #include "core/program/system_info_starter.h"
 #include "core/program/version.h"
 #include "ui/common/screen_centre.h"
+#include "ui/common/window_building.h"
+#include "ui/common/window_flags.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -22,8 +24,7 @@ namespace {
 
 QLabel *label(const QString &name, const QString &text, QWidget *parent)
 {
-    auto *result = new QLabel(text, parent);
-    result->setObjectName(name);
+    auto *result = WindowBuilding::named(new QLabel(text, parent), name);
     result->setTextFormat(Qt::PlainText);
     return result;
 }
@@ -41,9 +42,8 @@ QLabel *linkLabel(const QString &name, const QString &text, QWidget *parent)
 } // namespace
 
 frmAbout::frmAbout(Platform &platform, Browser &pane, std::function<void()> showMainWindow, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      m_platform(platform), m_pane(pane), m_showMainWindow(std::move(showMainWindow))
+    : QDialog(parent, WindowFlags::fixedCloseOnly(Qt::Dialog)), m_platform(platform), m_pane(pane),
+      m_showMainWindow(std::move(showMainWindow))
 {
     setObjectName(u"frmAbout"_s);
     centreOnFirstShow(this);
@@ -55,8 +55,7 @@ frmAbout::frmAbout(Platform &platform, Browser &pane, std::function<void()> show
 
 void frmAbout::buildControls()
 {
-    auto *picIcon = new QLabel(this);
-    picIcon->setObjectName(u"picIcon"_s);
+    auto *picIcon = WindowBuilding::named(new QLabel(this), u"picIcon"_s);
     const QIcon icon = QApplication::windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon)
                                                            : QApplication::windowIcon();
     picIcon->setPixmap(icon.pixmap(32, 32));
@@ -73,8 +72,7 @@ void frmAbout::buildControls()
     QLabel *contactLabel = label(u"Label2"_s, u"Kontakt: "_s, this);
     m_contactLink = linkLabel(u"Label3"_s, MakerInfo::contactAddress(), this);
 
-    auto *line1 = new QFrame(this);
-    line1->setObjectName(u"Line1"_s);
+    auto *line1 = WindowBuilding::named(new QFrame(this), u"Line1"_s);
     line1->setFrameShape(QFrame::HLine);
     line1->setFrameShadow(QFrame::Sunken);
 
@@ -84,11 +82,9 @@ void frmAbout::buildControls()
     QLabel *trademarkLabel =
         label(u"Label4"_s, u"Dreambox ist ein eingetragenes Warenzeichen der Dream Multimedia TV GmbH"_s, this);
 
-    m_okButton = new QPushButton(u"OK"_s, this);
-    m_okButton->setObjectName(u"cmdOK"_s);
+    m_okButton = WindowBuilding::named(new QPushButton(u"OK"_s, this), u"cmdOK"_s);
     m_okButton->setDefault(true);
-    m_sysInfoButton = new QPushButton(u"&Systeminfo..."_s, this);
-    m_sysInfoButton->setObjectName(u"cmdSysInfo"_s);
+    m_sysInfoButton = WindowBuilding::named(new QPushButton(u"&Systeminfo..."_s, this), u"cmdSysInfo"_s);
 
     auto *contact = new QHBoxLayout;
     contact->setSpacing(0);

@@ -2,6 +2,9 @@
 
 #include "core/box/box_request.h"
 #include "ui/common/screen_centre.h"
+#include "ui/common/twips.h"
+#include "ui/common/window_building.h"
+#include "ui/common/window_flags.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -9,30 +12,18 @@
 using namespace Qt::StringLiterals;
 
 sendmessage::sendmessage(Browser &pane, std::function<QString()> boxip, QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      m_pane(pane), m_boxip(std::move(boxip))
+    : QWidget(parent, WindowFlags::fixedCloseOnly(Qt::Tool)), m_pane(pane), m_boxip(std::move(boxip))
 {
     setObjectName(u"sendmessage"_s);
     centreOnFirstShow(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(u"Nachricht senden"_s);
-    setFixedSize(312, 206);
+    setFixedSize(Twips::size(4680, 3090));
 
-    m_textField = new QPlainTextEdit(this);
-    m_textField->setObjectName(u"Text1"_s);
-    m_textField->setGeometry(8, 8, 289, 161);
+    m_textField = WindowBuilding::placed(new QPlainTextEdit(this), u"Text1"_s, Twips::rect(120, 120, 4335, 2415));
     m_textField->setTabChangesFocus(true);
-
-    m_sendButton = new QPushButton(u"Senden"_s, this);
-    m_sendButton->setObjectName(u"Command1"_s);
-    m_sendButton->setGeometry(48, 176, 97, 25);
-    m_sendButton->setAutoDefault(false);
-
-    m_cancelButton = new QPushButton(u"Abbrechen"_s, this);
-    m_cancelButton->setObjectName(u"Command2"_s);
-    m_cancelButton->setGeometry(160, 176, 97, 25);
-    m_cancelButton->setAutoDefault(false);
+    m_sendButton = WindowBuilding::button(this, u"Command1"_s, u"Senden"_s, Twips::rect(720, 2640, 1455, 375));
+    m_cancelButton = WindowBuilding::button(this, u"Command2"_s, u"Abbrechen"_s, Twips::rect(2400, 2640, 1455, 375));
 
     setTabOrder(m_textField, m_sendButton);
     setTabOrder(m_sendButton, m_cancelButton);

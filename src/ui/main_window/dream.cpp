@@ -16,9 +16,11 @@
 #include "core/program/startup.h"
 #include "core/program/status_text.h"
 #include "core/reminders/reminders.h"
+#include "ui/common/bring_to_front.h"
 #include "ui/common/screen_centre.h"
 #include "ui/common/twips.h"
 #include "ui/common/window_building.h"
+#include "ui/common/window_flags.h"
 #include "ui/config/config.h"
 #include "ui/dialogs/frmAbout.h"
 #include "ui/dialogs/sendmessage.h"
@@ -56,13 +58,11 @@ dream::dream(const ProgramDirectory &programDirectory, Platform &platform, Brows
     centreOnFirstShow(this);
     setWindowTitle(u"Fernpult"_s);
     setWindowIcon(Artwork::programIcon());
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(WindowFlags::mainWindow());
     buildWindow();
     buildMenus();
 
-    m_statusTimer = new QTimer(this);
-    m_statusTimer->setObjectName(u"Timer4"_s);
+    m_statusTimer = WindowBuilding::named(new QTimer(this), u"Timer4"_s);
     m_statusTimer->setSingleShot(true);
     connect(m_statusTimer, &QTimer::timeout, this, [this] {
         refreshStatusBar();
@@ -70,8 +70,7 @@ dream::dream(const ProgramDirectory &programDirectory, Platform &platform, Brows
     });
     scheduleStatusTick();
 
-    m_exitTimer = new QTimer(this);
-    m_exitTimer->setObjectName(u"Timer5"_s);
+    m_exitTimer = WindowBuilding::named(new QTimer(this), u"Timer5"_s);
     m_exitTimer->setInterval(1000);
     connect(m_exitTimer, &QTimer::timeout, this, &dream::onExitTick);
 
@@ -93,8 +92,7 @@ dream::~dream()
 
 void dream::buildWindow()
 {
-    auto *central = new QWidget(this);
-    central->setObjectName(u"centralWidget"_s);
+    auto *central = WindowBuilding::named(new QWidget(this), u"centralWidget"_s);
     setCentralWidget(central);
 
     auto *column = WindowBuilding::frame(central, "leftColumn", {}, Twips::rect(120, 0, 2535, 9255));
@@ -147,15 +145,11 @@ void dream::buildWindow()
         const Page page = b.page;
         connect(button, &QPushButton::clicked, this, [this, page] { navigate(BoxRequest::address(page, boxip())); });
     }
-    auto *callerDisplayLabel = new QLabel(u"Anruferanzeige"_s, infos);
-    callerDisplayLabel->setObjectName(u"Label1"_s);
-    callerDisplayLabel->setGeometry(Twips::rect(120, 1440, 1095, 255));
-    m_callerDisplayOn = new QRadioButton(u"EIN"_s, infos);
-    m_callerDisplayOn->setObjectName(u"Option1"_s);
-    m_callerDisplayOn->setGeometry(Twips::rect(120, 1680, 615, 195));
-    m_callerDisplayOff = new QRadioButton(u"AUS"_s, infos);
-    m_callerDisplayOff->setObjectName(u"Option2"_s);
-    m_callerDisplayOff->setGeometry(Twips::rect(840, 1680, 735, 195));
+    WindowBuilding::placed(new QLabel(u"Anruferanzeige"_s, infos), u"Label1"_s, Twips::rect(120, 1440, 1095, 255));
+    m_callerDisplayOn =
+        WindowBuilding::placed(new QRadioButton(u"EIN"_s, infos), u"Option1"_s, Twips::rect(120, 1680, 615, 195));
+    m_callerDisplayOff =
+        WindowBuilding::placed(new QRadioButton(u"AUS"_s, infos), u"Option2"_s, Twips::rect(840, 1680, 735, 195));
     connect(m_callerDisplayOn, &QRadioButton::toggled, this, &dream::onCallerDisplayOptionToggled);
     auto *status = WindowBuilding::button(infos, "Command20", u"Status"_s, Twips::rect(1560, 1560, 615, 375));
     connect(status, &QPushButton::clicked, this, &dream::showCallerDisplay);
@@ -191,9 +185,8 @@ void dream::buildWindow()
     const QString bannerLinks[] = {MakerInfo::fanSite(), MakerInfo::makerBoardGerman(),
                                    MakerInfo::makerBoardInternational(), MakerInfo::satelliteSite()};
     for (int i = 0; i < 4; ++i) {
-        auto *picture = new ClickablePicture(column);
-        picture->setObjectName(u"Image"_s + QString::number(i + 1));
-        picture->setGeometry(Twips::rect(120, 6240 + 720 * i, 2250, 645));
+        auto *picture = WindowBuilding::placed(new ClickablePicture(column), u"Image"_s + QString::number(i + 1),
+                                               Twips::rect(120, 6240 + 720 * i, 2250, 645));
         picture->setPixmap(Artwork::banner(i + 1));
         picture->setToolTip(bannerLinks[i]);
         const QString link = bannerLinks[i];
@@ -202,8 +195,7 @@ void dream::buildWindow()
 
     QWidget *paneWidget = m_pane.widget();
     paneWidget->setParent(central);
-    paneWidget->setObjectName(u"brwWebBrowser"_s);
-    paneWidget->setGeometry(Twips::rect(2760, 120, 12225, 9240));
+    WindowBuilding::placed(paneWidget, u"brwWebBrowser"_s, Twips::rect(2760, 120, 12225, 9240));
 
     statusBar()->setObjectName(u"StatusBar1"_s);
     statusBar()->setSizeGripEnabled(false);
@@ -385,9 +377,7 @@ void dream::openConfiguration()
     if (!m_config)
         m_config =
             new config(m_programDirectory, m_platform, {[this] { onConfigSaved(); }, [this] { showCallerDisplay(); }});
-    m_config->show();
-    m_config->raise();
-    m_config->activateWindow();
+    showInFront(m_config);
 }
 
 void dream::onConfigSaved()
@@ -446,10 +436,7 @@ void dream::onTrayMessage(TrayMessage message, const QPoint &position)
     m_tray_busy = true;
     if (message == TrayMessage::LeftButtonUp) {
         if (isHidden()) {
-            setWindowState(windowState() & ~Qt::WindowMinimized);
-            show();
-            raise();
-            activateWindow();
+            restoreInFront(this);
         } else {
             HideToTray();
         }
@@ -502,25 +489,19 @@ void dream::openSendMessage()
 {
     if (!m_sendmessage)
         m_sendmessage = new sendmessage(m_pane, [this] { return boxip(); });
-    m_sendmessage->show();
-    m_sendmessage->raise();
-    m_sendmessage->activateWindow();
+    showInFront(m_sendmessage);
 }
 
 void dream::openAbout()
 {
     if (!m_about)
         m_about = new frmAbout(m_platform, m_pane, [this] { showFromAboutBox(); });
-    m_about->show();
-    m_about->raise();
+    showInFront(m_about);
 }
 
 void dream::showFromAboutBox()
 {
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
+    restoreInFront(this);
 }
 
 int dream::reminderCount() const

@@ -6,6 +6,7 @@
 #include "ui/common/screen_centre.h"
 #include "ui/common/twips.h"
 #include "ui/common/window_building.h"
+#include "ui/common/window_flags.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -25,9 +26,8 @@ MessageRequest question(const QString &text)
 } // namespace
 
 putname::putname(const ProgramDirectory &programDirectory, MessageBoxes &messageBoxes, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      m_programDirectory(programDirectory), m_messageBoxes(messageBoxes)
+    : QWidget(parent, WindowFlags::fixedCloseOnly(Qt::Window)), m_programDirectory(programDirectory),
+      m_messageBoxes(messageBoxes)
 {
     setObjectName(u"putname"_s);
     centreOnFirstShow(this);
@@ -36,19 +36,11 @@ putname::putname(const ProgramDirectory &programDirectory, MessageBoxes &message
     // The window measures 8985 x 6915 twips with its single border and title bar.
     setFixedSize(Twips::size(8895, 6510));
 
-    m_numberLabel = new QLabel(u"Telefonnummer:"_s, this);
-    m_numberLabel->setObjectName(u"Label2"_s);
-    m_numberLabel->setGeometry(Twips::rect(120, 165, 1335, 255));
-    m_numberField = new QLineEdit(this);
-    m_numberField->setObjectName(u"Text2"_s);
-    m_numberField->setGeometry(Twips::rect(1500, 120, 2760, 315));
-
-    m_nameLabel = new QLabel(u"Name:"_s, this);
-    m_nameLabel->setObjectName(u"Label3"_s);
-    m_nameLabel->setGeometry(Twips::rect(120, 600, 1335, 255));
-    m_nameField = new QLineEdit(this);
-    m_nameField->setObjectName(u"Text3"_s);
-    m_nameField->setGeometry(Twips::rect(1500, 555, 2760, 315));
+    m_numberLabel =
+        WindowBuilding::placed(new QLabel(u"Telefonnummer:"_s, this), u"Label2"_s, Twips::rect(120, 165, 1335, 255));
+    m_numberField = WindowBuilding::placed(new QLineEdit(this), u"Text2"_s, Twips::rect(1500, 120, 2760, 315));
+    m_nameLabel = WindowBuilding::placed(new QLabel(u"Name:"_s, this), u"Label3"_s, Twips::rect(120, 600, 1335, 255));
+    m_nameField = WindowBuilding::placed(new QLineEdit(this), u"Text3"_s, Twips::rect(1500, 555, 2760, 315));
 
     m_saveButton =
         WindowBuilding::button(this, u"Command1"_s, u"Änderungen speichern"_s, Twips::rect(120, 1080, 3015, 375));
@@ -56,9 +48,7 @@ putname::putname(const ProgramDirectory &programDirectory, MessageBoxes &message
     m_cancelButton = WindowBuilding::button(this, u"Command2"_s, u"Abbrechen"_s, Twips::rect(120, 1560, 3015, 375));
     m_addButton = WindowBuilding::button(this, u"Command4"_s, u">>"_s, Twips::rect(3240, 1560, 1020, 375));
 
-    m_entryList = new QListWidget(this);
-    m_entryList->setObjectName(u"List1"_s);
-    m_entryList->setGeometry(Twips::rect(4440, 120, 4335, 6270));
+    m_entryList = WindowBuilding::placed(new QListWidget(this), u"List1"_s, Twips::rect(4440, 120, 4335, 6270));
     m_entryList->setSortingEnabled(false);
     m_entryList->setSelectionMode(QAbstractItemView::SingleSelection);
     const std::optional<QStringList> entries = PhoneBookFile::LoadPhoneBook(phoneBookPath());

@@ -9,9 +9,11 @@
 #include "core/reminders/reminder_line.h"
 #include "core/reminders/reminder_scheduler.h"
 #include "core/reminders/reminder_status.h"
+#include "ui/common/bring_to_front.h"
 #include "ui/common/screen_centre.h"
 #include "ui/common/twips.h"
 #include "ui/common/window_building.h"
+#include "ui/common/window_flags.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -40,20 +42,17 @@ QComboBox *picker(QWidget *parent, const QString &name, const QStringList &entri
 
 erinnerung::erinnerung(Platform &platform, Browser &pane, std::function<QString()> boxip,
                        std::function<void()> countChanged, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      m_platform(platform), m_pane(pane), m_boxip(std::move(boxip)), m_countChanged(std::move(countChanged))
+    : QWidget(parent, WindowFlags::fixedCloseOnly(Qt::Window)), m_platform(platform), m_pane(pane),
+      m_boxip(std::move(boxip)), m_countChanged(std::move(countChanged))
 {
     buildWindow();
 
     m_scheduler = new ReminderScheduler(m_platform.clock, this);
 
-    m_progressTimer = new QTimer(this);
-    m_progressTimer->setObjectName(u"Timer3"_s);
+    m_progressTimer = WindowBuilding::named(new QTimer(this), u"Timer3"_s);
     m_progressTimer->setInterval(10);
 
-    m_returnTimer = new QTimer(this);
-    m_returnTimer->setObjectName(u"Timer6"_s);
+    m_returnTimer = WindowBuilding::named(new QTimer(this), u"Timer6"_s);
     m_returnTimer->setInterval(300);
 
     connect(m_atClockTime, &QRadioButton::toggled, this, &erinnerung::optionChosen);
@@ -133,9 +132,7 @@ int erinnerung::count() const
 
 void erinnerung::showWindow()
 {
-    show();
-    raise();
-    activateWindow();
+    showInFront(this);
 }
 
 void erinnerung::showEvent(QShowEvent *event)
