@@ -65,9 +65,8 @@ CallerSettings settings()
     s.msgstyle = QStringLiteral("1");
     s.showunknown = s.showdate = s.showtime = s.showmsg2box = 1;
     for (int k = 0; k < 10; ++k) {
-        s.m[k] = QString::number(4710 + k);
-        s.n[k] = QStringLiteral("Leitung %1").arg(k);
-        s.tobox[k] = {1, 1};
+        s.msnRows[k] = {
+            .msn = QString::number(4710 + k), .label = QStringLiteral("Leitung %1").arg(k), .toBox1 = 1, .toBox2 = 1};
     }
     return s;
 }

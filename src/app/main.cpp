@@ -1,6 +1,7 @@
 #include "adapters/qt_message_boxes.h"
 #include "app/program_parts.h"
 #include "core/program/startup.h"
+#include "core/program/version.h"
 #include "ui/common/qt_translations.h"
 
 #include <QApplication>
@@ -34,7 +35,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Fernpult"_s);
-    QApplication::setApplicationVersion(u"1.7.0"_s);
+    QApplication::setApplicationVersion(Version::text());
     QApplication::setQuitOnLastWindowClosed(false);
     installGermanQtTranslations(app);
 

@@ -178,7 +178,8 @@ private slots:
         QTest::newRow("menu ftp") << QByteArray("mnu_ftp") << "ftp://192.168.0.10";
         QTest::newRow("TELNET without client") << QByteArray("Command8") << "telnet://192.168.0.10";
         QTest::newRow("menu telnet") << QByteArray("mnu_telnet") << "telnet://192.168.0.10";
-        QTest::newRow("update page") << QByteArray("mnu_newversion") << MakerInfo::updatePage();
+        QTest::newRow("update page") << QByteArray("mnu_newversion")
+                                     << "http://www.fernpult.de/update.php?version=1.7.0.0";
         QTest::newRow("contact") << QByteArray("mnu_kontakt") << "mailto:" + MakerInfo::contactAddress();
     }
     void boxButtonsSendTheirRequests()

@@ -2,73 +2,73 @@
 
 #include <QTest>
 
-using Form = BoxRequest::Form;
-Q_DECLARE_METATYPE(BoxRequest::Form)
+using Page = BoxRequest::Page;
+Q_DECLARE_METATYPE(BoxRequest::Page)
 
 class TestBoxRequest : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void buildsEveryForm_data()
+    void buildsEveryPage_data()
     {
-        QTest::addColumn<Form>("form");
+        QTest::addColumn<Page>("page");
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("address");
 
         const QString box = QStringLiteral("192.168.0.10");
-        QTest::newRow("start page") << Form::StartPage << box << ""
+        QTest::newRow("start page") << Page::StartPage << box << ""
                                     << "http://192.168.0.10";
-        QTest::newRow("starting address") << Form::StartingAddress << box << ""
+        QTest::newRow("starting address") << Page::StartingAddress << box << ""
                                           << "http:\\\\192.168.0.10";
-        QTest::newRow("message") << Form::Message << box << "Hallo"
+        QTest::newRow("message") << Page::Message << box << "Hallo"
                                  << "http://192.168.0.10/cgi-bin/message?Hallo";
-        QTest::newRow("screenshot") << Form::Screenshot << box << ""
+        QTest::newRow("screenshot") << Page::Screenshot << box << ""
                                     << "http://192.168.0.10/cgi-bin/screenshot";
-        QTest::newRow("epg") << Form::CurrentEpg << box << ""
+        QTest::newRow("epg") << Page::CurrentEpg << box << ""
                              << "http://192.168.0.10/cgi-bin/getcurrentepg";
-        QTest::newRow("streaminfo") << Form::StreamInfo << box << ""
+        QTest::newRow("streaminfo") << Page::StreamInfo << box << ""
                                     << "http://192.168.0.10/cgi-bin/streaminfo";
-        QTest::newRow("pmt") << Form::Pmt << box << ""
+        QTest::newRow("pmt") << Page::Pmt << box << ""
                              << "http://192.168.0.10/cgi-bin/getPMT?";
-        QTest::newRow("reload") << Form::ReloadSettings << box << ""
+        QTest::newRow("reload") << Page::ReloadSettings << box << ""
                                 << "http://192.168.0.10/cgi-bin/reloadSettings";
-        QTest::newRow("ftp") << Form::Ftp << box << ""
+        QTest::newRow("ftp") << Page::Ftp << box << ""
                              << "ftp://192.168.0.10";
-        QTest::newRow("telnet") << Form::Telnet << box << ""
+        QTest::newRow("telnet") << Page::Telnet << box << ""
                                 << "telnet://192.168.0.10";
-        QTest::newRow("logo") << Form::Box1Logo << box << ""
+        QTest::newRow("logo") << Page::Box1Logo << box << ""
                               << "http://192.168.0.10/logo.gif";
-        QTest::newRow("version") << Form::Box2Version << box << ""
+        QTest::newRow("version") << Page::Box2Version << box << ""
                                  << "http://192.168.0.10/cgi-bin/info?version";
-        QTest::newRow("doubled question mark") << Form::CallDoubledQuestion << box << "Anruf"
+        QTest::newRow("doubled question mark") << Page::CallDoubledQuestion << box << "Anruf"
                                                << "http://192.168.0.10/cgi-bin/message??Anruf";
 
-        QTest::newRow("empty box: three slashes") << Form::Message << ""
+        QTest::newRow("empty box: three slashes") << Page::Message << ""
                                                   << "x"
                                                   << "http:///cgi-bin/message?x";
-        QTest::newRow("slash-ended box: doubled slash") << Form::Screenshot << "box/"
+        QTest::newRow("slash-ended box: doubled slash") << Page::Screenshot << "box/"
                                                         << ""
                                                         << "http://box//cgi-bin/screenshot";
-        QTest::newRow("box with port") << Form::StartPage << "127.0.0.1:8080"
+        QTest::newRow("box with port") << Page::StartPage << "127.0.0.1:8080"
                                        << ""
                                        << "http://127.0.0.1:8080";
-        QTest::newRow("box with blanks kept") << Form::StartPage << " box "
+        QTest::newRow("box with blanks kept") << Page::StartPage << " box "
                                               << ""
                                               << "http:// box ";
-        QTest::newRow("text unchanged") << Form::Message << box << "Hallo Welt\r\n%0Aü"
+        QTest::newRow("text unchanged") << Page::Message << box << "Hallo Welt\r\n%0Aü"
                                         << "http://192.168.0.10/cgi-bin/message?Hallo Welt\r\n%0Aü";
-        QTest::newRow("empty message") << Form::Message << box << ""
+        QTest::newRow("empty message") << Page::Message << box << ""
                                        << "http://192.168.0.10/cgi-bin/message?";
     }
-    void buildsEveryForm()
+    void buildsEveryPage()
     {
-        QFETCH(Form, form);
+        QFETCH(Page, page);
         QFETCH(QString, box);
         QFETCH(QString, text);
         QFETCH(QString, address);
-        QCOMPARE(BoxRequest::address(form, box, text), address);
+        QCOMPARE(BoxRequest::address(page, box, text), address);
     }
 
     void choosesTheKind_data()

@@ -257,10 +257,10 @@ private slots:
         QFETCH(QString, text);
         CallerSettings settings;
         for (int k = 0; k < 10; ++k)
-            settings.m[k] = settings.n[k] = QString::number(100 + k);
+            settings.msnRows[k].msn = settings.msnRows[k].label = QString::number(100 + k);
         for (qsizetype k = 0; k < msns.size(); ++k) {
-            settings.m[k] = msns[k];
-            settings.n[k] = labels[k];
+            settings.msnRows[k].msn = msns[k];
+            settings.msnRows[k].label = labels[k];
         }
         QCOMPARE(::msnText(calledmsn, settings), text);
     }

@@ -14,8 +14,9 @@ CallerSettings settingsWithRows()
     settings.dboxip2 = A2;
     settings.msgstyle = "1";
     for (int k = 0; k < 10; ++k) {
-        settings.m[k] = QString::number(100 + k);
-        settings.tobox[k] = {1, 1};
+        settings.msnRows[k].msn = QString::number(100 + k);
+        settings.msnRows[k].toBox1 = 1;
+        settings.msnRows[k].toBox2 = 1;
     }
     return settings;
 }
@@ -92,7 +93,7 @@ private slots:
         QFETCH(bool, passes);
         CallerSettings settings;
         for (int k = 0; k < 10; ++k)
-            settings.m[k] = msns[k];
+            settings.msnRows[k].msn = msns[k];
         QCOMPARE(passesMsnFilter(calledmsn, settings), passes);
     }
 
@@ -208,7 +209,7 @@ private slots:
         CallerSettings settings = settingsWithRows();
         settings.msgstyle = msgstyle;
         settings.messageSelected = messageSelected;
-        settings.m[row - 1] = "4711";
+        settings.msnRows[row - 1].msn = "4711";
         const QList<BoxNotification> expected{{1, box1}, {2, box2}};
         QCOMPARE(notificationRequests("4711", "Eingehender Anruf von 0891234 an 4711", settings), expected);
     }
@@ -241,8 +242,10 @@ private slots:
         QFETCH(QList<BoxNotification>, requests);
         CallerSettings settings = settingsWithRows();
         for (qsizetype i = 0; i < rows.size(); ++i) {
-            settings.m[rows[i] - 1] = "4711";
-            settings.tobox[rows[i] - 1] = {ticks[i][0], ticks[i][1]};
+            CallerSettings::MsnRow &row = settings.msnRows[rows[i] - 1];
+            row.msn = "4711";
+            row.toBox1 = ticks[i][0];
+            row.toBox2 = ticks[i][1];
         }
         QCOMPARE(notificationRequests("4711", "T", settings), requests);
     }
@@ -250,10 +253,12 @@ private slots:
     void requestForACallWithoutCalledNumber()
     {
         CallerSettings settings = settingsWithRows();
-        settings.m[2].clear();
-        settings.tobox[2] = {1, 0};
+        settings.msnRows[2].msn.clear();
+        settings.msnRows[2].toBox1 = 1;
+        settings.msnRows[2].toBox2 = 0;
         QCOMPARE(notificationRequests("", "T", settings), QList<BoxNotification>({{1, plain(A1, "T")}}));
-        settings.tobox[2] = {0, 0};
+        settings.msnRows[2].toBox1 = 0;
+        settings.msnRows[2].toBox2 = 0;
         QCOMPARE(notificationRequests("", "T", settings), QList<BoxNotification>());
     }
 
@@ -262,8 +267,9 @@ private slots:
         CallerSettings settings = settingsWithRows();
         settings.msgstyle = "1";
         settings.messageSelected = true;
-        settings.m[6] = "4711";
-        settings.tobox[6] = {1, 0};
+        settings.msnRows[6].msn = "4711";
+        settings.msnRows[6].toBox1 = 1;
+        settings.msnRows[6].toBox2 = 0;
         const QString text = "Eingehender Anruf aus: Münchenvon A&B #1 (089) an 4711 am 01.02.2024%0A?";
         QCOMPARE(notificationRequests("4711", text, settings),
                  QList<BoxNotification>({{1, "http://10.0.0.1/cgi-bin/message?message?nmsg=?" + text}}));

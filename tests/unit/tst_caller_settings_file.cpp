@@ -86,13 +86,13 @@ private slots:
         QCOMPARE(s.showunknown, 1);
         QCOMPARE(s.showdate, 1);
         QCOMPARE(s.showtime, 1);
-        QCOMPARE(s.m[0], "12345");
-        QCOMPARE(s.n[0], "Büro Nord");
-        QCOMPARE(s.m[9], "999");
-        QCOMPARE(s.n[9], "");
+        QCOMPARE(s.msnRows[0].msn, "12345");
+        QCOMPARE(s.msnRows[0].label, "Büro Nord");
+        QCOMPARE(s.msnRows[9].msn, "999");
+        QCOMPARE(s.msnRows[9].label, "");
         for (int k = 0; k < 10; ++k) {
-            QCOMPARE(s.tobox[k][0], 1);
-            QCOMPARE(s.tobox[k][1], 0);
+            QCOMPARE(s.msnRows[k].toBox1, 1);
+            QCOMPARE(s.msnRows[k].toBox2, 0);
         }
     }
 
@@ -201,9 +201,9 @@ private slots:
 
         for (int value : {s.prgpop, s.showmsg2box, s.showunknown, s.showdate, s.showtime})
             QCOMPARE(value, fromFirstCharacter);
-        for (const auto &row : s.tobox) {
-            QCOMPARE(row[0], fromWholeLine);
-            QCOMPARE(row[1], fromWholeLine);
+        for (const auto &row : s.msnRows) {
+            QCOMPARE(row.toBox1, fromWholeLine);
+            QCOMPARE(row.toBox2, fromWholeLine);
         }
     }
 
@@ -229,7 +229,7 @@ private slots:
             const CallerSettings s = CallerSettingsFile::ReadCallerSettings(m_path, "b").value();
             for (int k = 0; k < 10; ++k) {
                 for (int i = 0; i < 2; ++i)
-                    QCOMPARE(s.tobox[k][i], 21 + 2 * k + i == number ? 1 : 0);
+                    QCOMPARE(s.msnRows[k].toBox(i + 1), 21 + 2 * k + i == number ? 1 : 0);
             }
         }
     }
@@ -271,9 +271,9 @@ private slots:
         QFETCH(QString, label);
         for (int k = 1; k <= 10; ++k) {
             const CallerSettings s = readWithLine(10 + k, line);
-            QCOMPARE(s.m[k - 1], msn);
-            QCOMPARE(s.n[k - 1], label);
-            QCOMPARE(s.m[k % 10], "");
+            QCOMPARE(s.msnRows[k - 1].msn, msn);
+            QCOMPARE(s.msnRows[k - 1].label, label);
+            QCOMPARE(s.msnRows[k % 10].msn, "");
         }
     }
 
@@ -308,10 +308,10 @@ private slots:
         QCOMPARE(read->prgpop, expect(6, 1, 0));
         QCOMPARE(read->showtime, expect(10, 1, 0));
         for (int k = 0; k < 10; ++k) {
-            QCOMPARE(read->m[k], expect(11 + k, QString::number(k), QString()));
-            QCOMPARE(read->n[k], expect(11 + k, QString("L"), QString()));
-            QCOMPARE(read->tobox[k][0], expect(21 + 2 * k, 1, 0));
-            QCOMPARE(read->tobox[k][1], expect(22 + 2 * k, 1, 0));
+            QCOMPARE(read->msnRows[k].msn, expect(11 + k, QString::number(k), QString()));
+            QCOMPARE(read->msnRows[k].label, expect(11 + k, QString("L"), QString()));
+            QCOMPARE(read->msnRows[k].toBox1, expect(21 + 2 * k, 1, 0));
+            QCOMPARE(read->msnRows[k].toBox2, expect(22 + 2 * k, 1, 0));
         }
     }
 
@@ -336,11 +336,13 @@ private slots:
         s.messageSelected = true;
         s.prgpop = 1;
         s.showdate = 1;
-        s.m[0] = "4711";
-        s.n[0] = "Büro";
-        s.m[9] = "0815";
-        s.tobox[0] = {1, 1};
-        s.tobox[9] = {0, 1};
+        s.msnRows[0].msn = "4711";
+        s.msnRows[0].label = "Büro";
+        s.msnRows[9].msn = "0815";
+        s.msnRows[0].toBox1 = 1;
+        s.msnRows[0].toBox2 = 1;
+        s.msnRows[9].toBox1 = 0;
+        s.msnRows[9].toBox2 = 1;
         QVERIFY(CallerSettingsFile::WriteCallerSettings(m_path, s));
         QCOMPARE(readRaw(m_path), QByteArray("10.0.0.1\r\n\r\n0\r\no\r\nm\r\n1\r\n0\r\n0\r\n1\r\n0\r\n"
                                              "4711 B\xFCro\r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n0815 \r\n"
@@ -404,7 +406,7 @@ private slots:
         const QByteArray old = joined(sampleLines());
         QVERIFY(writeRaw(m_path, old));
         CallerSettings s = CallerSettingsFile::ReadCallerSettings(m_path, "box1").value();
-        s.m[0] = "12345";
+        s.msnRows[0].msn = "12345";
         bool written = true;
         {
             const FileSizeLimit limit(16);

@@ -1,4 +1,5 @@
 #include "core/callerid/origin_lookup.h"
+#include "core/files/file_exists.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,35 +8,35 @@ namespace {
 const QString MessagePath = u"/cgi-bin/message?"_s;
 }
 
-QString address(Form form, const QString &boxAddress, const QString &text)
+QString address(Page page, const QString &boxAddress, const QString &text)
 {
     const QString http = u"http://"_s + boxAddress;
-    switch (form) {
-    case Form::StartPage:
+    switch (page) {
+    case Page::StartPage:
         return http;
-    case Form::StartingAddress:
+    case Page::StartingAddress:
         return u"http:\\\\"_s + boxAddress;
-    case Form::Message:
+    case Page::Message:
         return http + MessagePath + text;
-    case Form::Screenshot:
+    case Page::Screenshot:
         return http + u"/cgi-bin/screenshot"_s;
-    case Form::CurrentEpg:
+    case Page::CurrentEpg:
         return http + u"/cgi-bin/getcurrentepg"_s;
-    case Form::StreamInfo:
+    case Page::StreamInfo:
         return http + u"/cgi-bin/streaminfo"_s;
-    case Form::Pmt:
+    case Page::Pmt:
         return http + u"/cgi-bin/getPMT?"_s;
-    case Form::ReloadSettings:
+    case Page::ReloadSettings:
         return http + u"/cgi-bin/reloadSettings"_s;
-    case Form::Ftp:
+    case Page::Ftp:
         return u"ftp://"_s + boxAddress;
-    case Form::Telnet:
+    case Page::Telnet:
         return u"telnet://"_s + boxAddress;
-    case Form::Box1Logo:
+    case Page::Box1Logo:
         return http + u"/logo.gif"_s;
-    case Form::Box2Version:
+    case Page::Box2Version:
         return http + u"/cgi-bin/info?version"_s;
-    case Form::CallDoubledQuestion:
+    case Page::CallDoubledQuestion:
         return http + MessagePath + u'?' + text;
     }
     return http;

@@ -7,7 +7,8 @@
 // the browser component decides how to carry what it is given.
 namespace BoxRequest {
 
-enum class Form {
+// Which page of the box, or which of its commands, an address asks for.
+enum class Page {
     StartPage,           // http://A
     StartingAddress,     // http:\\A, the pane's address at start-up
     Message,             // http://A/cgi-bin/message?T
@@ -23,7 +24,7 @@ enum class Form {
     CallDoubledQuestion, // http://A/cgi-bin/message??T
 };
 
-QString address(Form form, const QString &boxAddress, const QString &text = {});
+QString address(Page page, const QString &boxAddress, const QString &text = {});
 
 // The kind of a call notification, from the message style (one character)
 // and whether the caller display's option "Popup" is selected.

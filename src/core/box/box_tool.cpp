@@ -11,14 +11,14 @@ namespace BoxTool {
 BoxToolAction ftp(const QString &ftp_path, const QString &boxip)
 {
     if (ftp_path == ConfigFile::NotGiven)
-        return {Kind::Navigate, BoxRequest::address(BoxRequest::Form::Ftp, boxip), {}, ShowHint::Hidden, {}};
+        return {Kind::Navigate, BoxRequest::address(BoxRequest::Page::Ftp, boxip), {}, ShowHint::Hidden, {}};
     return {Kind::Start, {}, ftp_path, ShowHint::NormalWithFocus, {}};
 }
 
 BoxToolAction telnet(const QString &telnet_path, const QString &boxip)
 {
     if (telnet_path == ConfigFile::NotGiven)
-        return {Kind::Navigate, BoxRequest::address(BoxRequest::Form::Telnet, boxip), {}, ShowHint::Hidden, {}};
+        return {Kind::Navigate, BoxRequest::address(BoxRequest::Page::Telnet, boxip), {}, ShowHint::Hidden, {}};
     // Only the Windows Telnet client is known to take the host as its argument.
     const QString commandLine =
         telnet_path.endsWith(u"telnet.exe"_s, Qt::CaseSensitive) ? telnet_path + u' ' + boxip : telnet_path;

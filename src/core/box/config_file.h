@@ -21,7 +21,6 @@ struct ConfigValues
 
 namespace ConfigFile {
 
-inline constexpr QStringView FileName = u"config.ini";
 inline constexpr QStringView NotGiven = u"no";
 
 // Each value is its line without the first and the last character; a line

@@ -92,9 +92,9 @@ ConnectIndication decodeConnectInd(const QByteArray &body)
 QString msnText(const QString &calledmsn, const CallerSettings &settings)
 {
     QString text = calledmsn;
-    for (int k = 0; k < 10; ++k) {
-        if (!settings.n[k].isEmpty() && settings.m[k] == calledmsn)
-            text = calledmsn + u" ("_s + settings.n[k] + u')';
+    for (const CallerSettings::MsnRow &row : settings.msnRows) {
+        if (!row.label.isEmpty() && row.msn == calledmsn)
+            text = calledmsn + u" ("_s + row.label + u')';
     }
     return text;
 }

@@ -5,30 +5,24 @@
 #include "core/callerid/call_text.h"
 #include "core/callerid/diagnostic_files.h"
 #include "core/callerid/origin_lookup.h"
+#include "core/files/file_names.h"
 #include "core/platform/browser.h"
 #include "core/platform/clock.h"
 #include "core/program/locale_texts.h"
 
 using namespace Qt::StringLiterals;
 
-namespace {
-const QString Debug = u"debug.txt"_s;
-const QString Debug2 = u"debug2.txt"_s;
-const QString PhoneBook = u"rufmon-nrl.txt"_s;
-const QString CallLog = u"rufmon.log"_s;
-} // namespace
-
 CallHandler::CallHandler(const ProgramDirectory &programDirectory, Clock &clock, CallListModel &calls, Browser &box1,
                          Browser &box2, Window window)
-    : m_programDirectory(programDirectory), m_phoneBook(m_programDirectory.file(PhoneBook)), m_clock(clock),
+    : m_programDirectory(programDirectory), m_phoneBook(m_programDirectory.file(FileNames::PhoneBook)), m_clock(clock),
       m_calls(calls), m_box1(box1), m_box2(box2), m_window(std::move(window))
 {}
 
 void CallHandler::incomingCall(const CapiHeader &, const QByteArray &body)
 {
     const ConnectIndication call = decodeConnectInd(body);
-    const QString debug2 = m_programDirectory.file(Debug2);
-    DiagnosticFiles::RewriteDebug(m_programDirectory.file(Debug), call.numberArea);
+    const QString debug2 = m_programDirectory.file(FileNames::Debug2);
+    DiagnosticFiles::RewriteDebug(m_programDirectory.file(FileNames::Debug), call.numberArea);
     DiagnosticFiles::RewriteDebug2(debug2, call.callernr, call.calledmsn, call.L1, call.L2);
 
     if (m_window.popupflag() == 1)
@@ -77,7 +71,8 @@ void CallHandler::notify(quint32 plci, const QString &callernr, const QString &c
 
 void CallHandler::callEnd(quint32 plci, quint16 reason)
 {
-    const bool written = m_calls.EndCallRow(plci, reasonText(reason), m_programDirectory.file(CallLog), m_callline);
+    const bool written =
+        m_calls.EndCallRow(plci, reasonText(reason), m_programDirectory.file(FileNames::CallLog), m_callline);
     if (m_window.callLogged)
         m_window.callLogged(written);
 }

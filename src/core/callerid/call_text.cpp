@@ -17,7 +17,8 @@ bool passesCallerFilter(const QString &callernr, const CallerSettings &settings)
 
 bool passesMsnFilter(const QString &calledmsn, const CallerSettings &settings)
 {
-    return std::find(settings.m.cbegin(), settings.m.cend(), calledmsn) != settings.m.cend();
+    return std::any_of(settings.msnRows.cbegin(), settings.msnRows.cend(),
+                       [&calledmsn](const CallerSettings::MsnRow &row) { return row.msn == calledmsn; });
 }
 
 QString composeCallText(const QString &callernr, const QString &callername, const QString &callerarea,
@@ -46,18 +47,19 @@ QList<BoxNotification> notificationRequests(const QString &calledmsn, const QStr
     const auto request = [&](int row, int box) {
         const QString &boxAddress = box == 1 ? settings.dboxip : settings.dboxip2;
         if (row <= 3)
-            return BoxRequest::address(BoxRequest::Form::Message, boxAddress, calltext);
+            return BoxRequest::address(BoxRequest::Page::Message, boxAddress, calltext);
         if (row == 4 && box == 1)
-            return BoxRequest::address(BoxRequest::Form::CallDoubledQuestion, boxAddress, calltext);
+            return BoxRequest::address(BoxRequest::Page::CallDoubledQuestion, boxAddress, calltext);
         return BoxRequest::callWithKind(boxAddress, kind, calltext);
     };
 
     QList<BoxNotification> requests;
     for (int k = 0; k < 10; ++k) {
-        if (settings.m[k] != calledmsn)
+        const CallerSettings::MsnRow &row = settings.msnRows[k];
+        if (row.msn != calledmsn)
             continue;
         for (int box = 1; box <= 2; ++box) {
-            if (CallerSettings::ticked(settings.tobox[k][box - 1]))
+            if (CallerSettings::ticked(row.toBox(box)))
                 requests.append({box, request(k + 1, box)});
         }
     }

@@ -10,6 +10,21 @@ struct CallerSettings
 {
     enum class Country { Deutschland, Oesterreich, Andere };
 
+    // One row of the MSN table: the MSN, its label and whether a call to it
+    // is reported to box 1 and to box 2 (check box values, 0 or 1).
+    struct MsnRow
+    {
+        QString msn;
+        QString label;
+        int toBox1 = 0;
+        int toBox2 = 0;
+
+        // box: 1 or 2
+        int toBox(int box) const { return box == 1 ? toBox1 : toBox2; }
+
+        friend bool operator==(const MsnRow &, const MsnRow &) = default;
+    };
+
     QString dboxip;
     QString dboxip2;
     QString msgstyle;
@@ -23,10 +38,8 @@ struct CallerSettings
     int showdate = 0;
     int showtime = 0;
 
-    // MSN rows 1 to 10: the MSN, its label and its report targets (box 1, box 2).
-    std::array<QString, 10> m;
-    std::array<QString, 10> n;
-    std::array<std::array<int, 2>, 10> tobox{};
+    // MSN rows 1 to 10.
+    std::array<MsnRow, 10> msnRows{};
 
     // A check box knows only 0 and 1; a larger value counts as ticked, so that
     // a hand-edited "2" in the settings file is not silently dropped.

@@ -87,20 +87,17 @@ std::optional<CallerSettings> ReadCallerSettings(const QString &path, const QStr
     settings.showtime = tickFromFirstDigit(line(10));
 
     for (int k = 0; k < 10; ++k) {
-        const QString &row = line(11 + k);
-        const qsizetype blank = row.indexOf(u' ');
+        CallerSettings::MsnRow &row = settings.msnRows[k];
+        const QString &text = line(11 + k);
+        const qsizetype blank = text.indexOf(u' ');
         if (blank < 0) {
-            settings.m[k] = row;
-            settings.n[k].clear();
+            row.msn = text;
         } else {
-            settings.m[k] = row.left(blank);
-            settings.n[k] = row.sliced(blank + 1);
+            row.msn = text.left(blank);
+            row.label = text.sliced(blank + 1);
         }
-    }
-
-    for (int k = 0; k < 10; ++k) {
-        for (int i = 0; i < 2; ++i)
-            settings.tobox[k][i] = tickFromInteger(line(21 + 2 * k + i));
+        row.toBox1 = tickFromInteger(line(21 + 2 * k));
+        row.toBox2 = tickFromInteger(line(22 + 2 * k));
     }
     return settings;
 }
@@ -120,12 +117,10 @@ bool WriteCallerSettings(const QString &path, const CallerSettings &settings)
     for (int value :
          {settings.prgpop, settings.showmsg2box, settings.showunknown, settings.showdate, settings.showtime})
         lines << tickText(value);
-    for (int k = 0; k < 10; ++k)
-        lines << settings.m[k] + u' ' + settings.n[k];
-    for (int k = 0; k < 10; ++k) {
-        lines << tickText(settings.tobox[k][0]);
-        lines << tickText(settings.tobox[k][1]);
-    }
+    for (const CallerSettings::MsnRow &row : settings.msnRows)
+        lines << row.msn + u' ' + row.label;
+    for (const CallerSettings::MsnRow &row : settings.msnRows)
+        lines << tickText(row.toBox1) << tickText(row.toBox2);
     return TextFile::writeLines(path, lines);
 }
 

@@ -1,6 +1,6 @@
 #include "core/callerid/column_widths_file.h"
 
-#include "core/callerid/origin_lookup.h"
+#include "core/files/file_exists.h"
 #include "core/files/text_file.h"
 
 #include <QStringList>

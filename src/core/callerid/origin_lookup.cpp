@@ -1,16 +1,10 @@
 #include "core/callerid/origin_lookup.h"
 
+#include "core/files/file_exists.h"
+#include "core/files/file_names.h"
 #include "core/files/text_file.h"
 
-#include <QFileInfo>
-
 using namespace Qt::StringLiterals;
-
-bool FileExists(const QString &FullPathAndFile)
-{
-    const QFileInfo info(FullPathAndFile);
-    return info.isFile() && info.size() > 0;
-}
 
 namespace OriginLookup {
 
@@ -37,7 +31,7 @@ QString country(const ProgramDirectory &directory, const QString &callernr)
 {
     if (callernr.size() <= 4 || !callernr.startsWith(u"00"_s))
         return {};
-    const QString table = directory.file(u"countries.txt"_s);
+    const QString table = directory.file(FileNames::Countries);
     if (!FileExists(table))
         return {};
     return firstMatch(table, QStringView(callernr).sliced(2));
@@ -50,8 +44,8 @@ QString area(const ProgramDirectory &directory, const QString &callernr, CallerS
     if (callernr.size() < 2 || callernr[0] != u'0' || callernr[1] < u'1' || callernr[1] > u'9')
         return {};
     const QString table = country == CallerSettings::Country::Oesterreich
-                              ? directory.file(u"oe.txt"_s)
-                              : directory.file(u"d"_s + callernr.left(2) + u".txt"_s);
+                              ? directory.file(FileNames::AustrianAreas)
+                              : directory.file(FileNames::germanAreas(callernr[1]));
     if (!FileExists(table))
         return {};
     return firstMatch(table, callernr);

@@ -5,10 +5,6 @@
 
 #include <QString>
 
-// True when the file's length can be read and is greater than 0: a missing and
-// an empty file both count as absent.
-bool FileExists(const QString &FullPathAndFile);
-
 // Where a caller's number comes from, from the tables countries.txt,
 // d01.txt ... d09.txt and oe.txt. A table line is a code, ";" and a name; the
 // first line in file order whose code begins the number gives the name, kept

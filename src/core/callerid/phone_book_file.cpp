@@ -1,6 +1,6 @@
 #include "core/callerid/phone_book_file.h"
 
-#include "core/callerid/origin_lookup.h"
+#include "core/files/file_exists.h"
 #include "core/files/text_file.h"
 #include "core/files/windows1252.h"
 

@@ -1,5 +1,7 @@
 #include "core/files/program_directory.h"
 
+#include "core/files/file_names.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,20 +12,13 @@ const QString ProgramDirectory::InstalledMarker = u"fernpult.installed"_s;
 
 namespace {
 // Shipped, and copied to the user's data folder before the first start there.
-const QString DefaultCallerSettings = u"rufmon.ini"_s;
+const QString &DefaultCallerSettings = FileNames::CallerSettings;
 } // namespace
-
-const QStringList &ProgramDirectory::shippedTables()
-{
-    static const QStringList tables{u"countries.txt"_s, u"d01.txt"_s, u"d02.txt"_s, u"d03.txt"_s,
-                                    u"d04.txt"_s,       u"d05.txt"_s, u"d06.txt"_s, u"d07.txt"_s,
-                                    u"d08.txt"_s,       u"d09.txt"_s, u"oe.txt"_s};
-    return tables;
-}
 
 QString ProgramDirectory::file(const QString &fileName) const
 {
-    return (shippedTables().contains(fileName) ? m_path : m_dataPath) + u'/' + fileName;
+    static const QStringList shippedTables = FileNames::numberTables();
+    return (shippedTables.contains(fileName) ? m_path : m_dataPath) + u'/' + fileName;
 }
 
 bool ProgramDirectory::hasFile(const QString &fileName) const

@@ -27,8 +27,6 @@ public:
     QString file(const QString &fileName) const;
     bool hasFile(const QString &fileName) const;
 
-    // The number tables the program ships and only ever reads.
-    static const QStringList &shippedTables();
     // A file in the program's folder that marks a packaged installation: its
     // files go to the user's data folder even where the folder is writable
     // (for root, say).

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/program/version.h"
+
 #include <QString>
 
 // Everything the program says about its maker and the web links it offers,
@@ -20,7 +22,8 @@ inline QString notice()
 }
 inline QString updatePage()
 {
-    return QStringLiteral("http://www.fernpult.de/update.php?version=1.7.0.0");
+    // The update page asks for four parts, the last always 0.
+    return QStringLiteral("http://www.fernpult.de/update.php?version=") + Version::text() + QStringLiteral(".0");
 }
 
 inline QString fanSite()
@@ -44,8 +47,5 @@ inline QString title()
 {
     return QStringLiteral("Fernpult");
 }
-inline constexpr int VersionMajor = FERNPULT_VERSION_MAJOR;
-inline constexpr int VersionMinor = FERNPULT_VERSION_MINOR;
-inline constexpr int VersionRevision = FERNPULT_VERSION_PATCH;
 
 } // namespace MakerInfo

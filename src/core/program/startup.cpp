@@ -1,5 +1,6 @@
 #include "core/program/startup.h"
 
+#include "core/files/file_names.h"
 #include "core/files/text_file.h"
 #include "core/program/maker_info.h"
 
@@ -9,8 +10,9 @@ namespace Startup {
 
 QStringList requiredFiles()
 {
-    return {u"countries.txt"_s, u"d01.txt"_s, u"d02.txt"_s, u"d03.txt"_s, u"d04.txt"_s,    u"d05.txt"_s,
-            u"d06.txt"_s,       u"d07.txt"_s, u"d08.txt"_s, u"d09.txt"_s, u"rufmon.ini"_s, u"oe.txt"_s};
+    QStringList names = FileNames::numberTables();
+    names.insert(names.size() - 1, FileNames::CallerSettings);
+    return names;
 }
 
 std::optional<QString> firstMissingFile(const ProgramDirectory &directory)
@@ -30,8 +32,8 @@ QString missingComponentsMessage()
 
 QStringList savedFiles()
 {
-    return {u"config.ini"_s, u"rufmon.ini"_s, u"rufmon-nrl.txt"_s, u"rufmon-table.txt"_s,
-            u"rufmon.log"_s, u"debug.txt"_s,  u"debug2.txt"_s};
+    return {FileNames::Config,  FileNames::CallerSettings, FileNames::PhoneBook, FileNames::ColumnWidths,
+            FileNames::CallLog, FileNames::Debug,          FileNames::Debug2};
 }
 
 int removeStaleTemporaries(const ProgramDirectory &directory)

@@ -3,14 +3,17 @@
 #include "core/box/box_request.h"
 #include "core/callerid/caller_settings_file.h"
 #include "core/callerid/column_widths_file.h"
+#include "core/files/file_names.h"
 #include "core/platform/browser.h"
 #include "core/platform/message_boxes.h"
 #include "core/platform/platform.h"
 #include "ui/callerid/Form3.h"
+#include "ui/common/bring_to_front.h"
 #include "ui/common/screen_centre.h"
 #include "ui/common/single_line.h"
 #include "ui/common/twips.h"
 #include "ui/common/window_building.h"
+#include "ui/common/window_flags.h"
 #include "ui/phonebook/putname.h"
 
 #include <QButtonGroup>
@@ -31,10 +34,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString SettingsFile = u"rufmon.ini"_s;
-const QString ColumnWidthsFileName = u"rufmon-table.txt"_s;
-const QString CallLogFile = u"rufmon.log"_s;
-
 int checkValue(const QCheckBox *box)
 {
     return box->isChecked() ? 1 : 0;
@@ -44,10 +43,8 @@ int checkValue(const QCheckBox *box)
 
 Form1::Form1(const ProgramDirectory &programDirectory, Platform &platform, Capi &capi, Browser &webBrowser1,
              Browser &webBrowser2, QWidget *parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      m_programDirectory(programDirectory), m_platform(platform), m_webBrowser1(webBrowser1),
-      m_webBrowser2(webBrowser2), m_poll(capi),
+    : QWidget(parent, WindowFlags::fixedCloseOnly(Qt::Dialog)), m_programDirectory(programDirectory),
+      m_platform(platform), m_webBrowser1(webBrowser1), m_webBrowser2(webBrowser2), m_poll(capi),
       m_handler(programDirectory, platform.clock, m_calls, webBrowser1, webBrowser2,
                 {[this] { return settingsSnapshot(); }, [this] { return m_popupflag; }, [this] { bringUp(); },
                  [this](const QString &text) { m_lastonbox->setText(text); },
@@ -77,14 +74,14 @@ void Form1::buildControls()
 {
     auto *layout = new QVBoxLayout(this);
 
-    auto *frame4 = WindowBuilding::named(new QGroupBox(u"Letzte Anzeige auf der Dreambox"_s, this), u"Frame4"_s);
-    auto *frame4Layout = new QVBoxLayout(frame4);
-    m_lastonbox = WindowBuilding::named(new QLineEdit(frame4), u"lastonbox"_s);
-    frame4Layout->addWidget(m_lastonbox);
-    layout->addWidget(frame4);
+    auto *lastCallFrame = WindowBuilding::named(new QGroupBox(u"Letzte Anzeige auf der Dreambox"_s, this), u"Frame4"_s);
+    auto *lastCallLayout = new QVBoxLayout(lastCallFrame);
+    m_lastonbox = WindowBuilding::named(new QLineEdit(lastCallFrame), u"lastonbox"_s);
+    lastCallLayout->addWidget(m_lastonbox);
+    layout->addWidget(lastCallFrame);
 
-    auto *label1 = WindowBuilding::named(new QLabel(u"&Anrufe:"_s, this), u"Label1"_s);
-    layout->addWidget(label1);
+    auto *callsLabel = WindowBuilding::named(new QLabel(u"&Anrufe:"_s, this), u"Label1"_s);
+    layout->addWidget(callsLabel);
     m_grid = WindowBuilding::named(new QTableView(this), u"GRID"_s);
     m_grid->setModel(&m_calls);
     m_grid->verticalHeader()->hide();
@@ -93,104 +90,105 @@ void Form1::buildControls()
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     m_grid->setMinimumHeight(Twips::toPixels(1700));
-    label1->setBuddy(m_grid);
+    callsLabel->setBuddy(m_grid);
     connect(m_grid, &QTableView::doubleClicked, this, &Form1::onGridDoubleClicked);
     layout->addWidget(m_grid, 1);
 
-    auto *frame5 = WindowBuilding::named(new QGroupBox(u"Konfiguration"_s, this), u"Frame5"_s);
-    auto *frame5Layout = new QGridLayout(frame5);
-    layout->addWidget(frame5);
+    auto *settingsFrame = WindowBuilding::named(new QGroupBox(u"Konfiguration"_s, this), u"Frame5"_s);
+    auto *settingsLayout = new QGridLayout(settingsFrame);
+    layout->addWidget(settingsFrame);
 
-    auto *frame1 = WindowBuilding::named(new QGroupBox(u"Anzeigeeinstellungen"_s, frame5), u"Frame1"_s);
-    auto *frame1Layout = new QVBoxLayout(frame1);
-    m_popup = WindowBuilding::named(new QRadioButton(u"Popup"_s, frame1), u"popup"_s);
-    m_message = WindowBuilding::named(new QRadioButton(u"Messagebox"_s, frame1), u"message"_s);
-    m_showdate = WindowBuilding::named(new QCheckBox(u"Datum"_s, frame1), u"showdate"_s);
-    m_showtime = WindowBuilding::named(new QCheckBox(u"Zeit"_s, frame1), u"showtime"_s);
-    m_showunknown = WindowBuilding::named(new QCheckBox(u"Unbekannte Anrufe melden"_s, frame1), u"showunknown"_s);
+    auto *displayFrame = WindowBuilding::named(new QGroupBox(u"Anzeigeeinstellungen"_s, settingsFrame), u"Frame1"_s);
+    auto *displayLayout = new QVBoxLayout(displayFrame);
+    m_popup = WindowBuilding::named(new QRadioButton(u"Popup"_s, displayFrame), u"popup"_s);
+    m_message = WindowBuilding::named(new QRadioButton(u"Messagebox"_s, displayFrame), u"message"_s);
+    m_showdate = WindowBuilding::named(new QCheckBox(u"Datum"_s, displayFrame), u"showdate"_s);
+    m_showtime = WindowBuilding::named(new QCheckBox(u"Zeit"_s, displayFrame), u"showtime"_s);
+    m_showunknown = WindowBuilding::named(new QCheckBox(u"Unbekannte Anrufe melden"_s, displayFrame), u"showunknown"_s);
     for (QWidget *widget : std::initializer_list<QWidget *>{m_popup, m_message, m_showdate, m_showtime, m_showunknown})
-        frame1Layout->addWidget(widget);
-    auto *kindGroup = new QButtonGroup(frame1);
+        displayLayout->addWidget(widget);
+    auto *kindGroup = new QButtonGroup(displayFrame);
     kindGroup->addButton(m_popup);
     kindGroup->addButton(m_message);
 
-    auto *frame2 = WindowBuilding::named(new QGroupBox(u"Programmeinstellungen"_s, frame5), u"Frame2"_s);
-    auto *frame2Layout = new QVBoxLayout(frame2);
-    m_prgpop = WindowBuilding::named(new QCheckBox(u"Popup"_s, frame2), u"prgpop"_s);
-    m_showmsg2box = WindowBuilding::named(new QCheckBox(u"Nummer Popup"_s, frame2), u"showmsg2box"_s);
-    m_deutschland = WindowBuilding::named(new QRadioButton(u"Deuschland"_s, frame2), u"deutschland"_s);
-    m_oesterreich = WindowBuilding::named(new QRadioButton(u"Österreich"_s, frame2), u"oesterreich"_s);
-    m_andere = WindowBuilding::named(new QRadioButton(u"Anderes Land"_s, frame2), u"andere"_s);
+    auto *programFrame = WindowBuilding::named(new QGroupBox(u"Programmeinstellungen"_s, settingsFrame), u"Frame2"_s);
+    auto *programLayout = new QVBoxLayout(programFrame);
+    m_prgpop = WindowBuilding::named(new QCheckBox(u"Popup"_s, programFrame), u"prgpop"_s);
+    m_showmsg2box = WindowBuilding::named(new QCheckBox(u"Nummer Popup"_s, programFrame), u"showmsg2box"_s);
+    m_deutschland = WindowBuilding::named(new QRadioButton(u"Deuschland"_s, programFrame), u"deutschland"_s);
+    m_oesterreich = WindowBuilding::named(new QRadioButton(u"Österreich"_s, programFrame), u"oesterreich"_s);
+    m_andere = WindowBuilding::named(new QRadioButton(u"Anderes Land"_s, programFrame), u"andere"_s);
     for (QWidget *widget :
          std::initializer_list<QWidget *>{m_prgpop, m_showmsg2box, m_deutschland, m_oesterreich, m_andere})
-        frame2Layout->addWidget(widget);
-    auto *countryGroup = new QButtonGroup(frame2);
+        programLayout->addWidget(widget);
+    auto *countryGroup = new QButtonGroup(programFrame);
     for (QRadioButton *button : {m_deutschland, m_oesterreich, m_andere})
         countryGroup->addButton(button);
     connect(m_prgpop, &QCheckBox::clicked, this, [this] { m_popupflag = m_prgpop->isChecked() ? 1 : 0; });
 
     auto *options = new QVBoxLayout;
-    options->addWidget(frame1);
-    options->addWidget(frame2);
+    options->addWidget(displayFrame);
+    options->addWidget(programFrame);
     options->addStretch();
-    frame5Layout->addLayout(options, 0, 0);
+    settingsLayout->addLayout(options, 0, 0);
 
     auto *table = new QGridLayout;
     table->setVerticalSpacing(1);
-    table->addWidget(WindowBuilding::named(new QLabel(u"Reagieren auf:"_s, frame5), u"Label3"_s), 0, 0, 1, 4);
-    table->addWidget(WindowBuilding::named(new QLabel(u"MSN"_s, frame5), u"Label5"_s), 1, 0);
-    table->addWidget(WindowBuilding::named(new QLabel(u"Bezeichnung der MSN"_s, frame5), u"Label6"_s), 1, 1);
-    table->addWidget(WindowBuilding::named(new QLabel(u"aktiviert"_s, frame5), u"Label7"_s), 1, 2);
-    auto *label8 = WindowBuilding::named(new QLabel(u"2"_s, frame5), u"Label8"_s);
-    label8->hide();
-    table->addWidget(label8, 1, 3);
+    table->addWidget(WindowBuilding::named(new QLabel(u"Reagieren auf:"_s, settingsFrame), u"Label3"_s), 0, 0, 1, 4);
+    table->addWidget(WindowBuilding::named(new QLabel(u"MSN"_s, settingsFrame), u"Label5"_s), 1, 0);
+    table->addWidget(WindowBuilding::named(new QLabel(u"Bezeichnung der MSN"_s, settingsFrame), u"Label6"_s), 1, 1);
+    table->addWidget(WindowBuilding::named(new QLabel(u"aktiviert"_s, settingsFrame), u"Label7"_s), 1, 2);
+    auto *box2Heading = WindowBuilding::named(new QLabel(u"2"_s, settingsFrame), u"Label8"_s);
+    box2Heading->hide();
+    table->addWidget(box2Heading, 1, 3);
     for (int k = 0; k < 10; ++k) {
-        const QString row = QString::number(k + 1);
-        m_m[k] = WindowBuilding::named(new QLineEdit(frame5), u"m"_s + row);
-        m_m[k]->setFixedWidth(Twips::toPixels(1300));
-        m_n[k] = WindowBuilding::named(new QLineEdit(frame5), u"n"_s + row);
-        for (int i = 0; i < 2; ++i)
-            m_tobox[k][i] =
-                WindowBuilding::named(new QCheckBox(frame5), u"tobox"_s + row + u'(' + QString::number(i) + u')');
+        const QString number = QString::number(k + 1);
+        MsnRowControls &row = m_msnRows[k];
+        row.msn = WindowBuilding::named(new QLineEdit(settingsFrame), u"m"_s + number);
+        row.msn->setFixedWidth(Twips::toPixels(1300));
+        row.label = WindowBuilding::named(new QLineEdit(settingsFrame), u"n"_s + number);
+        row.toBox1 = WindowBuilding::named(new QCheckBox(settingsFrame), u"tobox"_s + number + u"(0)"_s);
+        row.toBox2 = WindowBuilding::named(new QCheckBox(settingsFrame), u"tobox"_s + number + u"(1)"_s);
         // Box 2's report targets come from the settings file alone.
-        m_tobox[k][1]->hide();
-        table->addWidget(m_m[k], k + 2, 0);
-        table->addWidget(m_n[k], k + 2, 1);
-        table->addWidget(m_tobox[k][0], k + 2, 2, Qt::AlignCenter);
-        table->addWidget(m_tobox[k][1], k + 2, 3, Qt::AlignCenter);
+        row.toBox2->hide();
+        table->addWidget(row.msn, k + 2, 0);
+        table->addWidget(row.label, k + 2, 1);
+        table->addWidget(row.toBox1, k + 2, 2, Qt::AlignCenter);
+        table->addWidget(row.toBox2, k + 2, 3, Qt::AlignCenter);
     }
-    frame5Layout->addLayout(table, 0, 1);
+    settingsLayout->addLayout(table, 0, 1);
 
     auto *buttons = new QHBoxLayout;
-    auto *saveini = WindowBuilding::named(new QPushButton(u"Speichern"_s, frame5), u"saveini"_s);
-    auto *command3 = WindowBuilding::named(new QPushButton(u"Abbrechen"_s, frame5), u"Command3"_s);
-    auto *command2 = WindowBuilding::named(new QPushButton(u"Telefonbuch bearbeiten"_s, frame5), u"Command2"_s);
-    buttons->addWidget(saveini);
-    buttons->addWidget(command3);
+    auto *saveButton = WindowBuilding::named(new QPushButton(u"Speichern"_s, settingsFrame), u"saveini"_s);
+    auto *cancelButton = WindowBuilding::named(new QPushButton(u"Abbrechen"_s, settingsFrame), u"Command3"_s);
+    auto *phoneBookButton =
+        WindowBuilding::named(new QPushButton(u"Telefonbuch bearbeiten"_s, settingsFrame), u"Command2"_s);
+    buttons->addWidget(saveButton);
+    buttons->addWidget(cancelButton);
     buttons->addStretch();
-    buttons->addWidget(command2);
-    frame5Layout->addLayout(buttons, 1, 0, 1, 2);
-    connect(saveini, &QPushButton::clicked, this, &Form1::onSaveIni);
-    connect(command3, &QPushButton::clicked, this, &QWidget::hide);
-    connect(command2, &QPushButton::clicked, this, &Form1::showPhoneBookEditor);
+    buttons->addWidget(phoneBookButton);
+    settingsLayout->addLayout(buttons, 1, 0, 1, 2);
+    connect(saveButton, &QPushButton::clicked, this, &Form1::onSaveIni);
+    connect(cancelButton, &QPushButton::clicked, this, &QWidget::hide);
+    connect(phoneBookButton, &QPushButton::clicked, this, &Form1::showPhoneBookEditor);
 
     // Both box addresses are set by the program settings and the settings
     // file, never in this window.
-    auto *frame6 = WindowBuilding::named(new QGroupBox(u"Dreambox IP"_s, this), u"Frame6"_s);
-    auto *frame6Layout = new QGridLayout(frame6);
-    frame6Layout->addWidget(WindowBuilding::named(new QLabel(u"DBox IP:"_s, frame6), u"Label2"_s), 0, 0);
-    m_dboxip = WindowBuilding::named(new QLineEdit(frame6), u"dboxip"_s);
-    frame6Layout->addWidget(m_dboxip, 0, 1);
-    frame6Layout->addWidget(WindowBuilding::named(new QLabel(u"2. Box:"_s, frame6), u"Label4"_s), 1, 0);
-    m_dboxip2 = WindowBuilding::named(new QLineEdit(frame6), u"dboxip2"_s);
-    frame6Layout->addWidget(m_dboxip2, 1, 1);
-    frame6->hide();
+    auto *boxAddressFrame = WindowBuilding::named(new QGroupBox(u"Dreambox IP"_s, this), u"Frame6"_s);
+    auto *boxAddressLayout = new QGridLayout(boxAddressFrame);
+    boxAddressLayout->addWidget(WindowBuilding::named(new QLabel(u"DBox IP:"_s, boxAddressFrame), u"Label2"_s), 0, 0);
+    m_dboxip = WindowBuilding::named(new QLineEdit(boxAddressFrame), u"dboxip"_s);
+    boxAddressLayout->addWidget(m_dboxip, 0, 1);
+    boxAddressLayout->addWidget(WindowBuilding::named(new QLabel(u"2. Box:"_s, boxAddressFrame), u"Label4"_s), 1, 0);
+    m_dboxip2 = WindowBuilding::named(new QLineEdit(boxAddressFrame), u"dboxip2"_s);
+    boxAddressLayout->addWidget(m_dboxip2, 1, 1);
+    boxAddressFrame->hide();
 
-    auto *frame3 = WindowBuilding::named(new QGroupBox(u"Statusanzeige"_s, this), u"Frame3"_s);
-    auto *frame3Layout = new QVBoxLayout(frame3);
-    frame3Layout->addWidget(WindowBuilding::named(new QLabel(u"Dreambox 1"_s, frame3), u"Label9"_s));
-    frame3Layout->addWidget(WindowBuilding::named(new QLabel(u"Dreambox 2"_s, frame3), u"Label10"_s));
-    frame3->hide();
+    auto *statusFrame = WindowBuilding::named(new QGroupBox(u"Statusanzeige"_s, this), u"Frame3"_s);
+    auto *statusLayout = new QVBoxLayout(statusFrame);
+    statusLayout->addWidget(WindowBuilding::named(new QLabel(u"Dreambox 1"_s, statusFrame), u"Label9"_s));
+    statusLayout->addWidget(WindowBuilding::named(new QLabel(u"Dreambox 2"_s, statusFrame), u"Label10"_s));
+    statusFrame->hide();
 
     setFixedSize(layout->sizeHint().expandedTo(Twips::size(7680, 7215)));
 }
@@ -199,19 +197,21 @@ void Form1::Form_Load(const QString &boxip)
 {
     setColumnWidths(ColumnWidthsFile::DefaultWidths);
     m_deutschland->setChecked(true);
-    setColumnWidths(ColumnWidthsFile::LoadColumnWidths(m_programDirectory.file(ColumnWidthsFileName), columnWidths()));
+    setColumnWidths(
+        ColumnWidthsFile::LoadColumnWidths(m_programDirectory.file(FileNames::ColumnWidths), columnWidths()));
     m_poll.RegisterAndListen();
-    m_calls.LoadCallLog(m_programDirectory.file(CallLogFile));
+    m_calls.LoadCallLog(m_programDirectory.file(FileNames::CallLog));
     m_handler.setCallline(m_calls.lastLine().value_or(QString()));
 
     CallerSettings settings;
-    if (const auto read = CallerSettingsFile::ReadCallerSettings(m_programDirectory.file(SettingsFile), boxip))
+    if (const auto read =
+            CallerSettingsFile::ReadCallerSettings(m_programDirectory.file(FileNames::CallerSettings), boxip))
         settings = *read;
     settings.dboxip = boxip;
     applySettings(settings);
 
-    m_webBrowser1.navigate(BoxRequest::address(BoxRequest::Form::Box1Logo, m_dboxip->text()));
-    m_webBrowser2.navigate(BoxRequest::address(BoxRequest::Form::Box2Version, m_dboxip2->text()));
+    m_webBrowser1.navigate(BoxRequest::address(BoxRequest::Page::Box1Logo, m_dboxip->text()));
+    m_webBrowser2.navigate(BoxRequest::address(BoxRequest::Page::Box2Version, m_dboxip2->text()));
 }
 
 void Form1::applySettings(const CallerSettings &settings)
@@ -238,10 +238,11 @@ void Form1::applySettings(const CallerSettings &settings)
     m_showdate->setChecked(CallerSettings::ticked(settings.showdate));
     m_showtime->setChecked(CallerSettings::ticked(settings.showtime));
     for (int k = 0; k < 10; ++k) {
-        m_m[k]->setText(settings.m[k]);
-        m_n[k]->setText(settings.n[k]);
-        for (int i = 0; i < 2; ++i)
-            m_tobox[k][i]->setChecked(CallerSettings::ticked(settings.tobox[k][i]));
+        const CallerSettings::MsnRow &row = settings.msnRows[k];
+        m_msnRows[k].msn->setText(row.msn);
+        m_msnRows[k].label->setText(row.label);
+        m_msnRows[k].toBox1->setChecked(CallerSettings::ticked(row.toBox1));
+        m_msnRows[k].toBox2->setChecked(CallerSettings::ticked(row.toBox2));
     }
 }
 
@@ -261,10 +262,11 @@ CallerSettings Form1::settingsSnapshot() const
     settings.showdate = checkValue(m_showdate);
     settings.showtime = checkValue(m_showtime);
     for (int k = 0; k < 10; ++k) {
-        settings.m[k] = singleLine(m_m[k]->text());
-        settings.n[k] = singleLine(m_n[k]->text());
-        for (int i = 0; i < 2; ++i)
-            settings.tobox[k][i] = checkValue(m_tobox[k][i]);
+        const MsnRowControls &controls = m_msnRows[k];
+        settings.msnRows[k] = {.msn = singleLine(controls.msn->text()),
+                               .label = singleLine(controls.label->text()),
+                               .toBox1 = checkValue(controls.toBox1),
+                               .toBox2 = checkValue(controls.toBox2)};
     }
     return settings;
 }
@@ -294,7 +296,7 @@ bool Form1::releaseCapi()
 
 bool Form1::SaveColumnWidths()
 {
-    return ColumnWidthsFile::SaveColumnWidths(m_programDirectory.file(ColumnWidthsFileName), columnWidths());
+    return ColumnWidthsFile::SaveColumnWidths(m_programDirectory.file(FileNames::ColumnWidths), columnWidths());
 }
 
 void Form1::Form_Unload1()
@@ -320,16 +322,18 @@ void Form1::setColumnWidths(const std::array<int, 5> &twips)
 
 void Form1::onSaveIni()
 {
-    if (CallerSettingsFile::WriteCallerSettings(m_programDirectory.file(SettingsFile), settingsSnapshot())) {
+    if (CallerSettingsFile::WriteCallerSettings(m_programDirectory.file(FileNames::CallerSettings),
+                                                settingsSnapshot())) {
         m_platform.messageBoxes.show(MessageRequest::message(MessageRequest::Icon::Information, u"Hinweis"_s,
                                                              u"Einstellungen wurden gespeicher!"_s));
         return;
     }
     m_platform.messageBoxes.show(MessageRequest::message(
         MessageRequest::Icon::Critical, u"Fehler"_s,
-        u"Die Einstellungen der Anruferanzeige konnten nicht in die Datei rufmon.ini geschrieben werden. "
-        u"Bitte prüfen Sie, ob das Programmverzeichnis beschreibbar ist. Die Änderungen gelten bis zum "
-        u"Programmende, sind aber nicht gespeichert."_s));
+        u"Die Einstellungen der Anruferanzeige konnten nicht in die Datei "_s + FileNames::CallerSettings +
+            u" geschrieben werden. Bitte prüfen Sie, ob das Programmverzeichnis beschreibbar ist. Die Änderungen "
+            u"gelten bis zum "
+            u"Programmende, sind aber nicht gespeichert."_s));
 }
 
 void Form1::onCallLogged(bool written)
@@ -346,10 +350,11 @@ void Form1::onCallLogged(bool written)
     QTimer::singleShot(0, this, [this] {
         m_platform.messageBoxes.show(MessageRequest::message(
             MessageRequest::Icon::Critical, u"Fehler"_s,
-            u"Ein Anruf konnte nicht in das Anrufprotokoll rufmon.log geschrieben werden. Bitte prüfen Sie, ob "
-            u"der Datenträger voll ist und ob das Programmverzeichnis beschreibbar ist. Die Anrufe stehen bis zum "
-            u"Programmende in der Liste; diese Meldung erscheint erst wieder, wenn zwischendurch ein Anruf "
-            u"geschrieben werden konnte."_s));
+            u"Ein Anruf konnte nicht in das Anrufprotokoll "_s + FileNames::CallLog +
+                u" geschrieben werden. Bitte prüfen Sie, ob "
+                u"der Datenträger voll ist und ob das Programmverzeichnis beschreibbar ist. Die Anrufe stehen bis zum "
+                u"Programmende in der Liste; diese Meldung erscheint erst wieder, wenn zwischendurch ein Anruf "
+                u"geschrieben werden konnte."_s));
     });
 }
 
@@ -357,9 +362,7 @@ void Form1::showPhoneBookEditor()
 {
     if (!m_putname)
         m_putname = new putname(m_programDirectory, m_platform.messageBoxes);
-    m_putname->show();
-    m_putname->raise();
-    m_putname->activateWindow();
+    showInFront(m_putname);
 }
 
 void Form1::onGridDoubleClicked(const QModelIndex &index)
@@ -371,10 +374,7 @@ void Form1::onGridDoubleClicked(const QModelIndex &index)
 
 void Form1::bringUp()
 {
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
+    restoreInFront(this);
 }
 
 void Form1::closeEvent(QCloseEvent *event)

@@ -92,9 +92,15 @@ private:
     QRadioButton *m_deutschland = nullptr;
     QRadioButton *m_oesterreich = nullptr;
     QRadioButton *m_andere = nullptr;
-    std::array<QLineEdit *, 10> m_m{};
-    std::array<QLineEdit *, 10> m_n{};
-    std::array<std::array<QCheckBox *, 2>, 10> m_tobox{};
+    // The controls of one MSN row (m1, n1, tobox1(0), tobox1(1) ...).
+    struct MsnRowControls
+    {
+        QLineEdit *msn = nullptr;
+        QLineEdit *label = nullptr;
+        QCheckBox *toBox1 = nullptr;
+        QCheckBox *toBox2 = nullptr;
+    };
+    std::array<MsnRowControls, 10> m_msnRows{};
     QLineEdit *m_dboxip = nullptr;
     QLineEdit *m_dboxip2 = nullptr;
     QTimer *m_timer1 = nullptr;

@@ -1,7 +1,10 @@
 #include "ui/callerid/Form3.h"
 
+#include "ui/common/bring_to_front.h"
 #include "ui/common/screen_centre.h"
 #include "ui/common/twips.h"
+#include "ui/common/window_building.h"
+#include "ui/common/window_flags.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -10,8 +13,7 @@ using namespace Qt::StringLiterals;
 
 QPointer<Form3> Form3::s_loaded;
 
-Form3::Form3(const QString &popuptext)
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+Form3::Form3(const QString &popuptext) : QWidget(nullptr, WindowFlags::closeOnly(Qt::Tool))
 {
     setObjectName(u"Form3"_s);
     centreOnFirstShow(this);
@@ -19,27 +21,26 @@ Form3::Form3(const QString &popuptext)
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(Twips::size(8970, 975));
 
-    m_label1 = new QLabel(labelText(popuptext), this);
-    m_label1->setObjectName(u"Label1"_s);
+    // The label fills the window inside its margin.
+    const int margin = Twips::toPixels(120);
+    m_callText = WindowBuilding::placed(new QLabel(labelText(popuptext), this), u"Label1"_s,
+                                        QRect(margin, margin, width() - 2 * margin, height() - margin));
     QFont font(u"Arial"_s);
     font.setPointSizeF(9.75);
     font.setBold(true);
-    m_label1->setFont(font);
+    m_callText->setFont(font);
     // The text comes from the line and the phone book: a name such as "<b>"
     // or "&lt;" is shown as written, never read as markup.
-    m_label1->setTextFormat(Qt::PlainText);
+    m_callText->setTextFormat(Qt::PlainText);
     // The window keeps its size; a call text longer than a line wraps inside
     // it instead of running off its edge.
-    m_label1->setWordWrap(true);
-    m_label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_label1->setGeometry(Twips::toPixels(120), Twips::toPixels(120), width() - 2 * Twips::toPixels(120),
-                          height() - Twips::toPixels(120));
+    m_callText->setWordWrap(true);
+    m_callText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    auto *timer1 = new QTimer(this);
-    timer1->setObjectName(u"Timer1"_s);
-    timer1->setSingleShot(true);
-    connect(timer1, &QTimer::timeout, this, &QWidget::close);
-    timer1->start(10000);
+    auto *closeTimer = WindowBuilding::named(new QTimer(this), u"Timer1"_s);
+    closeTimer->setSingleShot(true);
+    connect(closeTimer, &QTimer::timeout, this, &QWidget::close);
+    closeTimer->start(10000);
 }
 
 QString Form3::labelText(const QString &popuptext)
@@ -60,8 +61,5 @@ Form3 *Form3::showCall(const QString &popuptext)
 
 void Form3::RaiseWindow()
 {
-    if (isMinimized())
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-    raise();
-    activateWindow();
+    restoreInFront(this);
 }

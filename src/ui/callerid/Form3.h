@@ -22,6 +22,6 @@ private:
     explicit Form3(const QString &popuptext);
     void RaiseWindow();
 
-    QLabel *m_label1 = nullptr;
+    QLabel *m_callText = nullptr;
     static QPointer<Form3> s_loaded;
 };

@@ -1,6 +1,7 @@
 #include "ui/callerid/caller_display_window.h"
 
 #include "ui/callerid/Form1.h"
+#include "ui/common/bring_to_front.h"
 
 CallerDisplayWindow::CallerDisplayWindow(const ProgramDirectory &programDirectory, Platform &platform, Capi &capi,
                                          Browser &box1, Browser &box2)
@@ -28,9 +29,7 @@ void CallerDisplayWindow::showWindow()
 {
     if (!m_form)
         return;
-    m_form->show();
-    m_form->raise();
-    m_form->activateWindow();
+    showInFront(m_form.get());
 }
 
 bool CallerDisplayWindow::release()

@@ -3,6 +3,8 @@
 #include "core/platform/notification_icon.h"
 #include "core/platform/program_exit.h"
 #include "ui/common/screen_centre.h"
+#include "ui/common/window_building.h"
+#include "ui/common/window_flags.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -14,44 +16,38 @@
 using namespace Qt::StringLiterals;
 
 agreement::agreement(Platform &platform, QWidget *configDialog, QWidget *parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      m_platform(platform), m_configDialog(configDialog)
+    : QWidget(parent, WindowFlags::fixedCloseOnly(Qt::Dialog)), m_platform(platform), m_configDialog(configDialog)
 {
     setObjectName(u"agreement"_s);
     centreOnFirstShow(this);
     setWindowTitle(u"HINWEIS"_s);
 
-    m_label1 = new QLabel(disclaimerText(), this);
-    m_label1->setObjectName(u"Label1"_s);
-    m_label1->setTextFormat(Qt::PlainText);
-    m_label1->setWordWrap(true);
-    m_label1->setFixedWidth(440);
+    m_disclaimer = WindowBuilding::named(new QLabel(disclaimerText(), this), u"Label1"_s);
+    m_disclaimer->setTextFormat(Qt::PlainText);
+    m_disclaimer->setWordWrap(true);
+    m_disclaimer->setFixedWidth(440);
 
-    m_check1 = new QCheckBox(u"Ich bin damit einverstanden"_s, this);
-    m_check1->setObjectName(u"Check1"_s);
+    m_agreeCheck = WindowBuilding::named(new QCheckBox(u"Ich bin damit einverstanden"_s, this), u"Check1"_s);
 
-    m_command1 = new QPushButton(u"Weiter"_s, this);
-    m_command1->setObjectName(u"Command1"_s);
-    m_command1->setEnabled(false);
-    m_command2 = new QPushButton(u"Beenden"_s, this);
-    m_command2->setObjectName(u"Command2"_s);
+    m_weiterButton = WindowBuilding::named(new QPushButton(u"Weiter"_s, this), u"Command1"_s);
+    m_weiterButton->setEnabled(false);
+    m_beendenButton = WindowBuilding::named(new QPushButton(u"Beenden"_s, this), u"Command2"_s);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(m_command1);
-    buttons->addWidget(m_command2);
+    buttons->addWidget(m_weiterButton);
+    buttons->addWidget(m_beendenButton);
     buttons->addStretch();
 
     auto *layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(m_label1);
-    layout->addWidget(m_check1, 0, Qt::AlignLeft);
+    layout->addWidget(m_disclaimer);
+    layout->addWidget(m_agreeCheck, 0, Qt::AlignLeft);
     layout->addLayout(buttons);
 
-    connect(m_check1, &QCheckBox::toggled, this, &agreement::checkToggled);
-    connect(m_command1, &QPushButton::clicked, this, &agreement::weiterClicked);
-    connect(m_command2, &QPushButton::clicked, this, &agreement::beendenClicked);
+    connect(m_agreeCheck, &QCheckBox::toggled, this, &agreement::checkToggled);
+    connect(m_weiterButton, &QPushButton::clicked, this, &agreement::weiterClicked);
+    connect(m_beendenButton, &QPushButton::clicked, this, &agreement::beendenClicked);
 }
 
 QString agreement::disclaimerText()
@@ -73,7 +69,7 @@ void agreement::closeEvent(QCloseEvent *event)
 
 void agreement::checkToggled(bool checked)
 {
-    m_command1->setEnabled(checked);
+    m_weiterButton->setEnabled(checked);
 }
 
 void agreement::weiterClicked()

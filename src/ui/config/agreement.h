@@ -31,8 +31,8 @@ private:
 
     Platform m_platform;
     QPointer<QWidget> m_configDialog;
-    QLabel *m_label1 = nullptr;
-    QCheckBox *m_check1 = nullptr;
-    QPushButton *m_command1 = nullptr;
-    QPushButton *m_command2 = nullptr;
+    QLabel *m_disclaimer = nullptr;
+    QCheckBox *m_agreeCheck = nullptr;
+    QPushButton *m_weiterButton = nullptr;
+    QPushButton *m_beendenButton = nullptr;
 };

@@ -1,7 +1,9 @@
 #include "ui/config/config.h"
 
+#include "core/files/file_names.h"
 #include "core/platform/message_boxes.h"
 #include "ui/common/single_line.h"
+#include "ui/common/window_building.h"
 #include "ui/config/agreement.h"
 
 #include <QCloseEvent>
@@ -25,8 +27,9 @@ const QString IpRequired =
 const QString IpRequiredAtFirstRun =
     u"Sie müssen zumindest eine gültige IP Adresse im Format xxx.xxx.xxx.xxx (z.B. 192.168.0.1) eingeben und "
     u"speichern!"_s;
-const QString WriteFailed = u"Die Einstellungen konnten nicht in die Datei config.ini geschrieben werden. Bitte "
-                            u"prüfen Sie, ob das Programmverzeichnis beschreibbar ist. Die Änderungen sind noch nicht "
+const QString WriteFailed = u"Die Einstellungen konnten nicht in die Datei "_s + FileNames::Config +
+                            u" geschrieben werden. Bitte prüfen Sie, ob das Programmverzeichnis beschreibbar ist. Die "
+                            u"Änderungen sind noch nicht "
                             u"gespeichert."_s;
 
 QString shownPath(const QString &value)
@@ -62,74 +65,70 @@ void config::buildControls()
         ++row;
     };
     auto lineEdit = [this](const QString &name) {
-        auto *edit = new QLineEdit(this);
-        edit->setObjectName(name);
+        auto *edit = WindowBuilding::named(new QLineEdit(this), name);
         edit->setMinimumWidth(280);
         return edit;
     };
     const QString executables = u"Ausführbare Datei"_s;
     const QString executablePatterns = u"*.exe;*.com"_s;
 
-    m_text1 = lineEdit(u"Text1"_s);
-    addRow(u"Dreambox IP:"_s, m_text1, nullptr);
-    m_text2 = lineEdit(u"Text2"_s);
-    addRow(
-        u"Pfad zu DreamEdit:"_s, m_text2,
-        browseButton(u"Image1"_s, m_text2, {u"Bitte Pfad zu DreamEdit angeben"_s, u"DreamEdit"_s, u"dreamedit.exe"_s}));
-    m_text7 = lineEdit(u"Text7"_s);
-    addRow(u"Pfad zu DreamboxEdit:"_s, m_text7,
-           browseButton(u"Image6"_s, m_text7,
+    m_boxAddress = lineEdit(u"Text1"_s);
+    addRow(u"Dreambox IP:"_s, m_boxAddress, nullptr);
+    m_dreamEditPath = lineEdit(u"Text2"_s);
+    addRow(u"Pfad zu DreamEdit:"_s, m_dreamEditPath,
+           browseButton(u"Image1"_s, m_dreamEditPath,
+                        {u"Bitte Pfad zu DreamEdit angeben"_s, u"DreamEdit"_s, u"dreamedit.exe"_s}));
+    m_dreamboxEditPath = lineEdit(u"Text7"_s);
+    addRow(u"Pfad zu DreamboxEdit:"_s, m_dreamboxEditPath,
+           browseButton(u"Image6"_s, m_dreamboxEditPath,
                         {u"Bitte Pfad zu DreamboxEdit angeben"_s, u"DreamboxEdit"_s, u"dreamboxedit.exe"_s}));
-    m_text3 = lineEdit(u"Text3"_s);
-    addRow(u"Pfad zu DreamUp:"_s, m_text3,
-           browseButton(u"Image2"_s, m_text3, {u"Bitte Pfad zu DreamUP angeben"_s, u"DreamUP"_s, u"dreamup.exe"_s}));
-    m_text4 = lineEdit(u"Text4"_s);
-    addRow(u"Pfad zu DreamUP LAN:"_s, m_text4,
-           browseButton(u"Image3"_s, m_text4,
-                        {u"Bitte Pfad zu DreamUP LAN angeben"_s, u"DreamUP LAN"_s, u"dreamuplan.exe"_s}));
-    m_text5 = lineEdit(u"Text5"_s);
+    m_dreamUpPath = lineEdit(u"Text3"_s);
     addRow(
-        u"Pfad zum FTP Client:"_s, m_text5,
-        browseButton(u"Image4"_s, m_text5, {u"Bitte Pfad zum FTP Client angeben"_s, executables, executablePatterns}));
-    m_text6 = lineEdit(u"Text6"_s);
-    addRow(u"Pfad zum Telnet Client:"_s, m_text6,
-           browseButton(u"Image5"_s, m_text6,
+        u"Pfad zu DreamUp:"_s, m_dreamUpPath,
+        browseButton(u"Image2"_s, m_dreamUpPath, {u"Bitte Pfad zu DreamUP angeben"_s, u"DreamUP"_s, u"dreamup.exe"_s}));
+    m_dreamUpLanPath = lineEdit(u"Text4"_s);
+    addRow(u"Pfad zu DreamUP LAN:"_s, m_dreamUpLanPath,
+           browseButton(u"Image3"_s, m_dreamUpLanPath,
+                        {u"Bitte Pfad zu DreamUP LAN angeben"_s, u"DreamUP LAN"_s, u"dreamuplan.exe"_s}));
+    m_ftpClientPath = lineEdit(u"Text5"_s);
+    addRow(u"Pfad zum FTP Client:"_s, m_ftpClientPath,
+           browseButton(u"Image4"_s, m_ftpClientPath,
+                        {u"Bitte Pfad zum FTP Client angeben"_s, executables, executablePatterns}));
+    m_telnetClientPath = lineEdit(u"Text6"_s);
+    addRow(u"Pfad zum Telnet Client:"_s, m_telnetClientPath,
+           browseButton(u"Image5"_s, m_telnetClientPath,
                         {u"Bitte Pfad zum Telnet Client angeben"_s, executables, executablePatterns}));
 
-    m_option1 = new QRadioButton(u"Ja"_s, this);
-    m_option1->setObjectName(u"Option1"_s);
-    m_option2 = new QRadioButton(u"Nein"_s, this);
-    m_option2->setObjectName(u"Option2"_s);
+    m_callerDisplayAtStart = WindowBuilding::named(new QRadioButton(u"Ja"_s, this), u"Option1"_s);
+    m_noCallerDisplayAtStart = WindowBuilding::named(new QRadioButton(u"Nein"_s, this), u"Option2"_s);
     auto *options = new QWidget(this);
     auto *optionsLayout = new QHBoxLayout(options);
     optionsLayout->setContentsMargins(0, 0, 0, 0);
-    optionsLayout->addWidget(m_option1);
-    optionsLayout->addWidget(m_option2);
+    optionsLayout->addWidget(m_callerDisplayAtStart);
+    optionsLayout->addWidget(m_noCallerDisplayAtStart);
     optionsLayout->addStretch();
     addRow(u"Anruferanzeige beim Start:"_s, options, nullptr);
 
-    m_command3 = new QPushButton(u"Anruferanzeige konfigurieren"_s, this);
-    m_command3->setObjectName(u"Command3"_s);
-    m_command1 = new QPushButton(u"Speichern"_s, this);
-    m_command1->setObjectName(u"Command1"_s);
-    m_command2 = new QPushButton(u"Abbrechen"_s, this);
-    m_command2->setObjectName(u"Command2"_s);
+    m_callerDisplayButton =
+        WindowBuilding::named(new QPushButton(u"Anruferanzeige konfigurieren"_s, this), u"Command3"_s);
+    m_saveButton = WindowBuilding::named(new QPushButton(u"Speichern"_s, this), u"Command1"_s);
+    m_cancelButton = WindowBuilding::named(new QPushButton(u"Abbrechen"_s, this), u"Command2"_s);
 
     auto *commands = new QHBoxLayout;
     commands->addStretch();
-    commands->addWidget(m_command1);
-    commands->addWidget(m_command2);
+    commands->addWidget(m_saveButton);
+    commands->addWidget(m_cancelButton);
     commands->addStretch();
 
     auto *layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addLayout(grid);
-    layout->addWidget(m_command3, 0, Qt::AlignHCenter);
+    layout->addWidget(m_callerDisplayButton, 0, Qt::AlignHCenter);
     layout->addLayout(commands);
 
-    connect(m_command1, &QPushButton::clicked, this, &config::save);
-    connect(m_command2, &QPushButton::clicked, this, &config::close);
-    connect(m_command3, &QPushButton::clicked, this, [this] {
+    connect(m_saveButton, &QPushButton::clicked, this, &config::save);
+    connect(m_cancelButton, &QPushButton::clicked, this, &config::close);
+    connect(m_callerDisplayButton, &QPushButton::clicked, this, [this] {
         if (m_hooks.showCallerDisplay)
             m_hooks.showCallerDisplay();
     });
@@ -137,8 +136,7 @@ void config::buildControls()
 
 QWidget *config::browseButton(const QString &name, QLineEdit *field, const FileOpenRequest &request)
 {
-    auto *button = new QToolButton(this);
-    button->setObjectName(name);
+    auto *button = WindowBuilding::named(new QToolButton(this), name);
     button->setAutoRaise(true);
     button->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     button->setCursor(Qt::PointingHandCursor);
@@ -152,11 +150,10 @@ QWidget *config::browseButton(const QString &name, QLineEdit *field, const FileO
 
 void config::load()
 {
-    const QString fileName = ConfigFile::FileName.toString();
-    if (!m_programDirectory.hasFile(fileName)) {
-        m_command3->hide();
+    if (!m_programDirectory.hasFile(FileNames::Config)) {
+        m_callerDisplayButton->hide();
         m_firstRun = true;
-        m_option2->setChecked(true);
+        m_noCallerDisplayAtStart->setChecked(true);
         m_agreement = std::make_unique<agreement>(m_platform, this);
         // show() after loading keeps this state, so the dialog waits
         // minimised and disabled behind the agreement.
@@ -166,43 +163,43 @@ void config::load()
         return;
     }
     m_firstRun = false;
-    const std::optional<ConfigValues> values = ConfigFile::ReadConfigFile(m_programDirectory.file(fileName));
+    const std::optional<ConfigValues> values = ConfigFile::ReadConfigFile(m_programDirectory.file(FileNames::Config));
     fillFields(values.value_or(ConfigValues{}));
 }
 
 void config::fillFields(const ConfigValues &values)
 {
-    m_text1->setText(values.boxip);
-    m_text2->setText(shownPath(values.dreamedit_path));
-    m_text7->setText(shownPath(values.dreamboxedit_path));
-    m_text3->setText(shownPath(values.dreamup_path));
-    m_text4->setText(shownPath(values.dreamuplan_path));
-    m_text5->setText(shownPath(values.ftp_path));
-    m_text6->setText(shownPath(values.telnet_path));
+    m_boxAddress->setText(values.boxip);
+    m_dreamEditPath->setText(shownPath(values.dreamedit_path));
+    m_dreamboxEditPath->setText(shownPath(values.dreamboxedit_path));
+    m_dreamUpPath->setText(shownPath(values.dreamup_path));
+    m_dreamUpLanPath->setText(shownPath(values.dreamuplan_path));
+    m_ftpClientPath->setText(shownPath(values.ftp_path));
+    m_telnetClientPath->setText(shownPath(values.telnet_path));
     if (values.callerDisplayAtStart())
-        m_option1->setChecked(true);
+        m_callerDisplayAtStart->setChecked(true);
     else
-        m_option2->setChecked(true);
+        m_noCallerDisplayAtStart->setChecked(true);
 }
 
 ConfigValues config::fieldValues() const
 {
     ConfigValues values;
-    values.boxip = singleLine(m_text1->text());
-    values.dreamedit_path = singleLine(m_text2->text());
-    values.dreamboxedit_path = singleLine(m_text7->text());
-    values.dreamup_path = singleLine(m_text3->text());
-    values.dreamuplan_path = singleLine(m_text4->text());
-    values.ftp_path = singleLine(m_text5->text());
-    values.telnet_path = singleLine(m_text6->text());
-    values.capi_at_start = m_option1->isChecked() ? u"yes"_s : ConfigFile::NotGiven.toString();
+    values.boxip = singleLine(m_boxAddress->text());
+    values.dreamedit_path = singleLine(m_dreamEditPath->text());
+    values.dreamboxedit_path = singleLine(m_dreamboxEditPath->text());
+    values.dreamup_path = singleLine(m_dreamUpPath->text());
+    values.dreamuplan_path = singleLine(m_dreamUpLanPath->text());
+    values.ftp_path = singleLine(m_ftpClientPath->text());
+    values.telnet_path = singleLine(m_telnetClientPath->text());
+    values.capi_at_start = m_callerDisplayAtStart->isChecked() ? u"yes"_s : ConfigFile::NotGiven.toString();
     return values;
 }
 
 void config::save()
 {
     MessageBoxes &boxes = m_platform.messageBoxes;
-    if (singleLine(m_text1->text()).isEmpty()) {
+    if (singleLine(m_boxAddress->text()).isEmpty()) {
         boxes.show(MessageRequest::message(MessageRequest::Icon::Information, u"Fehler"_s, IpRequired));
         return;
     }
@@ -210,8 +207,8 @@ void config::save()
             MessageRequest::Icon::Question, MessageRequest::Answer::Yes, u"Wirklich speichern?"_s,
             u"Möchten Sie die Änderungen wirklich speichern?"_s)) != MessageRequest::Answer::Yes)
         return;
-    if (!ConfigFile::WriteConfigFile(m_programDirectory.file(ConfigFile::FileName.toString()), fieldValues(),
-                                     m_option1->isChecked())) {
+    if (!ConfigFile::WriteConfigFile(m_programDirectory.file(FileNames::Config), fieldValues(),
+                                     m_callerDisplayAtStart->isChecked())) {
         boxes.show(MessageRequest::message(MessageRequest::Icon::Critical, u"Fehler"_s, WriteFailed));
         return;
     }

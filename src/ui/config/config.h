@@ -53,16 +53,16 @@ private:
     bool m_closeApproved = false;
     std::unique_ptr<agreement> m_agreement;
 
-    QLineEdit *m_text1 = nullptr;
-    QLineEdit *m_text2 = nullptr;
-    QLineEdit *m_text7 = nullptr;
-    QLineEdit *m_text3 = nullptr;
-    QLineEdit *m_text4 = nullptr;
-    QLineEdit *m_text5 = nullptr;
-    QLineEdit *m_text6 = nullptr;
-    QRadioButton *m_option1 = nullptr;
-    QRadioButton *m_option2 = nullptr;
-    QPushButton *m_command1 = nullptr;
-    QPushButton *m_command2 = nullptr;
-    QPushButton *m_command3 = nullptr;
+    QLineEdit *m_boxAddress = nullptr;
+    QLineEdit *m_dreamEditPath = nullptr;
+    QLineEdit *m_dreamboxEditPath = nullptr;
+    QLineEdit *m_dreamUpPath = nullptr;
+    QLineEdit *m_dreamUpLanPath = nullptr;
+    QLineEdit *m_ftpClientPath = nullptr;
+    QLineEdit *m_telnetClientPath = nullptr;
+    QRadioButton *m_callerDisplayAtStart = nullptr;
+    QRadioButton *m_noCallerDisplayAtStart = nullptr;
+    QPushButton *m_saveButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+    QPushButton *m_callerDisplayButton = nullptr;
 };

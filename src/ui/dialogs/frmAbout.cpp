@@ -3,7 +3,10 @@
 #include "core/platform/message_boxes.h"
 #include "core/program/maker_info.h"
 #include "core/program/system_info_starter.h"
+#include "core/program/version.h"
 #include "ui/common/screen_centre.h"
+#include "ui/common/window_building.h"
+#include "ui/common/window_flags.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -21,8 +24,7 @@ namespace {
 
 QLabel *label(const QString &name, const QString &text, QWidget *parent)
 {
-    auto *result = new QLabel(text, parent);
-    result->setObjectName(name);
+    auto *result = WindowBuilding::named(new QLabel(text, parent), name);
     result->setTextFormat(Qt::PlainText);
     return result;
 }
@@ -40,9 +42,8 @@ QLabel *linkLabel(const QString &name, const QString &text, QWidget *parent)
 } // namespace
 
 frmAbout::frmAbout(Platform &platform, Browser &pane, std::function<void()> showMainWindow, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      m_platform(platform), m_pane(pane), m_showMainWindow(std::move(showMainWindow))
+    : QDialog(parent, WindowFlags::fixedCloseOnly(Qt::Dialog)), m_platform(platform), m_pane(pane),
+      m_showMainWindow(std::move(showMainWindow))
 {
     setObjectName(u"frmAbout"_s);
     centreOnFirstShow(this);
@@ -54,8 +55,7 @@ frmAbout::frmAbout(Platform &platform, Browser &pane, std::function<void()> show
 
 void frmAbout::buildControls()
 {
-    auto *picIcon = new QLabel(this);
-    picIcon->setObjectName(u"picIcon"_s);
+    auto *picIcon = WindowBuilding::named(new QLabel(this), u"picIcon"_s);
     const QIcon icon = QApplication::windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon)
                                                            : QApplication::windowIcon();
     picIcon->setPixmap(icon.pixmap(32, 32));
@@ -66,42 +66,35 @@ void frmAbout::buildControls()
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
     titleFont.setBold(true);
     lblTitle->setFont(titleFont);
-    QLabel *lblVersion =
-        label(u"lblVersion"_s,
-              u"Version "_s + QString::number(MakerInfo::VersionMajor) + u'.' +
-                  QString::number(MakerInfo::VersionMinor) + u'.' + QString::number(MakerInfo::VersionRevision),
-              this);
+    QLabel *lblVersion = label(u"lblVersion"_s, u"Version "_s + Version::text(), this);
     QLabel *lblDescription = label(u"lblDescription"_s, u"Updates für dieses Programm unter"_s, this);
-    m_label1 = linkLabel(u"Label1"_s, MakerInfo::webSite(), this);
-    QLabel *label2 = label(u"Label2"_s, u"Kontakt: "_s, this);
-    m_label3 = linkLabel(u"Label3"_s, MakerInfo::contactAddress(), this);
+    m_webSiteLink = linkLabel(u"Label1"_s, MakerInfo::webSite(), this);
+    QLabel *contactLabel = label(u"Label2"_s, u"Kontakt: "_s, this);
+    m_contactLink = linkLabel(u"Label3"_s, MakerInfo::contactAddress(), this);
 
-    auto *line1 = new QFrame(this);
-    line1->setObjectName(u"Line1"_s);
+    auto *line1 = WindowBuilding::named(new QFrame(this), u"Line1"_s);
     line1->setFrameShape(QFrame::HLine);
     line1->setFrameShadow(QFrame::Sunken);
 
     QLabel *lblDisclaimer = label(u"lblDisclaimer"_s, MakerInfo::notice(), this);
     lblDisclaimer->setWordWrap(true);
     lblDisclaimer->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    QLabel *label4 =
+    QLabel *trademarkLabel =
         label(u"Label4"_s, u"Dreambox ist ein eingetragenes Warenzeichen der Dream Multimedia TV GmbH"_s, this);
 
-    m_cmdOK = new QPushButton(u"OK"_s, this);
-    m_cmdOK->setObjectName(u"cmdOK"_s);
-    m_cmdOK->setDefault(true);
-    m_cmdSysInfo = new QPushButton(u"&Systeminfo..."_s, this);
-    m_cmdSysInfo->setObjectName(u"cmdSysInfo"_s);
+    m_okButton = WindowBuilding::named(new QPushButton(u"OK"_s, this), u"cmdOK"_s);
+    m_okButton->setDefault(true);
+    m_sysInfoButton = WindowBuilding::named(new QPushButton(u"&Systeminfo..."_s, this), u"cmdSysInfo"_s);
 
     auto *contact = new QHBoxLayout;
     contact->setSpacing(0);
-    contact->addWidget(label2);
-    contact->addWidget(m_label3);
+    contact->addWidget(contactLabel);
+    contact->addWidget(m_contactLink);
     contact->addStretch();
 
     auto *buttons = new QVBoxLayout;
-    buttons->addWidget(m_cmdOK);
-    buttons->addWidget(m_cmdSysInfo);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_sysInfoButton);
     buttons->addStretch();
 
     auto *grid = new QGridLayout(this);
@@ -111,27 +104,27 @@ void frmAbout::buildControls()
     grid->addWidget(lblTitle, 0, 1);
     grid->addWidget(lblVersion, 1, 1);
     grid->addWidget(lblDescription, 2, 1);
-    grid->addWidget(m_label1, 3, 1);
+    grid->addWidget(m_webSiteLink, 3, 1);
     grid->addLayout(contact, 4, 1);
     grid->addWidget(line1, 5, 0, 1, 3);
     grid->addWidget(lblDisclaimer, 6, 0, 1, 2);
     grid->addLayout(buttons, 6, 2);
-    grid->addWidget(label4, 7, 0, 1, 3);
+    grid->addWidget(trademarkLabel, 7, 0, 1, 3);
 
-    m_label1->installEventFilter(this);
-    m_label3->installEventFilter(this);
-    connect(m_cmdOK, &QPushButton::clicked, this, &frmAbout::accept);
-    connect(m_cmdSysInfo, &QPushButton::clicked, this, &frmAbout::sysInfoClicked);
+    m_webSiteLink->installEventFilter(this);
+    m_contactLink->installEventFilter(this);
+    connect(m_okButton, &QPushButton::clicked, this, &frmAbout::accept);
+    connect(m_sysInfoButton, &QPushButton::clicked, this, &frmAbout::sysInfoClicked);
 }
 
 bool frmAbout::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        if (watched == m_label1) {
+        if (watched == m_webSiteLink) {
             webSiteClicked();
             return true;
         }
-        if (watched == m_label3) {
+        if (watched == m_contactLink) {
             contactClicked();
             return true;
         }

@@ -31,8 +31,8 @@ private:
     Platform m_platform;
     Browser &m_pane;
     std::function<void()> m_showMainWindow;
-    QLabel *m_label1 = nullptr;
-    QLabel *m_label3 = nullptr;
-    QPushButton *m_cmdOK = nullptr;
-    QPushButton *m_cmdSysInfo = nullptr;
+    QLabel *m_webSiteLink = nullptr;
+    QLabel *m_contactLink = nullptr;
+    QPushButton *m_okButton = nullptr;
+    QPushButton *m_sysInfoButton = nullptr;
 };

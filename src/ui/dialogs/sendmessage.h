@@ -26,7 +26,7 @@ private:
 
     Browser &m_pane;
     std::function<QString()> m_boxip;
-    QPlainTextEdit *m_text1 = nullptr;
-    QPushButton *m_command1 = nullptr;
-    QPushButton *m_command2 = nullptr;
+    QPlainTextEdit *m_textField = nullptr;
+    QPushButton *m_sendButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
 };

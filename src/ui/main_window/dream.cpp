@@ -3,6 +3,7 @@
 #include "core/box/box_request.h"
 #include "core/box/box_tool.h"
 #include "core/callerid/caller_display.h"
+#include "core/files/file_names.h"
 #include "core/platform/browser_pane.h"
 #include "core/platform/clock.h"
 #include "core/platform/instance_test.h"
@@ -15,9 +16,11 @@
 #include "core/program/startup.h"
 #include "core/program/status_text.h"
 #include "core/reminders/reminders.h"
+#include "ui/common/bring_to_front.h"
 #include "ui/common/screen_centre.h"
 #include "ui/common/twips.h"
 #include "ui/common/window_building.h"
+#include "ui/common/window_flags.h"
 #include "ui/config/config.h"
 #include "ui/dialogs/frmAbout.h"
 #include "ui/dialogs/sendmessage.h"
@@ -35,7 +38,7 @@
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
-using Form = BoxRequest::Form;
+using Page = BoxRequest::Page;
 
 namespace {
 
@@ -55,13 +58,11 @@ dream::dream(const ProgramDirectory &programDirectory, Platform &platform, Brows
     centreOnFirstShow(this);
     setWindowTitle(u"Fernpult"_s);
     setWindowIcon(Artwork::programIcon());
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(WindowFlags::mainWindow());
     buildWindow();
     buildMenus();
 
-    m_statusTimer = new QTimer(this);
-    m_statusTimer->setObjectName(u"Timer4"_s);
+    m_statusTimer = WindowBuilding::named(new QTimer(this), u"Timer4"_s);
     m_statusTimer->setSingleShot(true);
     connect(m_statusTimer, &QTimer::timeout, this, [this] {
         refreshStatusBar();
@@ -69,15 +70,14 @@ dream::dream(const ProgramDirectory &programDirectory, Platform &platform, Brows
     });
     scheduleStatusTick();
 
-    m_exitTimer = new QTimer(this);
-    m_exitTimer->setObjectName(u"Timer5"_s);
+    m_exitTimer = WindowBuilding::named(new QTimer(this), u"Timer5"_s);
     m_exitTimer->setInterval(1000);
     connect(m_exitTimer, &QTimer::timeout, this, &dream::onExitTick);
 
     connect(&m_platform.notificationIcon, &NotificationIcon::leftButtonReleased, this,
-            [this] { onTrayMessage(514, {}); });
+            [this] { onTrayMessage(TrayMessage::LeftButtonUp, {}); });
     connect(&m_platform.notificationIcon, &NotificationIcon::rightButtonReleased, this,
-            [this](const QPoint &position) { onTrayMessage(517, position); });
+            [this](const QPoint &position) { onTrayMessage(TrayMessage::RightButtonUp, position); });
 }
 
 dream::~dream()
@@ -92,8 +92,7 @@ dream::~dream()
 
 void dream::buildWindow()
 {
-    auto *central = new QWidget(this);
-    central->setObjectName(u"centralWidget"_s);
+    auto *central = WindowBuilding::named(new QWidget(this), u"centralWidget"_s);
     setCentralWidget(central);
 
     auto *column = WindowBuilding::frame(central, "leftColumn", {}, Twips::rect(120, 0, 2535, 9255));
@@ -112,11 +111,11 @@ void dream::buildWindow()
     telnet->setIcon(Artwork::connectionIcon(Artwork::Connection::Telnet));
     for (QPushButton *button : {http, ftp, telnet})
         button->setIconSize(QSize(12, 12));
-    auto *connect12 =
+    auto *connectButton =
         WindowBuilding::button(connection, "Command12", u"Verbindung herstellen"_s, Twips::rect(120, 600, 2055, 375));
-    for (QPushButton *button : {http, connect12})
+    for (QPushButton *button : {http, connectButton})
         connect(button, &QPushButton::clicked, this,
-                [this] { navigate(BoxRequest::address(Form::StartPage, boxip())); });
+                [this] { navigate(BoxRequest::address(Page::StartPage, boxip())); });
     connect(ftp, &QPushButton::clicked, this, &dream::onFtp);
     connect(telnet, &QPushButton::clicked, this, &dream::onTelnet);
 
@@ -132,30 +131,26 @@ void dream::buildWindow()
         const char *name;
         const char *caption;
         QRect place;
-        Form form;
+        Page page;
     } boxButtons[] = {
-        {"Command13", "Screenshot OSD", Twips::rect(120, 240, 1455, 375), Form::Screenshot},
-        {"Command14", "EPG", Twips::rect(1560, 240, 615, 375), Form::CurrentEpg},
-        {"Command19", "Settings akt.", Twips::rect(120, 600, 1215, 375), Form::ReloadSettings},
-        {"Command17", "Startseite", Twips::rect(1320, 600, 855, 375), Form::StartPage},
-        {"Command16", "PMT", Twips::rect(120, 960, 855, 375), Form::Pmt},
-        {"Command15", "Streaminfo", Twips::rect(960, 960, 1215, 375), Form::StreamInfo},
+        {"Command13", "Screenshot OSD", Twips::rect(120, 240, 1455, 375), Page::Screenshot},
+        {"Command14", "EPG", Twips::rect(1560, 240, 615, 375), Page::CurrentEpg},
+        {"Command19", "Settings akt.", Twips::rect(120, 600, 1215, 375), Page::ReloadSettings},
+        {"Command17", "Startseite", Twips::rect(1320, 600, 855, 375), Page::StartPage},
+        {"Command16", "PMT", Twips::rect(120, 960, 855, 375), Page::Pmt},
+        {"Command15", "Streaminfo", Twips::rect(960, 960, 1215, 375), Page::StreamInfo},
     };
     for (const auto &b : boxButtons) {
         auto *button = WindowBuilding::button(infos, b.name, QString::fromUtf8(b.caption), b.place);
-        const Form form = b.form;
-        connect(button, &QPushButton::clicked, this, [this, form] { navigate(BoxRequest::address(form, boxip())); });
+        const Page page = b.page;
+        connect(button, &QPushButton::clicked, this, [this, page] { navigate(BoxRequest::address(page, boxip())); });
     }
-    auto *label1 = new QLabel(u"Anruferanzeige"_s, infos);
-    label1->setObjectName(u"Label1"_s);
-    label1->setGeometry(Twips::rect(120, 1440, 1095, 255));
-    m_option1 = new QRadioButton(u"EIN"_s, infos);
-    m_option1->setObjectName(u"Option1"_s);
-    m_option1->setGeometry(Twips::rect(120, 1680, 615, 195));
-    m_option2 = new QRadioButton(u"AUS"_s, infos);
-    m_option2->setObjectName(u"Option2"_s);
-    m_option2->setGeometry(Twips::rect(840, 1680, 735, 195));
-    connect(m_option1, &QRadioButton::toggled, this, &dream::onCallerDisplayOptionToggled);
+    WindowBuilding::placed(new QLabel(u"Anruferanzeige"_s, infos), u"Label1"_s, Twips::rect(120, 1440, 1095, 255));
+    m_callerDisplayOn =
+        WindowBuilding::placed(new QRadioButton(u"EIN"_s, infos), u"Option1"_s, Twips::rect(120, 1680, 615, 195));
+    m_callerDisplayOff =
+        WindowBuilding::placed(new QRadioButton(u"AUS"_s, infos), u"Option2"_s, Twips::rect(840, 1680, 735, 195));
+    connect(m_callerDisplayOn, &QRadioButton::toggled, this, &dream::onCallerDisplayOptionToggled);
     auto *status = WindowBuilding::button(infos, "Command20", u"Status"_s, Twips::rect(1560, 1560, 615, 375));
     connect(status, &QPushButton::clicked, this, &dream::showCallerDisplay);
 
@@ -174,7 +169,7 @@ void dream::buildWindow()
     };
     for (const auto &t : toolButtons) {
         auto *button = WindowBuilding::button(tools, t.name, QString::fromUtf8(t.caption), t.place);
-        const int tool = int(t.tool);
+        const BoxTool::Tool tool = t.tool;
         connect(button, &QPushButton::clicked, this, [this, tool] { onBoxTool(tool); });
     }
 
@@ -190,9 +185,8 @@ void dream::buildWindow()
     const QString bannerLinks[] = {MakerInfo::fanSite(), MakerInfo::makerBoardGerman(),
                                    MakerInfo::makerBoardInternational(), MakerInfo::satelliteSite()};
     for (int i = 0; i < 4; ++i) {
-        auto *picture = new ClickablePicture(column);
-        picture->setObjectName(u"Image"_s + QString::number(i + 1));
-        picture->setGeometry(Twips::rect(120, 6240 + 720 * i, 2250, 645));
+        auto *picture = WindowBuilding::placed(new ClickablePicture(column), u"Image"_s + QString::number(i + 1),
+                                               Twips::rect(120, 6240 + 720 * i, 2250, 645));
         picture->setPixmap(Artwork::banner(i + 1));
         picture->setToolTip(bannerLinks[i]);
         const QString link = bannerLinks[i];
@@ -201,8 +195,7 @@ void dream::buildWindow()
 
     QWidget *paneWidget = m_pane.widget();
     paneWidget->setParent(central);
-    paneWidget->setObjectName(u"brwWebBrowser"_s);
-    paneWidget->setGeometry(Twips::rect(2760, 120, 12225, 9240));
+    WindowBuilding::placed(paneWidget, u"brwWebBrowser"_s, Twips::rect(2760, 120, 12225, 9240));
 
     statusBar()->setObjectName(u"StatusBar1"_s);
     statusBar()->setSizeGripEnabled(false);
@@ -219,9 +212,9 @@ void dream::buildMenus()
     QMenu *connection = bar->addMenu(u"Verbindungsart"_s);
     connection->setObjectName(u"mnu_verbindungsart"_s);
     connect(addEntry(connection, "mnu_connect1", u"Verbinden"_s), &QAction::triggered, this,
-            [this] { navigate(BoxRequest::address(Form::StartPage, boxip())); });
+            [this] { navigate(BoxRequest::address(Page::StartPage, boxip())); });
     connect(addEntry(connection, "mnu_http", u"http"_s), &QAction::triggered, this,
-            [this] { navigate(BoxRequest::address(Form::StartPage, boxip())); });
+            [this] { navigate(BoxRequest::address(Page::StartPage, boxip())); });
     connect(addEntry(connection, "mnu_ftp", u"ftp"_s), &QAction::triggered, this, &dream::onFtp);
     connect(addEntry(connection, "mnu_telnet", u"telnet"_s), &QAction::triggered, this, &dream::onTelnet);
 
@@ -239,7 +232,7 @@ void dream::buildMenus()
         {"mnu_dreamuplan", "DreamUP LAN", BoxTool::Tool::DreamUpLan},
     };
     for (const auto &t : toolEntries) {
-        const int tool = int(t.tool);
+        const BoxTool::Tool tool = t.tool;
         connect(addEntry(m_toolsMenu, t.name, QString::fromUtf8(t.caption)), &QAction::triggered, this,
                 [this, tool] { onBoxTool(tool); });
     }
@@ -248,7 +241,7 @@ void dream::buildMenus()
     other->setObjectName(u"mnu_sonstiges"_s);
     connect(addEntry(other, "mnu_errinerung", u"Erinnerungen"_s), &QAction::triggered, this, &dream::showReminders);
     connect(addEntry(other, "mnu_screenshot", u"Screenshot vom OSD"_s), &QAction::triggered, this,
-            [this] { navigate(BoxRequest::address(Form::Screenshot, boxip())); });
+            [this] { navigate(BoxRequest::address(Page::Screenshot, boxip())); });
     connect(addEntry(other, "mnu_konfiguration", u"Konfiguration"_s), &QAction::triggered, this,
             &dream::openConfiguration);
 
@@ -267,7 +260,7 @@ void dream::buildMenus()
 
 QString dream::StartingAddress() const
 {
-    return BoxRequest::address(Form::StartingAddress, boxip());
+    return BoxRequest::address(Page::StartingAddress, boxip());
 }
 
 void dream::navigate(const QString &address)
@@ -286,7 +279,7 @@ void dream::startUp(const QString &commandLineText)
     m_config_select = false;
     show();
 
-    if (!m_programDirectory.hasFile(ConfigFile::FileName.toString())) {
+    if (!m_programDirectory.hasFile(FileNames::Config)) {
         m_config_first = true;
         m_rereadPending = true;
         hide();
@@ -310,14 +303,13 @@ void dream::startUp(const QString &commandLineText)
 void dream::sendSndmsg(const QString &text)
 {
     hide();
-    const bool configured = m_programDirectory.hasFile(ConfigFile::FileName.toString());
+    const bool configured = m_programDirectory.hasFile(FileNames::Config);
     if (!configured) {
         m_settings.boxip = u"unknown"_s;
-    } else if (const auto values =
-                   ConfigFile::ReadConfigFile(m_programDirectory.file(ConfigFile::FileName.toString()))) {
+    } else if (const auto values = ConfigFile::ReadConfigFile(m_programDirectory.file(FileNames::Config))) {
         m_settings.boxip = values->boxip;
     }
-    navigate(BoxRequest::address(Form::Message, boxip(), text));
+    navigate(BoxRequest::address(Page::Message, boxip(), text));
     // Without a settings file the program stays in its first-run state.
     if (configured)
         m_exitTimer->start();
@@ -337,7 +329,7 @@ void dream::onExitTick()
 
 void dream::ApplySettings()
 {
-    if (const auto values = ConfigFile::ReadConfigFile(m_programDirectory.file(ConfigFile::FileName.toString())))
+    if (const auto values = ConfigFile::ReadConfigFile(m_programDirectory.file(FileNames::Config)))
         m_settings = *values;
 
     if (m_callerDisplay && !m_callerDisplay->isLoaded())
@@ -345,8 +337,8 @@ void dream::ApplySettings()
 
     {
         // One switch of the poll, also when the option was selected already.
-        const QSignalBlocker blocker(m_option1);
-        (m_settings.callerDisplayAtStart() ? m_option1 : m_option2)->setChecked(true);
+        const QSignalBlocker blocker(m_callerDisplayOn);
+        (m_settings.callerDisplayAtStart() ? m_callerDisplayOn : m_callerDisplayOff)->setChecked(true);
     }
     onCallerDisplayOptionToggled();
 
@@ -359,11 +351,11 @@ void dream::ApplySettings()
 
 void dream::onCallerDisplayOptionToggled()
 {
-    if (m_option1->isChecked() || m_option2->isChecked()) {
+    if (m_callerDisplayOn->isChecked() || m_callerDisplayOff->isChecked()) {
         if (m_callerDisplay) {
             if (!m_callerDisplay->isLoaded())
                 m_callerDisplay->load(boxip());
-            m_callerDisplay->setPolling(m_option1->isChecked());
+            m_callerDisplay->setPolling(m_callerDisplayOn->isChecked());
         }
     }
     refreshStatusBar();
@@ -385,9 +377,7 @@ void dream::openConfiguration()
     if (!m_config)
         m_config =
             new config(m_programDirectory, m_platform, {[this] { onConfigSaved(); }, [this] { showCallerDisplay(); }});
-    m_config->show();
-    m_config->raise();
-    m_config->activateWindow();
+    showInFront(m_config);
 }
 
 void dream::onConfigSaved()
@@ -406,7 +396,7 @@ void dream::rereadAfterSave()
         return;
     m_rereadPending = false;
     ApplySettings();
-    navigate(BoxRequest::address(Form::StartPage, boxip()));
+    navigate(BoxRequest::address(Page::StartPage, boxip()));
 }
 
 void dream::HideToTray()
@@ -439,21 +429,18 @@ void dream::changeEvent(QEvent *event)
     });
 }
 
-void dream::onTrayMessage(int message, const QPoint &position)
+void dream::onTrayMessage(TrayMessage message, const QPoint &position)
 {
     if (m_tray_busy)
         return;
     m_tray_busy = true;
-    if (message == 514) {
+    if (message == TrayMessage::LeftButtonUp) {
         if (isHidden()) {
-            setWindowState(windowState() & ~Qt::WindowMinimized);
-            show();
-            raise();
-            activateWindow();
+            restoreInFront(this);
         } else {
             HideToTray();
         }
-    } else if (message == 517) {
+    } else if (message == TrayMessage::RightButtonUp) {
         m_toolsMenu->exec(position);
     }
     m_tray_busy = false;
@@ -469,12 +456,11 @@ void dream::onTelnet()
     runToolAction(BoxTool::telnet(m_settings.telnet_path, boxip()));
 }
 
-void dream::onBoxTool(int tool)
+void dream::onBoxTool(BoxTool::Tool tool)
 {
-    const auto which = BoxTool::Tool(tool);
     const QString *paths[] = {&m_settings.dreamedit_path, &m_settings.dreamboxedit_path, &m_settings.dreamup_path,
                               &m_settings.dreamuplan_path};
-    runToolAction(BoxTool::tool(which, *paths[tool]));
+    runToolAction(BoxTool::tool(tool, *paths[int(tool)]));
 }
 
 void dream::runToolAction(const BoxToolAction &action)
@@ -503,25 +489,19 @@ void dream::openSendMessage()
 {
     if (!m_sendmessage)
         m_sendmessage = new sendmessage(m_pane, [this] { return boxip(); });
-    m_sendmessage->show();
-    m_sendmessage->raise();
-    m_sendmessage->activateWindow();
+    showInFront(m_sendmessage);
 }
 
 void dream::openAbout()
 {
     if (!m_about)
         m_about = new frmAbout(m_platform, m_pane, [this] { showFromAboutBox(); });
-    m_about->show();
-    m_about->raise();
+    showInFront(m_about);
 }
 
 void dream::showFromAboutBox()
 {
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
+    restoreInFront(this);
 }
 
 int dream::reminderCount() const
@@ -531,10 +511,10 @@ int dream::reminderCount() const
 
 void dream::refreshStatusBar()
 {
-    if (!m_option1->isChecked() && !m_option2->isChecked())
+    if (!m_callerDisplayOn->isChecked() && !m_callerDisplayOff->isChecked())
         return;
     statusBar()->showMessage(StatusText::compose(LocaleTexts::timeText(m_platform.clock.now().time()), reminderCount(),
-                                                 m_option1->isChecked()));
+                                                 m_callerDisplayOn->isChecked()));
 }
 
 void dream::scheduleStatusTick()

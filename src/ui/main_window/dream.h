@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/box/box_tool.h"
 #include "core/box/config_file.h"
 #include "core/files/program_directory.h"
 
@@ -53,6 +54,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The tray icon's mouse messages, numbered as the window messages they were.
+    enum class TrayMessage { LeftButtonUp = 514, RightButtonUp = 517 };
+
     void buildWindow();
     void buildMenus();
     void navigate(const QString &address);
@@ -62,11 +66,11 @@ private:
     void rereadAfterSave();
     void onExitTick();
     void onCallerDisplayOptionToggled();
-    void onTrayMessage(int message, const QPoint &position);
+    void onTrayMessage(TrayMessage message, const QPoint &position);
     void onFtp();
     void onTelnet();
-    void onBoxTool(int tool);
-    void runToolAction(const struct BoxToolAction &action);
+    void onBoxTool(BoxTool::Tool tool);
+    void runToolAction(const BoxToolAction &action);
     void showCallerDisplay();
     void showReminders();
     void openSendMessage();
@@ -91,8 +95,8 @@ private:
     int m_exit_ticks = 1;
     bool m_tray_busy = false;
 
-    QRadioButton *m_option1 = nullptr;
-    QRadioButton *m_option2 = nullptr;
+    QRadioButton *m_callerDisplayOn = nullptr;
+    QRadioButton *m_callerDisplayOff = nullptr;
     QMenu *m_toolsMenu = nullptr;
     QTimer *m_statusTimer = nullptr;
     QTimer *m_exitTimer = nullptr;

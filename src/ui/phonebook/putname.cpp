@@ -1,11 +1,13 @@
 #include "ui/phonebook/putname.h"
 
 #include "core/callerid/phone_book_file.h"
+#include "core/files/file_names.h"
 #include "core/platform/message_boxes.h"
 #include "ui/common/screen_centre.h"
 #include "ui/common/single_line.h"
 #include "ui/common/twips.h"
 #include "ui/common/window_building.h"
+#include "ui/common/window_flags.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -25,9 +27,8 @@ MessageRequest question(const QString &text)
 } // namespace
 
 putname::putname(const ProgramDirectory &programDirectory, MessageBoxes &messageBoxes, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      m_programDirectory(programDirectory), m_messageBoxes(messageBoxes)
+    : QWidget(parent, WindowFlags::fixedCloseOnly(Qt::Window)), m_programDirectory(programDirectory),
+      m_messageBoxes(messageBoxes)
 {
     setObjectName(u"putname"_s);
     centreOnFirstShow(this);
@@ -36,58 +37,48 @@ putname::putname(const ProgramDirectory &programDirectory, MessageBoxes &message
     // The window measures 8985 x 6915 twips with its single border and title bar.
     setFixedSize(Twips::size(8895, 6510));
 
-    m_label2 = new QLabel(u"Telefonnummer:"_s, this);
-    m_label2->setObjectName(u"Label2"_s);
-    m_label2->setGeometry(Twips::rect(120, 165, 1335, 255));
-    m_text2 = new QLineEdit(this);
-    m_text2->setObjectName(u"Text2"_s);
-    m_text2->setGeometry(Twips::rect(1500, 120, 2760, 315));
+    m_numberLabel =
+        WindowBuilding::placed(new QLabel(u"Telefonnummer:"_s, this), u"Label2"_s, Twips::rect(120, 165, 1335, 255));
+    m_numberField = WindowBuilding::placed(new QLineEdit(this), u"Text2"_s, Twips::rect(1500, 120, 2760, 315));
+    m_nameLabel = WindowBuilding::placed(new QLabel(u"Name:"_s, this), u"Label3"_s, Twips::rect(120, 600, 1335, 255));
+    m_nameField = WindowBuilding::placed(new QLineEdit(this), u"Text3"_s, Twips::rect(1500, 555, 2760, 315));
 
-    m_label3 = new QLabel(u"Name:"_s, this);
-    m_label3->setObjectName(u"Label3"_s);
-    m_label3->setGeometry(Twips::rect(120, 600, 1335, 255));
-    m_text3 = new QLineEdit(this);
-    m_text3->setObjectName(u"Text3"_s);
-    m_text3->setGeometry(Twips::rect(1500, 555, 2760, 315));
-
-    m_command1 =
+    m_saveButton =
         WindowBuilding::button(this, u"Command1"_s, u"Änderungen speichern"_s, Twips::rect(120, 1080, 3015, 375));
-    m_command5 = WindowBuilding::button(this, u"Command5"_s, u"<<"_s, Twips::rect(3240, 1080, 1020, 375));
-    m_command2 = WindowBuilding::button(this, u"Command2"_s, u"Abbrechen"_s, Twips::rect(120, 1560, 3015, 375));
-    m_command4 = WindowBuilding::button(this, u"Command4"_s, u">>"_s, Twips::rect(3240, 1560, 1020, 375));
+    m_takeOutButton = WindowBuilding::button(this, u"Command5"_s, u"<<"_s, Twips::rect(3240, 1080, 1020, 375));
+    m_cancelButton = WindowBuilding::button(this, u"Command2"_s, u"Abbrechen"_s, Twips::rect(120, 1560, 3015, 375));
+    m_addButton = WindowBuilding::button(this, u"Command4"_s, u">>"_s, Twips::rect(3240, 1560, 1020, 375));
 
-    m_list1 = new QListWidget(this);
-    m_list1->setObjectName(u"List1"_s);
-    m_list1->setGeometry(Twips::rect(4440, 120, 4335, 6270));
-    m_list1->setSortingEnabled(false);
-    m_list1->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_entryList = WindowBuilding::placed(new QListWidget(this), u"List1"_s, Twips::rect(4440, 120, 4335, 6270));
+    m_entryList->setSortingEnabled(false);
+    m_entryList->setSelectionMode(QAbstractItemView::SingleSelection);
     // Entries are one line each: without measuring every item a book of a
     // million entries opens in a fraction of a second instead of many.
-    m_list1->setUniformItemSizes(true);
+    m_entryList->setUniformItemSizes(true);
     const std::optional<QStringList> entries = PhoneBookFile::LoadPhoneBook(phoneBookPath());
     m_phoneBookUnreadable = !entries;
-    m_list1->addItems(entries.value_or(QStringList()));
+    m_entryList->addItems(entries.value_or(QStringList()));
 
-    connect(m_command4, &QPushButton::clicked, this, &putname::addClicked);
-    connect(m_command5, &QPushButton::clicked, this, &putname::takeOutClicked);
-    connect(m_command1, &QPushButton::clicked, this, &putname::saveClicked);
-    connect(m_command2, &QPushButton::clicked, this, &putname::close);
+    connect(m_addButton, &QPushButton::clicked, this, &putname::addClicked);
+    connect(m_takeOutButton, &QPushButton::clicked, this, &putname::takeOutClicked);
+    connect(m_saveButton, &QPushButton::clicked, this, &putname::saveClicked);
+    connect(m_cancelButton, &QPushButton::clicked, this, &putname::close);
 }
 
 QString putname::phoneBookPath() const
 {
-    return m_programDirectory.file(u"rufmon-nrl.txt"_s);
+    return m_programDirectory.file(FileNames::PhoneBook);
 }
 
 QString putname::fieldsItem() const
 {
-    return singleLine(m_text2->text()) + u' ' + singleLine(m_text3->text());
+    return singleLine(m_numberField->text()) + u' ' + singleLine(m_nameField->text());
 }
 
 void putname::addClicked()
 {
-    if (!singleLine(m_text3->text()).isEmpty() && !singleLine(m_text2->text()).isEmpty()) {
-        m_list1->addItem(fieldsItem());
+    if (!singleLine(m_nameField->text()).isEmpty() && !singleLine(m_numberField->text()).isEmpty()) {
+        m_entryList->addItem(fieldsItem());
         m_entrypending = false;
         m_messageBoxes.show(
             MessageRequest::message(MessageRequest::Icon::Information, u"Hinweis"_s,
@@ -97,8 +88,8 @@ void putname::addClicked()
             MessageRequest::Icon::Critical, u"Fehler"_s,
             u"Eintrag nicht komplett! Bitte geben Sie sowohl Telefonnummer als auch Namen an."_s));
     }
-    m_text2->clear();
-    m_text3->clear();
+    m_numberField->clear();
+    m_nameField->clear();
 }
 
 void putname::takeOutClicked()
@@ -111,7 +102,7 @@ void putname::takeOutClicked()
             return;
     }
 
-    const QList<QListWidgetItem *> selected = m_list1->selectedItems();
+    const QList<QListWidgetItem *> selected = m_entryList->selectedItems();
     if (selected.isEmpty() || selected.first()->text().isEmpty()) {
         m_messageBoxes.show(MessageRequest::message(MessageRequest::Icon::Information, u"Hinweis"_s,
                                                     u"Sie müssen einen Eintrag markieren!"_s));
@@ -123,47 +114,46 @@ void putname::takeOutClicked()
     const QString text = item->text();
     // An item without a blank (only from a file edited by hand) is all number.
     const qsizetype blank = text.indexOf(u' ');
-    m_text2->setText(blank < 0 ? text : text.first(blank));
-    m_text3->setText(blank < 0 ? QString() : text.sliced(blank + 1));
-    delete m_list1->takeItem(m_list1->row(item));
+    m_numberField->setText(blank < 0 ? text : text.first(blank));
+    m_nameField->setText(blank < 0 ? QString() : text.sliced(blank + 1));
+    delete m_entryList->takeItem(m_entryList->row(item));
     // Like the list box this replaces, nothing is selected after the removal.
-    m_list1->clearSelection();
-    m_list1->setCurrentRow(-1);
+    m_entryList->clearSelection();
+    m_entryList->setCurrentRow(-1);
 }
 
 void putname::saveClicked()
 {
-    if (!m_text2->text().isEmpty() || m_entrypending || !m_text3->text().isEmpty()) {
+    if (!m_numberField->text().isEmpty() || m_entrypending || !m_nameField->text().isEmpty()) {
         const QString text = u"Der Eintrag "_s + fieldsItem() +
                              u" wurde der Liste noch nicht hinzugefügt. Soll der Eintrag der Liste hinzugefügt und "
                              u"gepseichert werden?"_s;
         if (m_messageBoxes.show(question(text)) == MessageRequest::Answer::Yes)
-            m_list1->addItem(fieldsItem());
+            m_entryList->addItem(fieldsItem());
         // Taken into the list or dropped: either way the fields are done with,
         // and a save that fails below must not offer them a second time.
-        m_text2->clear();
-        m_text3->clear();
+        m_numberField->clear();
+        m_nameField->clear();
         m_entrypending = false;
     }
 
     QStringList items;
-    items.reserve(m_list1->count());
-    for (int row = 0; row < m_list1->count(); ++row)
-        items.append(m_list1->item(row)->text());
+    items.reserve(m_entryList->count());
+    for (int row = 0; row < m_entryList->count(); ++row)
+        items.append(m_entryList->item(row)->text());
     if (m_phoneBookUnreadable) {
         // Saving the list shown would replace entries that could not be read.
         m_messageBoxes.show(MessageRequest::message(
             MessageRequest::Icon::Critical, u"Fehler"_s,
-            u"Das Telefonbuch rufmon-nrl.txt konnte beim Öffnen nicht gelesen werden. Es wird nicht "
-            u"gespeichert, damit keine Einträge verloren gehen."_s));
+            u"Das Telefonbuch "_s + FileNames::PhoneBook +
+                u" konnte beim Öffnen nicht gelesen werden. Es wird nicht gespeichert, damit keine Einträge verloren gehen."_s));
         return;
     }
     if (!PhoneBookFile::SavePhoneBook(phoneBookPath(), items)) {
         // The window stays open with its list, so that nothing typed is lost.
-        m_messageBoxes.show(
-            MessageRequest::message(MessageRequest::Icon::Critical, u"Fehler"_s,
-                                    u"Das Telefonbuch konnte nicht gespeichert werden. Die Datei rufmon-nrl.txt ist "
-                                    u"unverändert geblieben."_s));
+        m_messageBoxes.show(MessageRequest::message(MessageRequest::Icon::Critical, u"Fehler"_s,
+                                                    u"Das Telefonbuch konnte nicht gespeichert werden. Die Datei "_s +
+                                                        FileNames::PhoneBook + u" ist unverändert geblieben."_s));
         return;
     }
 

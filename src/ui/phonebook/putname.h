@@ -39,13 +39,13 @@ private:
     bool m_savedclose = false;
     bool m_phoneBookUnreadable = false;
 
-    QLabel *m_label2 = nullptr;
-    QLineEdit *m_text2 = nullptr;
-    QLabel *m_label3 = nullptr;
-    QLineEdit *m_text3 = nullptr;
-    QPushButton *m_command1 = nullptr;
-    QPushButton *m_command5 = nullptr;
-    QPushButton *m_command2 = nullptr;
-    QPushButton *m_command4 = nullptr;
-    QListWidget *m_list1 = nullptr;
+    QLabel *m_numberLabel = nullptr;
+    QLineEdit *m_numberField = nullptr;
+    QLabel *m_nameLabel = nullptr;
+    QLineEdit *m_nameField = nullptr;
+    QPushButton *m_saveButton = nullptr;
+    QPushButton *m_takeOutButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+    QPushButton *m_addButton = nullptr;
+    QListWidget *m_entryList = nullptr;
 };

@@ -9,9 +9,11 @@
 #include "core/reminders/reminder_line.h"
 #include "core/reminders/reminder_scheduler.h"
 #include "core/reminders/reminder_status.h"
+#include "ui/common/bring_to_front.h"
 #include "ui/common/screen_centre.h"
 #include "ui/common/twips.h"
 #include "ui/common/window_building.h"
+#include "ui/common/window_flags.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -40,35 +42,32 @@ QComboBox *picker(QWidget *parent, const QString &name, const QStringList &entri
 
 erinnerung::erinnerung(Platform &platform, Browser &pane, std::function<QString()> boxip,
                        std::function<void()> countChanged, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      m_platform(platform), m_pane(pane), m_boxip(std::move(boxip)), m_countChanged(std::move(countChanged))
+    : QWidget(parent, WindowFlags::fixedCloseOnly(Qt::Window)), m_platform(platform), m_pane(pane),
+      m_boxip(std::move(boxip)), m_countChanged(std::move(countChanged))
 {
     buildWindow();
 
     m_scheduler = new ReminderScheduler(m_platform.clock, this);
 
-    m_timer3 = new QTimer(this);
-    m_timer3->setObjectName(u"Timer3"_s);
-    m_timer3->setInterval(10);
+    m_progressTimer = WindowBuilding::named(new QTimer(this), u"Timer3"_s);
+    m_progressTimer->setInterval(10);
 
-    m_timer6 = new QTimer(this);
-    m_timer6->setObjectName(u"Timer6"_s);
-    m_timer6->setInterval(300);
+    m_returnTimer = WindowBuilding::named(new QTimer(this), u"Timer6"_s);
+    m_returnTimer->setInterval(300);
 
-    connect(m_option1, &QRadioButton::toggled, this, &erinnerung::optionChosen);
-    connect(m_option2, &QRadioButton::toggled, this, &erinnerung::optionChosen);
-    connect(m_command4, &QPushButton::clicked, this, &erinnerung::addClicked);
-    connect(m_command5, &QPushButton::clicked, this, &erinnerung::takeBackClicked);
-    connect(m_command1, &QPushButton::clicked, this, &erinnerung::hide);
+    connect(m_atClockTime, &QRadioButton::toggled, this, &erinnerung::optionChosen);
+    connect(m_inMinutes, &QRadioButton::toggled, this, &erinnerung::optionChosen);
+    connect(m_addButton, &QPushButton::clicked, this, &erinnerung::addClicked);
+    connect(m_takeBackButton, &QPushButton::clicked, this, &erinnerung::takeBackClicked);
+    connect(m_closeButton, &QPushButton::clicked, this, &erinnerung::hide);
     connect(m_scheduler, &ReminderScheduler::reminderDue, this, &erinnerung::onReminderDue);
     connect(m_scheduler, &ReminderScheduler::linesChanged, this, &erinnerung::onLinesChanged);
-    connect(m_timer3, &QTimer::timeout, this, &erinnerung::onProgressTick);
-    connect(m_timer6, &QTimer::timeout, this, &erinnerung::onReturnTick);
+    connect(m_progressTimer, &QTimer::timeout, this, &erinnerung::onProgressTick);
+    connect(m_returnTimer, &QTimer::timeout, this, &erinnerung::onReturnTick);
 
     // The first control in the tab order: chosen as soon as the window can be used.
-    m_option1->setChecked(true);
-    m_label2->setText(ReminderStatus::countText(0));
+    m_atClockTime->setChecked(true);
+    m_countLabel->setText(ReminderStatus::countText(0));
 }
 
 void erinnerung::buildWindow()
@@ -78,50 +77,52 @@ void erinnerung::buildWindow()
     setWindowTitle(u"Erinnerungen"_s);
     setFixedSize(Twips::size(9885, 4935));
 
-    auto *frame1 = WindowBuilding::frame(this, u"Frame1"_s, u"Zeit"_s, Twips::rect(120, 120, 3855, 1215));
-    m_option1 = WindowBuilding::placed(new QRadioButton(u"Erinnerung um"_s, frame1), u"Option1"_s,
-                                       Twips::rect(120, 300, 1635, 255));
-    m_combo2 = picker(frame1, u"Combo2"_s, ReminderInput::hourEntries(), Twips::rect(1860, 255, 795, 315));
-    auto *label1 = WindowBuilding::placed(new QLabel(u":"_s, frame1), u"Label1"_s, Twips::rect(2700, 300, 120, 255));
-    label1->setAlignment(Qt::AlignCenter);
-    m_combo3 = picker(frame1, u"Combo3"_s, ReminderInput::minuteEntries(), Twips::rect(2865, 255, 855, 315));
-    m_option2 = WindowBuilding::placed(new QRadioButton(u"Erinnerung in"_s, frame1), u"Option2"_s,
-                                       Twips::rect(120, 780, 1635, 255));
-    m_combo1 = picker(frame1, u"Combo1"_s, ReminderInput::minutesFromNowEntries(), Twips::rect(1800, 735, 1920, 315));
+    auto *timeFrame = WindowBuilding::frame(this, u"Frame1"_s, u"Zeit"_s, Twips::rect(120, 120, 3855, 1215));
+    m_atClockTime = WindowBuilding::placed(new QRadioButton(u"Erinnerung um"_s, timeFrame), u"Option1"_s,
+                                           Twips::rect(120, 300, 1635, 255));
+    m_hourPicker = picker(timeFrame, u"Combo2"_s, ReminderInput::hourEntries(), Twips::rect(1860, 255, 795, 315));
+    auto *colon = WindowBuilding::placed(new QLabel(u":"_s, timeFrame), u"Label1"_s, Twips::rect(2700, 300, 120, 255));
+    colon->setAlignment(Qt::AlignCenter);
+    m_minutePicker = picker(timeFrame, u"Combo3"_s, ReminderInput::minuteEntries(), Twips::rect(2865, 255, 855, 315));
+    m_inMinutes = WindowBuilding::placed(new QRadioButton(u"Erinnerung in"_s, timeFrame), u"Option2"_s,
+                                         Twips::rect(120, 780, 1635, 255));
+    m_minutesFromNowPicker =
+        picker(timeFrame, u"Combo1"_s, ReminderInput::minutesFromNowEntries(), Twips::rect(1800, 735, 1920, 315));
 
-    auto *frame2 = WindowBuilding::frame(this, u"Frame2"_s, u"Text"_s, Twips::rect(120, 1440, 3855, 2055));
-    m_text1 = WindowBuilding::placed(new QPlainTextEdit(frame2), u"Text1"_s, Twips::rect(120, 300, 3615, 1635));
-    m_text1->setTabChangesFocus(true);
+    auto *textFrame = WindowBuilding::frame(this, u"Frame2"_s, u"Text"_s, Twips::rect(120, 1440, 3855, 2055));
+    m_reminderText =
+        WindowBuilding::placed(new QPlainTextEdit(textFrame), u"Text1"_s, Twips::rect(120, 300, 3615, 1635));
+    m_reminderText->setTabChangesFocus(true);
 
-    m_command4 = WindowBuilding::button(this, u"Command4"_s, u">>"_s, Twips::rect(4095, 1200, 615, 375));
-    m_command5 = WindowBuilding::button(this, u"Command5"_s, u"<<"_s, Twips::rect(4095, 1800, 615, 375));
+    m_addButton = WindowBuilding::button(this, u"Command4"_s, u">>"_s, Twips::rect(4095, 1200, 615, 375));
+    m_takeBackButton = WindowBuilding::button(this, u"Command5"_s, u"<<"_s, Twips::rect(4095, 1800, 615, 375));
 
-    auto *frame3 =
+    auto *listFrame =
         WindowBuilding::frame(this, u"Frame3"_s, u"Gespeicherte Erinnerungen"_s, Twips::rect(4830, 120, 4935, 3375));
-    m_list1 = WindowBuilding::placed(new QListWidget(frame3), u"List1"_s, Twips::rect(120, 300, 4695, 2955));
-    m_list1->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list1->setSortingEnabled(false);
+    m_reminderList = WindowBuilding::placed(new QListWidget(listFrame), u"List1"_s, Twips::rect(120, 300, 4695, 2955));
+    m_reminderList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_reminderList->setSortingEnabled(false);
 
-    auto *frame5 = WindowBuilding::frame(this, u"Frame5"_s, u"Status"_s, Twips::rect(120, 3600, 9645, 735));
-    m_progressBar1 =
-        WindowBuilding::placed(new QProgressBar(frame5), u"ProgressBar1"_s, Twips::rect(120, 300, 3615, 300));
-    m_progressBar1->setRange(0, 100);
-    m_progressBar1->setValue(0);
-    m_progressBar1->setTextVisible(false);
-    m_label2 = WindowBuilding::placed(new QLabel(frame5), u"Label2"_s, Twips::rect(3960, 315, 5565, 255));
+    auto *statusFrame = WindowBuilding::frame(this, u"Frame5"_s, u"Status"_s, Twips::rect(120, 3600, 9645, 735));
+    m_progressBar =
+        WindowBuilding::placed(new QProgressBar(statusFrame), u"ProgressBar1"_s, Twips::rect(120, 300, 3615, 300));
+    m_progressBar->setRange(0, 100);
+    m_progressBar->setValue(0);
+    m_progressBar->setTextVisible(false);
+    m_countLabel = WindowBuilding::placed(new QLabel(statusFrame), u"Label2"_s, Twips::rect(3960, 315, 5565, 255));
 
-    m_command1 = WindowBuilding::button(this, u"Command1"_s, u"Schließen"_s, Twips::rect(8280, 4440, 1485, 375));
+    m_closeButton = WindowBuilding::button(this, u"Command1"_s, u"Schließen"_s, Twips::rect(8280, 4440, 1485, 375));
 
-    setTabOrder(m_option1, m_option2);
-    setTabOrder(m_option2, m_combo2);
-    setTabOrder(m_combo2, m_combo3);
-    setTabOrder(m_combo3, m_combo1);
-    setTabOrder(m_combo1, m_text1);
-    setTabOrder(m_text1, m_command4);
-    setTabOrder(m_command4, m_command5);
-    setTabOrder(m_command5, m_list1);
-    setTabOrder(m_list1, m_command1);
-    m_option1->setFocus();
+    setTabOrder(m_atClockTime, m_inMinutes);
+    setTabOrder(m_inMinutes, m_hourPicker);
+    setTabOrder(m_hourPicker, m_minutePicker);
+    setTabOrder(m_minutePicker, m_minutesFromNowPicker);
+    setTabOrder(m_minutesFromNowPicker, m_reminderText);
+    setTabOrder(m_reminderText, m_addButton);
+    setTabOrder(m_addButton, m_takeBackButton);
+    setTabOrder(m_takeBackButton, m_reminderList);
+    setTabOrder(m_reminderList, m_closeButton);
+    m_atClockTime->setFocus();
 }
 
 int erinnerung::count() const
@@ -131,9 +132,7 @@ int erinnerung::count() const
 
 void erinnerung::showWindow()
 {
-    show();
-    raise();
-    activateWindow();
+    showInFront(this);
 }
 
 void erinnerung::showEvent(QShowEvent *event)
@@ -146,21 +145,21 @@ void erinnerung::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     // Nobody sees the bar move in a hidden window.
-    m_timer3->stop();
+    m_progressTimer->stop();
 }
 
 void erinnerung::optionChosen()
 {
-    const bool clockTime = m_option1->isChecked();
-    m_combo2->setEnabled(clockTime);
-    m_combo3->setEnabled(clockTime);
-    m_combo1->setEnabled(!clockTime);
+    const bool clockTime = m_atClockTime->isChecked();
+    m_hourPicker->setEnabled(clockTime);
+    m_minutePicker->setEnabled(clockTime);
+    m_minutesFromNowPicker->setEnabled(!clockTime);
 }
 
 QString erinnerung::typedText() const
 {
     // Line breaks as a Windows text box hands them over, as the box expects them.
-    return m_text1->toPlainText().replace(u'\n', u"\r\n"_s);
+    return m_reminderText->toPlainText().replace(u'\n', u"\r\n"_s);
 }
 
 QString erinnerung::boxAddress() const
@@ -170,9 +169,9 @@ QString erinnerung::boxAddress() const
 
 void erinnerung::addClicked()
 {
-    const bool clockTime = m_option1->isChecked();
-    const bool timeChosen =
-        clockTime ? m_combo2->currentIndex() >= 0 && m_combo3->currentIndex() >= 0 : m_combo1->currentIndex() >= 0;
+    const bool clockTime = m_atClockTime->isChecked();
+    const bool timeChosen = clockTime ? m_hourPicker->currentIndex() >= 0 && m_minutePicker->currentIndex() >= 0
+                                      : m_minutesFromNowPicker->currentIndex() >= 0;
     const QString text = typedText();
     const QStringList refusals = ReminderInput::refusals(timeChosen, text, count());
     if (!refusals.isEmpty()) {
@@ -184,31 +183,32 @@ void erinnerung::addClicked()
     }
 
     const QString line =
-        clockTime ? ReminderLine::atClockTime(m_combo2->currentText(), m_combo3->currentText(), text)
-                  : ReminderLine::inMinutes(m_platform.clock.now().time(), m_combo1->currentIndex() + 1, text);
+        clockTime
+            ? ReminderLine::atClockTime(m_hourPicker->currentText(), m_minutePicker->currentText(), text)
+            : ReminderLine::inMinutes(m_platform.clock.now().time(), m_minutesFromNowPicker->currentIndex() + 1, text);
     m_scheduler->append(line);
 
-    m_combo1->setCurrentIndex(0);
-    m_combo2->setCurrentIndex(0);
-    m_combo3->setCurrentIndex(0);
-    m_text1->clear();
+    m_minutesFromNowPicker->setCurrentIndex(0);
+    m_hourPicker->setCurrentIndex(0);
+    m_minutePicker->setCurrentIndex(0);
+    m_reminderText->clear();
 }
 
 void erinnerung::takeBackClicked()
 {
-    const QList<QListWidgetItem *> selected = m_list1->selectedItems();
+    const QList<QListWidgetItem *> selected = m_reminderList->selectedItems();
     if (selected.isEmpty())
         return;
-    const int row = m_list1->row(selected.first());
-    m_option1->setChecked(true);
-    m_text1->setPlainText(ReminderLine::reminderText(m_scheduler->lines().at(row)).replace(u"\r\n"_s, u"\n"_s));
+    const int row = m_reminderList->row(selected.first());
+    m_atClockTime->setChecked(true);
+    m_reminderText->setPlainText(ReminderLine::reminderText(m_scheduler->lines().at(row)).replace(u"\r\n"_s, u"\n"_s));
     m_scheduler->removeAt(row);
 }
 
 void erinnerung::onReminderDue(const QString &message)
 {
-    m_pane.navigate(BoxRequest::address(BoxRequest::Form::Message, boxAddress(), message));
-    m_timer6->start();
+    m_pane.navigate(BoxRequest::address(BoxRequest::Page::Message, boxAddress(), message));
+    m_returnTimer->start();
 }
 
 void erinnerung::onReturnTick()
@@ -217,19 +217,19 @@ void erinnerung::onReturnTick()
         m_firstReturn = false;
         return;
     }
-    m_timer6->stop();
-    m_pane.navigate(BoxRequest::address(BoxRequest::Form::StartPage, boxAddress()));
+    m_returnTimer->stop();
+    m_pane.navigate(BoxRequest::address(BoxRequest::Page::StartPage, boxAddress()));
 }
 
 void erinnerung::onLinesChanged()
 {
     const QStringList &lines = m_scheduler->lines();
-    m_list1->clear();
-    m_list1->addItems(lines);
+    m_reminderList->clear();
+    m_reminderList->addItems(lines);
     // As after the old slot rebuild, which walked the list: the last line stays selected.
     if (!lines.isEmpty())
-        m_list1->setCurrentRow(static_cast<int>(lines.size()) - 1);
-    m_label2->setText(ReminderStatus::countText(count()));
+        m_reminderList->setCurrentRow(static_cast<int>(lines.size()) - 1);
+    m_countLabel->setText(ReminderStatus::countText(count()));
     updateProgress();
     if (m_countChanged)
         m_countChanged();
@@ -238,14 +238,14 @@ void erinnerung::onLinesChanged()
 void erinnerung::updateProgress()
 {
     if (count() == 0) {
-        m_timer3->stop();
-        m_progressBar1->setValue(0);
-    } else if (isVisible() && !m_timer3->isActive()) {
-        m_timer3->start();
+        m_progressTimer->stop();
+        m_progressBar->setValue(0);
+    } else if (isVisible() && !m_progressTimer->isActive()) {
+        m_progressTimer->start();
     }
 }
 
 void erinnerung::onProgressTick()
 {
-    m_progressBar1->setValue(ReminderStatus::nextProgressValue(m_progressBar1->value()));
+    m_progressBar->setValue(ReminderStatus::nextProgressValue(m_progressBar->value()));
 }

@@ -1,0 +1,9 @@
+#include "core/files/file_exists.h"
+
+#include <QFileInfo>
+
+bool FileExists(const QString &FullPathAndFile)
+{
+    const QFileInfo info(FullPathAndFile);
+    return info.isFile() && info.size() > 0;
+}

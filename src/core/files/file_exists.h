@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// True when the file's length can be read and is greater than 0: a missing and
+// an empty file both count as absent.
+bool FileExists(const QString &FullPathAndFile);
