@@ -58,6 +58,8 @@ private slots:
         QTest::newRow("empty message") << QStringList{"/sndmsg "} << QByteArray("GET /cgi-bin/message? HTTP/1.1");
         QTest::newRow("line break kept encoded")
             << QStringList{"/sndmsg", "Zeile1%0AZeile2"} << QByteArray("GET /cgi-bin/message?Zeile1%0AZeile2 HTTP/1.1");
+        QTest::newRow("hash sent whole") << QStringList{"/sndmsg", "Tor", "#1", "für", "uns"}
+                                         << QByteArray("GET /cgi-bin/message?Tor%20%231%20f%C3%BCr%20uns HTTP/1.1");
     }
     void sndmsgSendsAndEndsByItself()
     {

@@ -262,6 +262,33 @@ private slots:
         QCOMPARE(notificationRequests("", "T", settings), QList<BoxNotification>());
     }
 
+    void enigma2BoxesGetTheirOwnMessage_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("messageSelected");
+        QTest::addColumn<QList<BoxNotification>>("requests");
+        const QString popup = "http://box2.local/web/message?text=Anruf%20%231&type=1&timeout=10";
+        const QString stays = "http://box2.local/web/message?text=Anruf%20%231&type=1&timeout=-1";
+        QTest::newRow("row 1, popup") << 1 << false
+                                      << QList<BoxNotification>{{1, "http://10.0.0.1/cgi-bin/message?Anruf %231"},
+                                                                {2, popup}};
+        QTest::newRow("row 4, messagebox")
+            << 4 << true << QList<BoxNotification>{{1, "http://10.0.0.1/cgi-bin/message??Anruf %231"}, {2, stays}};
+        QTest::newRow("row 7, popup") << 7 << false
+                                      << QList<BoxNotification>{
+                                             {1, "http://10.0.0.1/cgi-bin/message?popup??Anruf %231"}, {2, popup}};
+    }
+    void enigma2BoxesGetTheirOwnMessage()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, messageSelected);
+        CallerSettings settings = settingsWithRows();
+        settings.box2Type = EquipmentSettings::BoxType::Enigma2;
+        settings.messageSelected = messageSelected;
+        settings.msnRows[row - 1].msn = "4711";
+        QTEST(notificationRequests("4711", "Anruf #1", settings), "requests");
+    }
+
     void requestCarriesTheTextUnescaped()
     {
         CallerSettings settings = settingsWithRows();
@@ -271,8 +298,10 @@ private slots:
         settings.msnRows[6].toBox1 = 1;
         settings.msnRows[6].toBox2 = 0;
         const QString text = "Eingehender Anruf aus: Münchenvon A&B #1 (089) an 4711 am 01.02.2024%0A?";
+        // Unescaped but for "#", which would cut the text off.
         QCOMPARE(notificationRequests("4711", text, settings),
-                 QList<BoxNotification>({{1, "http://10.0.0.1/cgi-bin/message?message?nmsg=?" + text}}));
+                 QList<BoxNotification>({{1, "http://10.0.0.1/cgi-bin/message?message?nmsg=?Eingehender Anruf aus: "
+                                             "Münchenvon A&B %231 (089) an 4711 am 01.02.2024%0A?"}}));
     }
 };
 

@@ -46,6 +46,11 @@ QList<BoxNotification> notificationRequests(const QString &calledmsn, const QStr
     const QString kind = BoxRequest::messageKind(settings.msgstyle, !settings.messageSelected);
     const auto request = [&](int row, int box) {
         const QString &boxAddress = box == 1 ? settings.dboxip : settings.dboxip2;
+        // An Enigma2 box knows one kind of message: "Popup" closes itself, "Messagebox" stays.
+        if ((box == 1 ? settings.box1Type : settings.box2Type) == EquipmentSettings::BoxType::Enigma2)
+            return BoxRequest::enigma2Message(boxAddress, calltext,
+                                              settings.messageSelected ? BoxRequest::Enigma2Stays
+                                                                       : BoxRequest::Enigma2PopupSeconds);
         if (row <= 3)
             return BoxRequest::address(BoxRequest::Page::Message, boxAddress, calltext);
         if (row == 4 && box == 1)

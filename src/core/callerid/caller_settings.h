@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/box/equipment_settings.h"
+
 #include <QString>
 
 #include <array>
@@ -27,6 +29,10 @@ struct CallerSettings
 
     QString dboxip;
     QString dboxip2;
+    // What kind of web interface each box speaks (from the program's
+    // equipment settings, not from the caller display's file).
+    EquipmentSettings::BoxType box1Type = EquipmentSettings::BoxType::Enigma1;
+    EquipmentSettings::BoxType box2Type = EquipmentSettings::BoxType::Enigma1;
     QString msgstyle;
     Country country = Country::Deutschland;
     bool messageSelected = false; // false: "Popup" is selected
