@@ -48,6 +48,9 @@ private slots:
         QTest::newRow("lone percent") << box + "/cgi-bin/message?100% sicher, 5%x"
                                       << "192.168.0.10" << -1
                                       << QByteArray("/cgi-bin/message?100%25%20sicher,%205%25x");
+        QTest::newRow("lone percent beside an escape")
+            << box + "/cgi-bin/message?100% da%0Azu"
+            << "192.168.0.10" << -1 << QByteArray("/cgi-bin/message?100%25%20da%0Azu");
         QTest::newRow("percent at the end") << box + "/cgi-bin/message?a%4"
                                             << "192.168.0.10" << -1 << QByteArray("/cgi-bin/message?a%254");
         QTest::newRow("printable ASCII stays")

@@ -14,8 +14,12 @@ QUrl toUrl(const QString &address)
     const QRegularExpressionMatch match = backslashedHttp.match(text);
     if (match.hasMatch())
         text.replace(0, match.capturedLength(), match.captured(1) + u"://"_s);
+    // A lone "%" is encoded here: the tolerant parser would encode every "%"
+    // of the address once it meets one, and "%0A" would arrive as text.
+    static const QRegularExpression lonePercent(u"%(?![0-9A-Fa-f]{2})"_s);
+    text.replace(lonePercent, u"%25"_s);
     // The tolerant parser percent-encodes blanks, control characters and
-    // non-ASCII (as UTF-8) and turns a "%" that starts no escape into "%25".
+    // non-ASCII (as UTF-8).
     return QUrl(text, QUrl::TolerantMode);
 }
 
