@@ -11,3 +11,14 @@ if(FERNPULT_SANITIZE)
     target_compile_options(fernpult_common INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(fernpult_common INTERFACE -fsanitize=address,undefined)
 endif()
+
+# Fuzzing instruments everything for libFuzzer's coverage feedback and stops at
+# the first fault of any kind; only the fuzz targets link libFuzzer's main.
+if(FERNPULT_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "FERNPULT_FUZZ needs clang: -DCMAKE_CXX_COMPILER=clang++")
+    endif()
+    target_compile_options(fernpult_common INTERFACE
+        -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(fernpult_common INTERFACE -fsanitize=address,undefined)
+endif()

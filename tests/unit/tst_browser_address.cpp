@@ -54,6 +54,9 @@ private slots:
         QTest::newRow("lone percent beside a line break")
             << box + "/cgi-bin/message?50% Rabatt\r\n%0A"
             << "192.168.0.10" << -1 << QByteArray("/cgi-bin/message?50%25%20Rabatt%0D%0A%0A");
+        QTest::newRow("lone percent beside an escape")
+            << box + "/cgi-bin/message?100% da%0Azu"
+            << "192.168.0.10" << -1 << QByteArray("/cgi-bin/message?100%25%20da%0Azu");
         QTest::newRow("percent at the end") << box + "/cgi-bin/message?a%4"
                                             << "192.168.0.10" << -1 << QByteArray("/cgi-bin/message?a%254");
         QTest::newRow("printable ASCII stays")
