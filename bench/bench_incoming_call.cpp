@@ -6,8 +6,8 @@
 #include "core/callerid/call_handler.h"
 #include "core/callerid/call_list_model.h"
 #include "core/files/text_file.h"
-#include "core/platform/browser.h"
-#include "core/platform/clock.h"
+#include "recording_browser.h"
+#include "settable_clock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,21 +20,6 @@
 #include <vector>
 
 namespace {
-
-class CountingBrowser final : public Browser
-{
-public:
-    void navigate(const QString &) override { ++requests; }
-    void goBack() override {}
-    void goForward() override {}
-    int requests = 0;
-};
-
-class StillClock final : public Clock
-{
-public:
-    QDateTime now() const override { return QDateTime(QDate(2026, 12, 12), QTime(14, 3, 22)); }
-};
 
 void appendU16(QByteArray &bytes, quint16 value)
 {
@@ -83,11 +68,11 @@ int main(int argc, char *argv[])
         phoneBook << QStringLiteral("0%1 Eintrag Nummer %2").arg(3000000000LL + i * 7919LL).arg(i);
     TextFile::writeLines(dir.filePath(QStringLiteral("rufmon-nrl.txt")), phoneBook);
 
-    StillClock clock;
+    SettableClock clock;
     CallListModel calls;
     calls.LoadCallLog(dir.filePath(QStringLiteral("rufmon.log")));
-    CountingBrowser box1;
-    CountingBrowser box2;
+    RecordingBrowser box1;
+    RecordingBrowser box2;
     CallHandler handler(
         ProgramDirectory(dir.path()), clock, calls, box1, box2,
         {[] { return settings(); }, [] { return 0; }, [] {}, [](const QString &) {}, [](const QString &) {}});
@@ -106,7 +91,7 @@ int main(int argc, char *argv[])
     std::sort(milliseconds.begin(), milliseconds.end());
     std::printf("incoming call + call end, 100,000-entry phone book, full tables: median %.2f ms, "
                 "max %.2f ms over %d calls (%d box requests)\n",
-                milliseconds[runs / 2], milliseconds.back(), runs, box1.requests + box2.requests);
+                milliseconds[runs / 2], milliseconds.back(), runs, int(box1.addresses.size() + box2.addresses.size()));
     std::printf("name found: %s\n", qPrintable(calls.cellText(0, 0)));
     return 0;
 }

@@ -3,7 +3,9 @@
 #include "core/box/config_file.h"
 #include "core/files/text_file.h"
 #include "line_simulator_process.h"
-#include "test_doubles.h"
+#include "recording_browser.h"
+#include "recording_browser_pane.h"
+#include "test_platform.h"
 #include "ui/callerid/caller_display_window.h"
 #include "ui/main_window/dream.h"
 
@@ -42,7 +44,7 @@ private slots:
 
         TestPlatform doubles;
         Platform platform = doubles.platform();
-        RecordingBrowser pane;
+        RecordingBrowserPane pane;
         RecordingBrowser box1;
         RecordingBrowser box2;
         LibCapi20 capi;

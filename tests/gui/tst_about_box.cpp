@@ -1,5 +1,6 @@
 #include "core/program/maker_info.h"
-#include "test_doubles.h"
+#include "recording_browser.h"
+#include "test_platform.h"
 #include "ui/dialogs/frmAbout.h"
 
 #include <QDir>
@@ -13,8 +14,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString InfoPath = u"SOFTWARE\\Microsoft\\Shared Tools\\MSINFO\\PATH"_s;
-const QString InfoLocation = u"SOFTWARE\\Microsoft\\Shared Tools Location\\MSINFO"_s;
+const QString InfoKey = u"SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"_s;
+const QString LocationKey = u"SOFTWARE\\Microsoft\\Shared Tools Location"_s;
 } // namespace
 
 class TestAboutBox : public QObject
@@ -140,9 +141,9 @@ void TestAboutBox::systemInfo()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     if (!pathValue.isNull())
-        m_test->registry.values.insert(InfoPath, pathValue);
+        m_test->registry.setText(Registry::Root::LocalMachine, InfoKey, u"PATH"_s, pathValue);
     if (locationWithFile) {
-        m_test->registry.values.insert(InfoLocation, dir.path());
+        m_test->registry.setText(Registry::Root::LocalMachine, LocationKey, u"MSINFO"_s, dir.path());
         QVERIFY(QFile(dir.filePath(u"MSINFO32.EXE"_s)).open(QIODevice::WriteOnly));
     }
     m_test->programStarter.result = startSucceeds;

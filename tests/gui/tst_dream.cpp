@@ -4,7 +4,10 @@
 #include "core/program/maker_info.h"
 #include "core/reminders/reminders.h"
 #include "fake_capi.h"
-#include "test_doubles.h"
+#include "fake_reminders.h"
+#include "recording_browser.h"
+#include "recording_browser_pane.h"
+#include "test_platform.h"
 #include "top_level_windows.h"
 #include "ui/callerid/Form1.h"
 #include "ui/callerid/caller_display_window.h"
@@ -23,19 +26,6 @@
 #include <QTest>
 #include <QTimer>
 
-namespace {
-
-class FakeReminders final : public Reminders
-{
-public:
-    int count() const override { return n; }
-    void showWindow() override { ++shown; }
-    int n = 0;
-    int shown = 0;
-};
-
-} // namespace
-
 class TestDream : public QObject
 {
     Q_OBJECT
@@ -44,7 +34,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TestPlatform> m_doubles;
     std::unique_ptr<Platform> m_platform;
-    std::unique_ptr<RecordingBrowser> m_pane;
+    std::unique_ptr<RecordingBrowserPane> m_pane;
     std::unique_ptr<dream> m_window;
     FakeReminders m_reminders;
 
@@ -90,7 +80,7 @@ private slots:
         m_dir = std::make_unique<QTemporaryDir>();
         m_doubles = std::make_unique<TestPlatform>();
         m_platform = std::make_unique<Platform>(m_doubles->platform());
-        m_pane = std::make_unique<RecordingBrowser>();
+        m_pane = std::make_unique<RecordingBrowserPane>();
         m_reminders = FakeReminders();
     }
 
@@ -315,7 +305,7 @@ private slots:
         m_window->findChild<QRadioButton *>("Option2")->click();
         QCOMPARE(m_window->statusBar()->currentMessage(),
                  "14:03:22 -- Zur Zeit aktive Erinnerungen:3 -- Anruferanzeige NICHT aktiviert -- " + notice);
-        m_doubles->clock.time = m_doubles->clock.time.addSecs(1);
+        m_doubles->clock.advanceSeconds(1);
         QTRY_COMPARE_WITH_TIMEOUT(
             m_window->statusBar()->currentMessage(),
             "14:03:23 -- Zur Zeit aktive Erinnerungen:3 -- Anruferanzeige NICHT aktiviert -- " + notice, 2500);

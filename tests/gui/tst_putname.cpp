@@ -1,5 +1,5 @@
 #include "core/files/windows1252.h"
-#include "test_doubles.h"
+#include "scripted_message_boxes.h"
 #include "ui/phonebook/putname.h"
 
 #include <QDir>

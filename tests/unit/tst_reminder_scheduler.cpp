@@ -1,6 +1,6 @@
-#include "core/platform/clock.h"
 #include "core/reminders/reminder_line.h"
 #include "core/reminders/reminder_scheduler.h"
+#include "settable_clock.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -9,13 +9,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class SettableClock final : public Clock
-{
-public:
-    QDateTime now() const override { return time; }
-    QDateTime time;
-};
 
 QDateTime at(int hour, int minute, int second, int msec = 0, int day = 0)
 {
@@ -57,7 +50,7 @@ private:
     void runUntil(const QDateTime &end, int stepMsecs = 1000);
     void checkAt(const QDateTime &time)
     {
-        m_clock.time = time;
+        m_clock.setTime(time);
         m_scheduler->checkNow();
     }
 
@@ -75,12 +68,12 @@ private:
 
 void TestReminderScheduler::init()
 {
-    m_clock.time = at(10, 0, 0);
+    m_clock.setTime(at(10, 0, 0));
     m_scheduler = std::make_unique<ReminderScheduler>(m_clock);
     m_sent.clear();
     m_changes = 0;
     connect(m_scheduler.get(), &ReminderScheduler::reminderDue, this, [this](const QString &message) {
-        m_sent.append({m_clock.time, message});
+        m_sent.append({m_clock.now(), message});
     });
     connect(m_scheduler.get(), &ReminderScheduler::linesChanged, this, [this] { ++m_changes; });
 }
@@ -92,8 +85,8 @@ void TestReminderScheduler::cleanup()
 
 void TestReminderScheduler::runUntil(const QDateTime &end, int stepMsecs)
 {
-    while (m_clock.time < end)
-        checkAt(std::min(m_clock.time.addMSecs(stepMsecs), end));
+    while (m_clock.now() < end)
+        checkAt(std::min(m_clock.now().addMSecs(stepMsecs), end));
 }
 
 void TestReminderScheduler::firesInItsSecond_data()
@@ -122,7 +115,7 @@ void TestReminderScheduler::firesInItsSecond()
     QFETCH(QDateTime, due);
     QFETCH(QString, message);
 
-    m_clock.time = added;
+    m_clock.setTime(added);
     add(line);
     // Wakes at odd moments within each second, as real timers do.
     runUntil(due.addMSecs(-1), 997);
@@ -138,7 +131,7 @@ void TestReminderScheduler::twoDueInOneSecond()
 {
     const QString kaffee = clockLine(7, 30, u"Kaffee"_s);
     const QString later = clockLine(7, 31, u"Später"_s);
-    m_clock.time = at(7, 0, 0);
+    m_clock.setTime(at(7, 0, 0));
     add(kaffee);
     add(later);
     add(clockLine(7, 30, u"Tee"_s));
@@ -158,7 +151,7 @@ void TestReminderScheduler::twoDueInOneSecond()
 
 void TestReminderScheduler::tenReminders()
 {
-    m_clock.time = at(9, 0, 0);
+    m_clock.setTime(at(9, 0, 0));
     QStringList lines;
     for (int n = 0; n < 10; ++n)
         lines.append(ReminderLine::inMinutes(QTime(9, 0, 0), 10 - n, QString::number(n)));
@@ -183,7 +176,7 @@ void TestReminderScheduler::tenReminders()
 
 void TestReminderScheduler::sentNeverTwice()
 {
-    m_clock.time = at(10, 20, 37);
+    m_clock.setTime(at(10, 20, 37));
     add(ReminderLine::inMinutes(QTime(10, 20, 37), 5, u"Tee"_s));
     add(clockLine(23, 0, u"Abend"_s));
 
@@ -224,7 +217,7 @@ void TestReminderScheduler::lateWakeUp()
     QFETCH(QDateTime, lateWake);
     QFETCH(bool, sent);
 
-    m_clock.time = at(10, 0, 0);
+    m_clock.setTime(at(10, 0, 0));
     add(clockLine(12, 0, u"Mittag"_s));
     add(ReminderLine::inMinutes(QTime(10, 20, 37), 5, u"Tee"_s));
     checkAt(lastWake);
@@ -246,11 +239,11 @@ void TestReminderScheduler::lateWakeUp()
 
 void TestReminderScheduler::addedAfterItsSecondWaitsForTheNextDay()
 {
-    m_clock.time = at(10, 24, 0);
+    m_clock.setTime(at(10, 24, 0));
     add(clockLine(12, 0, u"Mittag"_s));
     checkAt(at(10, 24, 50));
     // The wake is overdue when the user adds a reminder whose second has passed.
-    m_clock.time = at(10, 25, 30);
+    m_clock.setTime(at(10, 25, 30));
     add(clockLine(10, 25, u"Zu spät"_s));
     checkAt(at(10, 25, 40));
     QVERIFY(m_sent.isEmpty());
@@ -259,10 +252,10 @@ void TestReminderScheduler::addedAfterItsSecondWaitsForTheNextDay()
 
 void TestReminderScheduler::addedInItsSecondAfterTheCheck()
 {
-    m_clock.time = at(10, 24, 0);
+    m_clock.setTime(at(10, 24, 0));
     add(clockLine(12, 0, u"Mittag"_s));
     checkAt(at(10, 25, 0, 100));
-    m_clock.time = at(10, 25, 0, 600);
+    m_clock.setTime(at(10, 25, 0, 600));
     add(clockLine(10, 25, u"Gerade noch"_s));
     checkAt(at(10, 25, 1, 1));
     QCOMPARE(m_sent.size(), 1);
@@ -271,7 +264,7 @@ void TestReminderScheduler::addedInItsSecondAfterTheCheck()
 
 void TestReminderScheduler::clockSetBack()
 {
-    m_clock.time = at(10, 30, 0);
+    m_clock.setTime(at(10, 30, 0));
     add(clockLine(10, 0, u"Zehn"_s));
     runUntil(at(10, 31, 0));
     // The clock is put back by an hour: the reminder's second comes round again.
@@ -310,13 +303,13 @@ void TestReminderScheduler::sleepsWithoutReminders()
     m_scheduler->checkNow();
     QVERIFY(!m_scheduler->isWaiting());
 
-    m_clock.time = at(10, 0, 0, 250);
+    m_clock.setTime(at(10, 0, 0, 250));
     add(clockLine(10, 0, u"a"_s));
     QVERIFY(m_scheduler->isWaiting());
     // Just after the next second boundary, not a second later.
     QVERIFY2(m_scheduler->wakeInterval() >= 750 && m_scheduler->wakeInterval() <= 760,
              qPrintable(QString::number(m_scheduler->wakeInterval())));
-    m_clock.time = at(10, 0, 1, 3);
+    m_clock.setTime(at(10, 0, 1, 3));
     m_scheduler->checkNow();
     QCOMPARE(m_sent.size(), 1);
     QVERIFY(!m_scheduler->isWaiting());
@@ -329,7 +322,7 @@ void TestReminderScheduler::sleepsWithoutReminders()
 
 void TestReminderScheduler::timerWakesAndSends()
 {
-    m_clock.time = at(10, 0, 0, 900);
+    m_clock.setTime(at(10, 0, 0, 900));
     add(clockLine(10, 0, u"a"_s));
     // The clock stands still; only the timer can make the check.
     QTRY_COMPARE(m_sent.size(), 1);
