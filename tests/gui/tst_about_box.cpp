@@ -1,4 +1,3 @@
-#include "core/program/maker_info.h"
 #include "recording_browser.h"
 #include "test_platform.h"
 #include "ui/dialogs/frmAbout.h"
@@ -81,11 +80,11 @@ void TestAboutBox::captions()
     QCOMPARE(text(u"lblTitle"_s), u"Fernpult"_s);
     QCOMPARE(text(u"lblVersion"_s), u"Version 1.7.0"_s);
     QCOMPARE(text(u"lblDescription"_s), u"Updates für dieses Programm unter"_s);
-    QCOMPARE(text(u"Label1"_s), MakerInfo::webSite());
+    QCOMPARE(text(u"Label1"_s), u"http://www.fernpult.de"_s);
     QCOMPARE(text(u"Label2"_s), u"Kontakt: "_s);
-    QCOMPARE(text(u"Label3"_s), MakerInfo::contactAddress());
+    QCOMPARE(text(u"Label3"_s), u"kontakt@fernpult.de"_s);
     QCOMPARE(text(u"Label4"_s), u"Dreambox ist ein eingetragenes Warenzeichen der Dream Multimedia TV GmbH"_s);
-    QCOMPARE(text(u"lblDisclaimer"_s), MakerInfo::notice());
+    QCOMPARE(text(u"lblDisclaimer"_s), u"Fernpult von Fernpult-Team, www.fernpult.de"_s);
     QVERIFY(m_about->findChild<QLabel *>(u"picIcon"_s));
     QVERIFY(m_about->findChild<QWidget *>(u"Line1"_s));
     QCOMPARE(child<QLabel>(u"Label1"_s)->palette().color(QPalette::WindowText), QColor(Qt::blue));
@@ -153,7 +152,7 @@ void TestAboutBox::systemInfo()
     QCOMPARE(m_test->programStarter.started.size(), expectStarted ? 1 : 0);
     if (expectStarted) {
         const QString expected =
-            pathValue.isNull() ? QDir::toNativeSeparators(dir.filePath(u"MSINFO32.EXE"_s)) : pathValue;
+            pathValue.isNull() ? dir.path() + u"/MSINFO32.EXE"_s : pathValue;
         QCOMPARE(m_test->programStarter.started.first().commandLine, expected);
         QCOMPARE(m_test->programStarter.started.first().hint, ProgramStarter::ShowHint::NormalWithFocus);
     }

@@ -1,7 +1,6 @@
 #include "core/box/config_file.h"
 #include "core/files/text_file.h"
 #include "core/platform/platform.h"
-#include "core/program/maker_info.h"
 #include "core/reminders/reminders.h"
 #include "fake_capi.h"
 #include "fake_reminders.h"
@@ -168,8 +167,9 @@ private slots:
         QTest::newRow("menu ftp") << QByteArray("mnu_ftp") << "ftp://192.168.0.10";
         QTest::newRow("TELNET without client") << QByteArray("Command8") << "telnet://192.168.0.10";
         QTest::newRow("menu telnet") << QByteArray("mnu_telnet") << "telnet://192.168.0.10";
-        QTest::newRow("update page") << QByteArray("mnu_newversion") << MakerInfo::updatePage();
-        QTest::newRow("contact") << QByteArray("mnu_kontakt") << "mailto:" + MakerInfo::contactAddress();
+        QTest::newRow("update page") << QByteArray("mnu_newversion")
+                                     << "http://www.fernpult.de/update.php?version=1.7.0.0";
+        QTest::newRow("contact") << QByteArray("mnu_kontakt") << "mailto:kontakt@fernpult.de";
     }
     void boxButtonsSendTheirRequests()
     {
@@ -195,8 +195,9 @@ private slots:
             QVERIFY(picture);
             QTest::mouseClick(picture, Qt::LeftButton);
         }
-        QCOMPARE(m_pane->addresses, QStringList({MakerInfo::fanSite(), MakerInfo::makerBoardGerman(),
-                                                 MakerInfo::makerBoardInternational(), MakerInfo::satelliteSite()}));
+        QCOMPARE(m_pane->addresses,
+                 QStringList({"http://www.i-have-a-dreambox.com", "http://www.dream-multimedia-tv.de/board/index.php",
+                              "http://www.dream-multimedia-tv.com/board/index.php", "http://www.satindex.de"}));
     }
 
     void historyButtonsWalkThePane()
@@ -298,7 +299,7 @@ private slots:
     {
         m_reminders.n = 3;
         startNormally(sampleValues(), true);
-        const QString notice = MakerInfo::notice();
+        const QString notice = "Fernpult von Fernpult-Team, www.fernpult.de";
         m_window->refreshStatusBar();
         QCOMPARE(m_window->statusBar()->currentMessage(),
                  "14:03:22 -- Zur Zeit aktive Erinnerungen:3 -- Anruferanzeige aktiviert -- " + notice);

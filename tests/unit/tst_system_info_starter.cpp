@@ -37,7 +37,6 @@ void TestSystemInfoStarter::startSysInfo_data()
     QTest::addColumn<QStringList>("expectedStarts");
 
     const QString noValue;
-    const QString sep = QDir::separator();
     QTest::newRow("first way, path started without looking for the file")
         << u"/nicht/vorhanden/Program Files/msinfo32.exe"_s << noValue << false << true << true
         << QStringList{u"/nicht/vorhanden/Program Files/msinfo32.exe"_s};
@@ -48,9 +47,9 @@ void TestSystemInfoStarter::startSysInfo_data()
     QTest::newRow("first way with a stored terminating zero")
         << u"/usr/bin/hardinfo"_s + QChar(0) << noValue << false << true << true << QStringList{u"/usr/bin/hardinfo"_s};
     QTest::newRow("second way with the file present")
-        << noValue << u"<dir>"_s << true << true << true << QStringList{u"<dir>"_s + sep + u"MSINFO32.EXE"_s};
+        << noValue << u"<dir>"_s << true << true << true << QStringList{u"<dir>/MSINFO32.EXE"_s};
     QTest::newRow("second way, file present but start fails")
-        << noValue << u"<dir>"_s << true << false << false << QStringList{u"<dir>"_s + sep + u"MSINFO32.EXE"_s};
+        << noValue << u"<dir>"_s << true << false << false << QStringList{u"<dir>/MSINFO32.EXE"_s};
     QTest::newRow("second way without the file") << noValue << u"<dir>"_s << false << true << false << QStringList{};
     QTest::newRow("neither value") << noValue << noValue << false << true << false << QStringList{};
 }
