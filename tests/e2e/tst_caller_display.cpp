@@ -111,7 +111,7 @@ private slots:
         // Both calls answered: the first was handled a tick before the second.
         QVERIFY(m_line->waitSent(5));
         QVERIFY(m_box->waitForRequests(1));
-        QTest::qWait(500);
+        QTest::qWait(500); // bounded wait: the withheld call must not follow
         const QList<QByteArray> messages = messageTargets();
         QCOMPARE(messages.size(), 1);
         QVERIFY(messages.first().contains("0301234567"));

@@ -63,7 +63,7 @@ private slots:
 
         QVERIFY(line.control("call 4711 301234567 --plci 0x101 --msgno 5").last().startsWith("ok"));
         QVERIFY(line.control("hangup 0x101 0x3490 --msgno 6").last().startsWith("ok"));
-        QTest::qWait(2500);
+        QTest::qWait(2500); // bounded wait: switched off, the call must not be answered
         QCOMPARE(line.sent().size(), 1);
         QVERIFY(box1.addresses.size() == 1); // only the logo request of the load
 
@@ -82,7 +82,7 @@ private slots:
 
         off->click();
         QVERIFY(line.control("call 4711 301234567 --plci 0x201").last().startsWith("ok"));
-        QTest::qWait(2500);
+        QTest::qWait(2500); // bounded wait: switched off again, nothing may be answered
         QCOMPARE(line.sent().size(), 4);
         QVERIFY(line.control("clients").contains("1 listening"));
     }

@@ -41,7 +41,7 @@ private slots:
                                  15000);
         QVERIFY(run.errorOutput().contains("d05.txt"));
         // The message waits for its OK; meanwhile nothing has gone to the box.
-        QTest::qWait(1500);
+        QTest::qWait(1500); // bounded wait for requests that must not come
         QVERIFY(box.requestLines().isEmpty());
     }
 
@@ -91,7 +91,7 @@ private slots:
         run.start();
         QVERIFY2(box.waitForRequests(2, 20000), run.errorOutput().constData());
         QCOMPARE(linesStartingWith(box, "GET / "), QList<QByteArray>{"GET / HTTP/1.1"});
-        QTest::qWait(2500);
+        QTest::qWait(2500); // bounded wait: the program must not end by itself
         QCOMPARE(run.process().state(), QProcess::Running);
     }
 
@@ -138,7 +138,7 @@ private slots:
         ProgramRun run;
         QVERIFY(run.isValid());
         run.start();
-        QTest::qWait(3000);
+        QTest::qWait(3000); // bounded wait: the first run must neither end nor send
         QCOMPARE(run.process().state(), QProcess::Running);
         QVERIFY(box.requestLines().isEmpty());
         QVERIFY(!QFile::exists(run.filePath("config.ini")));

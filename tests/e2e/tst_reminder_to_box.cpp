@@ -38,7 +38,7 @@ private slots:
         QCOMPARE(reminders.count(), 1);
         QCOMPARE(changes, 1);
 
-        QTest::qWait(1500);
+        QTest::qWait(1500); // bounded wait: not due yet, nothing may be sent
         QVERIFY(box.targets().isEmpty());
         doubles.clock.setTime(QDateTime(QDate::currentDate(), QTime(14, 4, 0, 300)));
         QVERIFY(box.waitForRequests(2, 20000));
@@ -46,8 +46,8 @@ private slots:
         QCOMPARE(box.targets().at(1), "/");
         QCOMPARE(reminders.count(), 0);
         QCOMPARE(changes, 2);
-        QTest::qWait(1500);
-        QCOMPARE(box.targets().size(), 2); // sent once only
+        QTest::qWait(1500); // bounded wait for a second send that must not come
+        QCOMPARE(box.targets().size(), 2);
     }
 };
 

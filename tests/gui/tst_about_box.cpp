@@ -151,8 +151,7 @@ void TestAboutBox::systemInfo()
 
     QCOMPARE(m_test->programStarter.started.size(), expectStarted ? 1 : 0);
     if (expectStarted) {
-        const QString expected =
-            pathValue.isNull() ? dir.path() + u"/MSINFO32.EXE"_s : pathValue;
+        const QString expected = pathValue.isNull() ? dir.path() + u"/MSINFO32.EXE"_s : pathValue;
         QCOMPARE(m_test->programStarter.started.first().commandLine, expected);
         QCOMPARE(m_test->programStarter.started.first().hint, ProgramStarter::ShowHint::NormalWithFocus);
     }

@@ -349,7 +349,7 @@ private slots:
         m_window->startUp("/sndmsg Hallo");
         QCOMPARE(m_pane->addresses, QStringList{"http://unknown/cgi-bin/message?Hallo"});
         QVERIFY(findTopLevel("config"));
-        QTest::qWait(2500);
+        QTest::qWait(2500); // bounded wait: the first run must not end the program
         QCOMPARE(m_doubles->programExit.endCount, 0);
     }
 
@@ -394,7 +394,7 @@ private slots:
         // Cancelled: nothing is re-read.
         m_doubles->messageBoxes.setNextAnswer(MessageRequest::Answer::Yes);
         dialog->findChild<QPushButton *>("Command2")->click();
-        QTest::qWait(50);
+        QTest::qWait(50); // bounded wait for a re-read that must not come
         QVERIFY(m_window->configSelect());
         QVERIFY(m_pane->addresses.isEmpty());
 

@@ -219,7 +219,7 @@ private slots:
         m_form->setPolling(false);
         QVERIFY(!m_form->isPolling());
         m_capi.queue.enqueue(FakeCapi::connectInd(2, 0x201, "4711", "301234567"));
-        QTest::qWait(1500);
+        QTest::qWait(1500); // bounded wait: without polling the line is not read
         QCOMPARE(m_capi.queue.size(), 1);
         QVERIFY(m_capi.registered);
     }
@@ -269,7 +269,7 @@ private slots:
         m_form->Get_Capi_Message();
         QWidget *popup = findTopLevel("Form3", true);
         QVERIFY(popup);
-        QTest::qWait(1000);
+        QTest::qWait(1000); // the second call a second later, while the popup must stay
         m_form->Get_Capi_Message();
         QCOMPARE(findTopLevel("Form3", true), popup);
         QVERIFY(popup->findChild<QLabel *>("Label1")->text().contains("0301111111"));
