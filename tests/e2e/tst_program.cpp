@@ -36,7 +36,7 @@ private slots:
         QVERIFY(run.isValid());
         QVERIFY(run.writeConfig(box.boxAddress()));
         QVERIFY(QFile::remove(run.filePath("d05.txt")));
-        run.start();
+        QVERIFY(run.start());
         QTRY_VERIFY_WITH_TIMEOUT(run.errorOutput().contains("Es wurden nicht alle Programmkomponenten gefunden."),
                                  15000);
         QVERIFY(run.errorOutput().contains("d05.txt"));
@@ -68,7 +68,7 @@ private slots:
         ProgramRun run;
         QVERIFY(run.isValid());
         QVERIFY(run.writeConfig(box.boxAddress()));
-        run.start(arguments);
+        QVERIFY(run.start(arguments));
         // The box lives in this process: wait with its event loop running.
         QTRY_VERIFY_WITH_TIMEOUT(!linesStartingWith(box, "GET /cgi-bin/message").isEmpty(), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(run.process().state(), QProcess::NotRunning, 15000);
@@ -88,7 +88,7 @@ private slots:
         ProgramRun run;
         QVERIFY(run.isValid());
         QVERIFY(run.writeConfig(box.boxAddress()));
-        run.start();
+        QVERIFY(run.start());
         QVERIFY2(box.waitForRequests(2, 20000), run.errorOutput().constData());
         QCOMPARE(linesStartingWith(box, "GET / "), QList<QByteArray>{"GET / HTTP/1.1"});
         QTest::qWait(2500); // bounded wait: the program must not end by itself
@@ -124,6 +124,7 @@ private slots:
         environment.insert("HOME", unpacked.path());
         program.setProcessEnvironment(environment);
         program.start(folder.filePath("fernpult"), {"/sndmsg", "aus dem Paket"});
+        QVERIFY(program.waitForStarted(20000));
         QTRY_VERIFY_WITH_TIMEOUT(!linesStartingWith(box, "GET /cgi-bin/message").isEmpty(), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(program.state(), QProcess::NotRunning, 15000);
         QCOMPARE(linesStartingWith(box, "GET /cgi-bin/message"),
@@ -137,7 +138,7 @@ private slots:
         QVERIFY(box.listen());
         ProgramRun run;
         QVERIFY(run.isValid());
-        run.start();
+        QVERIFY(run.start());
         QTest::qWait(3000); // bounded wait: the first run must neither end nor send
         QCOMPARE(run.process().state(), QProcess::Running);
         QVERIFY(box.requestLines().isEmpty());

@@ -82,7 +82,7 @@ private slots:
 
 private:
     config *open();
-    void writeConfig(const QByteArray &bytes);
+    [[nodiscard]] bool writeConfig(const QByteArray &bytes);
     QByteArray readConfig() const;
     QString configPath() const { return m_dir->filePath(u"config.ini"_s); }
     template <typename T> T *child(const QString &name) const
@@ -135,11 +135,10 @@ config *TestConfigDialog::open()
     return m_dialog;
 }
 
-void TestConfigDialog::writeConfig(const QByteArray &bytes)
+bool TestConfigDialog::writeConfig(const QByteArray &bytes)
 {
     QFile file(configPath());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QByteArray TestConfigDialog::readConfig() const
@@ -252,7 +251,7 @@ void TestConfigDialog::loadsExistingFile()
     QFETCH(QByteArray, file);
     QFETCH(QStringList, expectedFields);
     QFETCH(bool, expectedJa);
-    writeConfig(file);
+    QVERIFY(writeConfig(file));
     open();
 
     QVERIFY(!m_dialog->firstRun());
@@ -299,7 +298,8 @@ void TestConfigDialog::saveWritesFieldsInFileOrder()
     QFETCH(bool, ja);
     QFETCH(QByteArray, expectedFile);
     // An old, longer file is replaced whole.
-    writeConfig(fileBytes({u"alt"_s, u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"yes"_s, u"x"_s, u"y"_s}));
+    QVERIFY(
+        writeConfig(fileBytes({u"alt"_s, u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"yes"_s, u"x"_s, u"y"_s})));
     open();
     for (qsizetype i = 0; i < fields.size(); ++i)
         setField(FieldsInFileOrder.at(i), fields.at(i));
@@ -327,7 +327,7 @@ void TestConfigDialog::saveWritesFieldsInFileOrder()
 
 void TestConfigDialog::emptyAddressIsRefused()
 {
-    writeConfig(fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s}));
+    QVERIFY(writeConfig(fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s})));
     open();
     setField(u"Text1"_s, QString());
     setField(u"Text2"_s, u"C:\\de.exe"_s);
@@ -348,7 +348,7 @@ void TestConfigDialog::saveAnsweredNoKeepsDialog()
 {
     const QByteArray before =
         fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s});
-    writeConfig(before);
+    QVERIFY(writeConfig(before));
     open();
     setField(u"Text1"_s, u"192.168.0.99"_s);
     m_test->messageBoxes.setNextAnswer(Answer::No);
@@ -367,7 +367,7 @@ void TestConfigDialog::unchangedSaveKeepsNoMarkers()
 {
     const QByteArray file =
         fileBytes({u"192.168.0.1"_s, u"C:\\de.exe"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"C:\\t.exe"_s, u"yes"_s});
-    writeConfig(file);
+    QVERIFY(writeConfig(file));
     open();
     click(u"Command1"_s);
     QCOMPARE(readConfig(), file);
@@ -384,7 +384,7 @@ void TestConfigDialog::failedWriteKeepsDialog_data()
 void TestConfigDialog::failedWriteKeepsDialog()
 {
     QFETCH(bool, replaceByDirectory);
-    writeConfig(fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s}));
+    QVERIFY(writeConfig(fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s})));
     open();
     setField(u"Text1"_s, u"192.168.0.2"_s);
     if (replaceByDirectory) {
@@ -426,7 +426,7 @@ void TestConfigDialog::cancel()
     QFETCH(bool, yes);
     const QByteArray before =
         fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"yes"_s});
-    writeConfig(before);
+    QVERIFY(writeConfig(before));
     open();
     setField(u"Text1"_s, u"10.0.0.1"_s);
     click(u"Option2"_s);
@@ -479,7 +479,7 @@ void TestConfigDialog::browse()
     QFETCH(QString, title);
     QFETCH(QString, description);
     QFETCH(QString, pattern);
-    writeConfig(fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s}));
+    QVERIFY(writeConfig(fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s})));
     open();
     QVERIFY(child<QToolButton>(button)->isVisible());
 
@@ -501,7 +501,7 @@ void TestConfigDialog::browse()
 
 void TestConfigDialog::callerDisplayButton()
 {
-    writeConfig(fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s}));
+    QVERIFY(writeConfig(fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s})));
     open();
     click(u"Command3"_s);
     QCOMPARE(m_callerDisplayCount, 1);

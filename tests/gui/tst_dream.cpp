@@ -37,9 +37,9 @@ private:
     std::unique_ptr<dream> m_window;
     FakeReminders m_reminders;
 
-    void writeConfig(const ConfigValues &values, bool on)
+    [[nodiscard]] bool writeConfig(const ConfigValues &values, bool on)
     {
-        QVERIFY(ConfigFile::WriteConfigFile(m_dir->filePath("config.ini"), values, on));
+        return ConfigFile::WriteConfigFile(m_dir->filePath("config.ini"), values, on);
     }
     ConfigValues sampleValues()
     {
@@ -52,11 +52,13 @@ private:
         m_window = std::make_unique<dream>(ProgramDirectory(m_dir->path()), *m_platform, *m_pane);
         m_window->setReminders(&m_reminders);
     }
-    void startNormally(const ConfigValues &values, bool on = true, const QString &commandLine = {})
+    [[nodiscard]] bool startNormally(const ConfigValues &values, bool on = true, const QString &commandLine = {})
     {
-        writeConfig(values, on);
+        if (!writeConfig(values, on))
+            return false;
         makeWindow();
         m_window->startUp(commandLine);
+        return true;
     }
     void click(const char *name)
     {
@@ -94,7 +96,7 @@ private slots:
     {
         ConfigValues values = sampleValues();
         values.dreamedit_path = "/opt/dreamedit";
-        startNormally(values, true);
+        QVERIFY(startNormally(values, true));
 
         QCOMPARE(m_window->boxip(), "192.168.0.10");
         QCOMPARE(m_window->StartingAddress(), "http:\\\\192.168.0.10");
@@ -124,7 +126,8 @@ private slots:
         QFETCH(bool, on);
         QFile file(m_dir->filePath("config.ini"));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("\"1.2.3.4\"\r\n\"no\"\r\n\"no\"\r\n\"no\"\r\n\"no\"\r\n\"no\"\r\n\"no\"\r\n" + line8);
+        const QByteArray bytes = "\"1.2.3.4\"\r\n\"no\"\r\n\"no\"\r\n\"no\"\r\n\"no\"\r\n\"no\"\r\n\"no\"\r\n" + line8;
+        QCOMPARE(file.write(bytes), bytes.size());
         file.close();
         makeWindow();
         m_window->startUp({});
@@ -135,7 +138,7 @@ private slots:
     void anotherInstanceKeepsTheWindowShown()
     {
         m_doubles->instanceTest.another = true;
-        startNormally(sampleValues());
+        QVERIFY(startNormally(sampleValues()));
         QVERIFY(m_window->isVisible());
         QVERIFY(m_doubles->notificationIcon.inTray); // every instance adds its own icon
     }
@@ -143,7 +146,7 @@ private slots:
     void withoutNotificationAreaTheWindowStaysReachable()
     {
         m_doubles->notificationIcon.available = false;
-        startNormally(sampleValues());
+        QVERIFY(startNormally(sampleValues()));
         QVERIFY(m_window->isVisible());
         QVERIFY(m_window->isMinimized());
     }
@@ -175,7 +178,7 @@ private slots:
     {
         QFETCH(QByteArray, control);
         QFETCH(QString, address);
-        startNormally(sampleValues());
+        QVERIFY(startNormally(sampleValues()));
         m_pane->addresses.clear();
         if (control.startsWith("mnu_"))
             trigger(control.constData());
@@ -188,7 +191,7 @@ private slots:
 
     void bannerPicturesOpenTheirLinks()
     {
-        startNormally(sampleValues());
+        QVERIFY(startNormally(sampleValues()));
         m_pane->addresses.clear();
         for (int i = 1; i <= 4; ++i) {
             auto *picture = m_window->findChild<QWidget *>("Image" + QString::number(i));
@@ -202,7 +205,7 @@ private slots:
 
     void historyButtonsWalkThePane()
     {
-        startNormally(sampleValues());
+        QVERIFY(startNormally(sampleValues()));
         click("Command1");
         click("Command2");
         click("Command2");
@@ -227,7 +230,7 @@ private slots:
     {
         QFETCH(QByteArray, control);
         QFETCH(QString, name);
-        startNormally(sampleValues());
+        QVERIFY(startNormally(sampleValues()));
         if (control.startsWith("mnu_"))
             trigger(control.constData());
         else
@@ -268,7 +271,7 @@ private slots:
         values.dreamuplan_path = "/opt/dul x";
         values.ftp_path = "/usr/bin/ftpclient";
         values.telnet_path = "C:\\WINDOWS\\telnet.exe";
-        startNormally(values);
+        QVERIFY(startNormally(values));
         m_pane->addresses.clear();
         click(control.constData());
         QCOMPARE(m_doubles->programStarter.started.size(), 1);
@@ -289,7 +292,7 @@ private slots:
         QFETCH(QString, path);
         ConfigValues values = sampleValues();
         values.telnet_path = path;
-        startNormally(values);
+        QVERIFY(startNormally(values));
         click("Command8");
         QCOMPARE(m_doubles->programStarter.started.size(), 1);
         QCOMPARE(m_doubles->programStarter.started.first().commandLine, path);
@@ -298,7 +301,7 @@ private slots:
     void statusBarFollowsTheOption()
     {
         m_reminders.n = 3;
-        startNormally(sampleValues(), true);
+        QVERIFY(startNormally(sampleValues(), true));
         const QString notice = "Fernpult von Fernpult-Team, www.fernpult.de";
         m_window->refreshStatusBar();
         QCOMPARE(m_window->statusBar()->currentMessage(),
@@ -314,7 +317,7 @@ private slots:
 
     void sndmsgSendsAndEnds()
     {
-        startNormally(sampleValues(), true, "/sndmsg Hallo Welt");
+        QVERIFY(startNormally(sampleValues(), true, "/sndmsg Hallo Welt"));
         QCOMPARE(m_pane->addresses, QStringList{"http://192.168.0.10/cgi-bin/message?Hallo Welt"});
         QVERIFY(m_window->isHidden());
         QCOMPARE(m_doubles->programExit.endCount, 0);
@@ -339,7 +342,7 @@ private slots:
     {
         QFETCH(QString, commandLine);
         QFETCH(QString, address);
-        startNormally(sampleValues(), false, commandLine);
+        QVERIFY(startNormally(sampleValues(), false, commandLine));
         QCOMPARE(m_pane->addresses, QStringList{address});
     }
 
@@ -384,7 +387,7 @@ private slots:
 
     void konfigurationRereadsAfterSaveOnly()
     {
-        startNormally(sampleValues(), true);
+        QVERIFY(startNormally(sampleValues(), true));
         m_pane->addresses.clear();
         click("Command9");
         QVERIFY(m_window->configSelect());
@@ -412,7 +415,7 @@ private slots:
 
     void trayLeftClickShowsAndHides()
     {
-        startNormally(sampleValues());
+        QVERIFY(startNormally(sampleValues()));
         QVERIFY(m_window->isHidden());
         emit m_doubles->notificationIcon.leftButtonReleased();
         QVERIFY(m_window->isVisible());
@@ -423,7 +426,7 @@ private slots:
 
     void trayRightClickOpensToolsAndIgnoresClicksMeanwhile()
     {
-        startNormally(sampleValues());
+        QVERIFY(startNormally(sampleValues()));
         bool menuWasOpen = false;
         QTimer::singleShot(100, this, [&] {
             QMenu *menu = m_window->toolsMenu();
@@ -442,7 +445,7 @@ private slots:
 
     void minimisingHidesToTray()
     {
-        startNormally(sampleValues());
+        QVERIFY(startNormally(sampleValues()));
         m_window->show();
         m_window->showMinimized();
         QTRY_VERIFY(m_window->isHidden());
@@ -453,7 +456,7 @@ private slots:
 
     void endeWithoutRemindersEnds()
     {
-        startNormally(sampleValues());
+        QVERIFY(startNormally(sampleValues()));
         trigger("mnu_ende");
         QVERIFY(m_doubles->messageBoxes.shown.isEmpty());
         QCOMPARE(m_doubles->programExit.endCount, 1);
@@ -470,7 +473,7 @@ private slots:
     {
         QFETCH(bool, yes);
         m_reminders.n = 2;
-        startNormally(sampleValues());
+        QVERIFY(startNormally(sampleValues()));
         m_doubles->messageBoxes.setNextAnswer(yes ? MessageRequest::Answer::Yes : MessageRequest::Answer::No);
         trigger("mnu_ende");
         QCOMPARE(m_doubles->messageBoxes.shown.size(), 1);
@@ -486,7 +489,7 @@ private slots:
     void closingWithRemindersAndNoKeepsWindowAndIcon()
     {
         m_reminders.n = 1;
-        startNormally(sampleValues());
+        QVERIFY(startNormally(sampleValues()));
         m_window->show();
         m_doubles->messageBoxes.setNextAnswer(MessageRequest::Answer::No);
         QVERIFY(!m_window->close());
@@ -497,7 +500,7 @@ private slots:
 
     void sendMessageButtonOpensOneDialog()
     {
-        startNormally(sampleValues());
+        QVERIFY(startNormally(sampleValues()));
         click("Command21");
         QWidget *first = findTopLevel("sendmessage");
         QVERIFY(first && first->isVisible());
@@ -513,7 +516,7 @@ private slots:
         RecordingBrowser box2;
         QVERIFY(QFile::copy(FERNPULT_SOURCE_DIR "/data/rufmon.ini", m_dir->filePath("rufmon.ini")));
         CallerDisplayWindow callerDisplay(ProgramDirectory(m_dir->path()), *m_platform, capi, box1, box2);
-        writeConfig(sampleValues(), true);
+        QVERIFY(writeConfig(sampleValues(), true));
         makeWindow();
         m_window->setCallerDisplay(&callerDisplay);
         m_window->startUp({});
@@ -540,7 +543,7 @@ private slots:
 
     void remindersButtonShowsReminders()
     {
-        startNormally(sampleValues());
+        QVERIFY(startNormally(sampleValues()));
         click("Command11");
         trigger("mnu_errinerung");
         QCOMPARE(m_reminders.shown, 2);

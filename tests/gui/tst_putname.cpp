@@ -48,7 +48,7 @@ private:
     // Exactly one question was asked: Yes/No with No preselected, title "Hinweis".
     void verifyOneQuestion(const QString &text);
     QString bookPath() const { return m_dir->filePath(u"rufmon-nrl.txt"_s); }
-    void writeBook(const QStringList &lines) const;
+    [[nodiscard]] bool writeBook(const QStringList &lines) const;
     QByteArray readBook() const;
     static QByteArray fileBytes(const QStringList &lines);
     putname *open();
@@ -95,11 +95,11 @@ QByteArray TestPutname::fileBytes(const QStringList &lines)
     return bytes;
 }
 
-void TestPutname::writeBook(const QStringList &lines) const
+bool TestPutname::writeBook(const QStringList &lines) const
 {
+    const QByteArray bytes = fileBytes(lines);
     QFile file(bookPath());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(fileBytes(lines));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QByteArray TestPutname::readBook() const
@@ -142,7 +142,7 @@ void TestPutname::click(const char *button) const
 
 void TestPutname::layout()
 {
-    writeBook({u"089* München"_s, QString(), u"0891234 Anna Maria Schmidt"_s});
+    QVERIFY(writeBook({u"089* München"_s, QString(), u"0891234 Anna Maria Schmidt"_s}));
     open();
     QCOMPARE(m_editor->windowTitle(), u"Telefonbuch bearbeiten"_s);
     QCOMPARE(m_editor->minimumSize(), m_editor->maximumSize());
@@ -204,7 +204,7 @@ void TestPutname::add()
     QFETCH(QString, typedName);
     QFETCH(bool, accepted);
 
-    writeBook({u"030* Berlin"_s});
+    QVERIFY(writeBook({u"030* Berlin"_s}));
     open();
     QTest::keyClicks(number(), typedNumber);
     QTest::keyClicks(name(), typedName);
@@ -248,7 +248,7 @@ void TestPutname::takeOut()
     QFETCH(QString, expectedNumber);
     QFETCH(QString, expectedName);
 
-    writeBook({u"030* Berlin"_s, item, u"040* Hamburg"_s});
+    QVERIFY(writeBook({u"030* Berlin"_s, item, u"040* Hamburg"_s}));
     open();
     select(item);
     click("Command5");
@@ -272,7 +272,7 @@ void TestPutname::takeOutNeedsASelection()
     QFETCH(bool, selectEmptyItem);
 
     const QStringList book = {u"030* Berlin"_s, QString(), u"040* Hamburg"_s};
-    writeBook(book);
+    QVERIFY(writeBook(book));
     open();
     if (selectEmptyItem)
         select(QString());
@@ -305,7 +305,7 @@ void TestPutname::secondTakeOutAsks()
 {
     QFETCH(Answer, answer);
 
-    writeBook({u"0891 Anna"_s, u"0892 Bernd"_s, u"0893 Clara"_s});
+    QVERIFY(writeBook({u"0891 Anna"_s, u"0892 Bernd"_s, u"0893 Clara"_s}));
     open();
     select(u"0891 Anna"_s);
     click("Command5");
@@ -330,7 +330,7 @@ void TestPutname::secondTakeOutAsks()
 
 void TestPutname::changeEntry()
 {
-    writeBook({u"0891 Anna"_s, u"0892 Bernd"_s, u"0893 Clara"_s});
+    QVERIFY(writeBook({u"0891 Anna"_s, u"0892 Bernd"_s, u"0893 Clara"_s}));
     open();
     select(u"0891 Anna"_s);
     click("Command5");
@@ -376,7 +376,7 @@ void TestPutname::saveWithFields()
     QFETCH(Answer, answer);
     QFETCH(QStringList, saved);
 
-    writeBook({u"0891 Anna"_s, u"0892 Bernd"_s});
+    QVERIFY(writeBook({u"0891 Anna"_s, u"0892 Bernd"_s}));
     open();
     if (takeOut) {
         select(u"0891 Anna"_s);
@@ -407,7 +407,8 @@ void TestPutname::saveWithNothingPending()
     // CR endings and an empty line: the save writes every item back with CR LF.
     QFile file(bookPath());
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("0891 Anna\r\r0892 Bernd");
+    const QByteArray bytes = "0891 Anna\r\r0892 Bernd";
+    QCOMPARE(file.write(bytes), bytes.size());
     file.close();
 
     open();
@@ -435,7 +436,7 @@ void TestPutname::closeAsks()
     QFETCH(Answer, answer);
 
     const QStringList book = {u"0891 Anna"_s, u"0892 Bernd"_s};
-    writeBook(book);
+    QVERIFY(writeBook(book));
     open();
     select(u"0891 Anna"_s);
     click("Command5");
@@ -472,7 +473,7 @@ void TestPutname::closeAsks()
 
 void TestPutname::failedSaveKeepsWindow()
 {
-    writeBook({u"0891 Anna"_s});
+    QVERIFY(writeBook({u"0891 Anna"_s}));
     open();
     QTest::keyClicks(number(), u"0892"_s);
     QTest::keyClicks(name(), u"Bernd"_s);
