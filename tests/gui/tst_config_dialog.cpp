@@ -211,8 +211,14 @@ void TestConfigDialog::firstRunSaveCreatesFile()
     click(u"Command1"_s);
     processDeletes();
 
-    QCOMPARE(readConfig(),
-             fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s}));
+    QCOMPARE(readConfig(), QByteArray("\"192.168.0.1\"\r\n"
+                                      "\"no\"\r\n"
+                                      "\"no\"\r\n"
+                                      "\"no\"\r\n"
+                                      "\"no\"\r\n"
+                                      "\"no\"\r\n"
+                                      "\"no\"\r\n"
+                                      "\"no\"\r\n"));
     QCOMPARE(m_savedCount, 1);
     QVERIFY(!m_dialog);
 }
@@ -278,18 +284,44 @@ void TestConfigDialog::saveWritesFieldsInFileOrder_data()
         << QStringList{u"192.168.0.1"_s,   u"C:\\de.exe"_s,  u"C:\\dbe.exe"_s,   u"C:\\up.exe"_s,
                        u"C:\\uplan.exe"_s, u"C:\\ftp.exe"_s, u"C:\\telnet.exe"_s}
         << true
-        << fileBytes({u"192.168.0.1"_s, u"C:\\de.exe"_s, u"C:\\dbe.exe"_s, u"C:\\up.exe"_s, u"C:\\uplan.exe"_s,
-                      u"C:\\ftp.exe"_s, u"C:\\telnet.exe"_s, u"yes"_s});
+        << QByteArray("\"192.168.0.1\"\r\n"
+                      "\"C:\\de.exe\"\r\n"
+                      "\"C:\\dbe.exe\"\r\n"
+                      "\"C:\\up.exe\"\r\n"
+                      "\"C:\\uplan.exe\"\r\n"
+                      "\"C:\\ftp.exe\"\r\n"
+                      "\"C:\\telnet.exe\"\r\n"
+                      "\"yes\"\r\n");
     QTest::newRow("only a telnet client")
         << QStringList{u"192.168.0.1"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u"C:\\WINDOWS\\telnet.exe"_s} << true
-        << fileBytes(
-               {u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"C:\\WINDOWS\\telnet.exe"_s, u"yes"_s});
+        << QByteArray("\"192.168.0.1\"\r\n"
+                      "\"no\"\r\n"
+                      "\"no\"\r\n"
+                      "\"no\"\r\n"
+                      "\"no\"\r\n"
+                      "\"no\"\r\n"
+                      "\"C:\\WINDOWS\\telnet.exe\"\r\n"
+                      "\"yes\"\r\n");
     QTest::newRow("single blank as address, Nein")
         << QStringList{u" "_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s} << false
-        << fileBytes({u" "_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s});
+        << QByteArray("\" \"\r\n"
+                      "\"no\"\r\n"
+                      "\"no\"\r\n"
+                      "\"no\"\r\n"
+                      "\"no\"\r\n"
+                      "\"no\"\r\n"
+                      "\"no\"\r\n"
+                      "\"no\"\r\n");
     QTest::newRow("pasted line break does not split a line")
         << QStringList{u"192.168.0.1\r\n"_s, u"C:\\a\nb.exe"_s, u""_s, u""_s, u""_s, u""_s, u""_s} << false
-        << fileBytes({u"192.168.0.1"_s, u"C:\\ab.exe"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s});
+        << QByteArray("\"192.168.0.1\"\r\n"
+                      "\"C:\\ab.exe\"\r\n"
+                      "\"no\"\r\n"
+                      "\"no\"\r\n"
+                      "\"no\"\r\n"
+                      "\"no\"\r\n"
+                      "\"no\"\r\n"
+                      "\"no\"\r\n");
 }
 
 void TestConfigDialog::saveWritesFieldsInFileOrder()
@@ -339,8 +371,14 @@ void TestConfigDialog::emptyAddressIsRefused()
                    IpRequired);
     QVERIFY(m_dialog && m_dialog->isVisible());
     QCOMPARE(child<QLineEdit>(u"Text2"_s)->text(), u"C:\\de.exe"_s);
-    QCOMPARE(readConfig(),
-             fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s}));
+    QCOMPARE(readConfig(), QByteArray("\"192.168.0.1\"\r\n"
+                                      "\"no\"\r\n"
+                                      "\"no\"\r\n"
+                                      "\"no\"\r\n"
+                                      "\"no\"\r\n"
+                                      "\"no\"\r\n"
+                                      "\"no\"\r\n"
+                                      "\"no\"\r\n"));
     QCOMPARE(m_savedCount, 0);
 }
 

@@ -227,7 +227,7 @@ void TestPutname::add()
     QCOMPARE(shown.buttons, MessageRequest::Buttons::Ok);
     QVERIFY(number()->text().isEmpty());
     QVERIFY(name()->text().isEmpty());
-    QCOMPARE(readBook(), fileBytes({u"030* Berlin"_s}));
+    QCOMPARE(readBook(), QByteArray("030* Berlin\r\n"));
 }
 
 void TestPutname::takeOut_data()
@@ -291,7 +291,7 @@ void TestPutname::takeOutNeedsASelection()
     click("Command1");
     QCOMPARE(m_boxes.shown.size(), 1);
     QVERIFY(closed());
-    QCOMPARE(readBook(), fileBytes(book));
+    QCOMPARE(readBook(), QByteArray("030* Berlin\r\n\r\n040* Hamburg\r\n"));
 }
 
 void TestPutname::secondTakeOutAsks_data()
@@ -345,7 +345,8 @@ void TestPutname::changeEntry()
     click("Command1");
     QCOMPARE(m_boxes.shown.size(), 1);
     QVERIFY(closed());
-    QCOMPARE(readBook(), fileBytes({u"0892 Bernd"_s, u"0893 Clara"_s, u"0891 Anna Müller"_s}));
+    QCOMPARE(readBook(), QByteArray("0892 Bernd\r\n0893 Clara\r\n0891 Anna M\xfc"
+                                    "ller\r\n"));
 }
 
 void TestPutname::saveWithFields_data()
@@ -354,18 +355,18 @@ void TestPutname::saveWithFields_data()
     QTest::addColumn<QString>("typedNumber");
     QTest::addColumn<QString>("typedName");
     QTest::addColumn<Answer>("answer");
-    QTest::addColumn<QStringList>("saved");
+    QTest::addColumn<QByteArray>("saved");
 
-    const QStringList rest = {u"0892 Bernd"_s};
-    QTest::newRow("taken out, Nein: deleted") << true << QString() << QString() << Answer::No << rest;
+    QTest::newRow("taken out, Nein: deleted")
+        << true << QString() << QString() << Answer::No << QByteArray("0892 Bernd\r\n");
     QTest::newRow("taken out, Ja: at the end")
-        << true << QString() << QString() << Answer::Yes << QStringList({u"0892 Bernd"_s, u"0891 Anna"_s});
+        << true << QString() << QString() << Answer::Yes << QByteArray("0892 Bernd\r\n0891 Anna\r\n");
     QTest::newRow("taken out and emptied, Ja: a lone blank")
-        << true << u"<clear>"_s << QString() << Answer::Yes << QStringList({u"0892 Bernd"_s, u" "_s});
-    QTest::newRow("only a name typed, Ja: as typed") << false << QString() << u"Clara"_s << Answer::Yes
-                                                     << QStringList({u"0891 Anna"_s, u"0892 Bernd"_s, u" Clara"_s});
+        << true << u"<clear>"_s << QString() << Answer::Yes << QByteArray("0892 Bernd\r\n \r\n");
+    QTest::newRow("only a name typed, Ja: as typed")
+        << false << QString() << u"Clara"_s << Answer::Yes << QByteArray("0891 Anna\r\n0892 Bernd\r\n Clara\r\n");
     QTest::newRow("only a number typed, Nein")
-        << false << u"0893"_s << QString() << Answer::No << QStringList({u"0891 Anna"_s, u"0892 Bernd"_s});
+        << false << u"0893"_s << QString() << Answer::No << QByteArray("0891 Anna\r\n0892 Bernd\r\n");
 }
 
 void TestPutname::saveWithFields()
@@ -374,7 +375,7 @@ void TestPutname::saveWithFields()
     QFETCH(QString, typedNumber);
     QFETCH(QString, typedName);
     QFETCH(Answer, answer);
-    QFETCH(QStringList, saved);
+    QFETCH(QByteArray, saved);
 
     QVERIFY(writeBook({u"0891 Anna"_s, u"0892 Bernd"_s}));
     open();
@@ -399,7 +400,7 @@ void TestPutname::saveWithFields()
     if (QTest::currentTestFailed())
         return;
     QVERIFY(closed());
-    QCOMPARE(readBook(), fileBytes(saved));
+    QCOMPARE(readBook(), saved);
 }
 
 void TestPutname::saveWithNothingPending()
@@ -450,7 +451,7 @@ void TestPutname::closeAsks()
     verifyOneQuestion(u"Alle Änderungen gehen verloren. Wirklich beenden?"_s);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(readBook(), fileBytes(book));
+    QCOMPARE(readBook(), QByteArray("0891 Anna\r\n0892 Bernd\r\n"));
 
     if (answer == Answer::No) {
         QVERIFY(!closed());
@@ -500,7 +501,7 @@ void TestPutname::failedSaveKeepsWindow()
     click("Command1");
     QCOMPARE(m_boxes.shown.size(), 2);
     QVERIFY(closed());
-    QCOMPARE(readBook(), fileBytes({u"0891 Anna"_s, u"0892 Bernd"_s}));
+    QCOMPARE(readBook(), QByteArray("0891 Anna\r\n0892 Bernd\r\n"));
 }
 
 void TestPutname::unreadablePhoneBookIsNeverOverwritten()
