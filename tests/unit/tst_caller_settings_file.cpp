@@ -323,7 +323,10 @@ private slots:
         QVERIFY(writeRaw(m_path, joined(lines)));
         const CallerSettings s = CallerSettingsFile::ReadCallerSettings(m_path, "192.168.0.10").value();
         QVERIFY(CallerSettingsFile::WriteCallerSettings(m_path, s));
-        QCOMPARE(readRaw(m_path), joined(sampleLines()));
+        QCOMPARE(readRaw(m_path), QByteArray("192.168.0.10\r\nbox2.local\r\n1\r\nd\r\np\r\n0\r\n1\r\n1\r\n1\r\n1\r\n"
+                                             " \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n"
+                                             "1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n"
+                                             "1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n"));
     }
 
     void writesFortyLines()
@@ -355,15 +358,12 @@ private slots:
 
     void loadThenSaveIsByteExactForANormalisedFile()
     {
-        QStringList lines = sampleLines();
-        lines[0] = "box1";
-        lines[3] = "o";
-        lines[4] = "m";
-        lines[10] = "0301234 Büro Nord";
-        lines[11] = "0301235 Fax € „x“";
-        lines[12] = "0301236";
-        lines[12] += ' ';
-        const QByteArray bytes = joined(lines);
+        // The file's code page holds "€", "„" and "“" as 0x80, 0x84 and 0x93.
+        const QByteArray bytes = QByteArray(
+            "box1\r\nbox2.local\r\n1\r\no\r\nm\r\n0\r\n1\r\n1\r\n1\r\n1\r\n"
+            "0301234 B\xFCro Nord\r\n0301235 Fax \x80 \x84x\x93\r\n0301236 \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n"
+            "1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n"
+            "1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n");
         QVERIFY(writeRaw(m_path, bytes));
         QVERIFY(CallerSettingsFile::WriteCallerSettings(
             m_path, CallerSettingsFile::ReadCallerSettings(m_path, "box1").value()));
@@ -386,17 +386,10 @@ private slots:
         QVERIFY(CallerSettingsFile::WriteCallerSettings(
             m_path, CallerSettingsFile::ReadCallerSettings(m_path, "new.box").value()));
 
-        QStringList expected = sampleLines();
-        expected[0] = "new.box";
-        expected[2] = "1";
-        expected[3] = "o";
-        expected[4] = "m";
-        expected[5] = "1";
-        expected[6] = "0";
-        expected[10] = "12345 ";
-        expected[20] = "1";
-        expected[21] = "1";
-        QCOMPARE(readRaw(m_path), joined(expected));
+        QCOMPARE(readRaw(m_path), QByteArray("new.box\r\nbox2.local\r\n1\r\no\r\nm\r\n1\r\n0\r\n1\r\n1\r\n1\r\n"
+                                             "12345 \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n"
+                                             "1\r\n1\r\n1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n"
+                                             "1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n"));
     }
 
     void failedWriteKeepsTheOldFile()
