@@ -216,20 +216,36 @@ private slots:
     void toolsWithoutPathReportIt_data()
     {
         QTest::addColumn<QByteArray>("control");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("DreamEdit") << QByteArray("Command3") << "DreamEdit";
-        QTest::newRow("DreamboxEdit") << QByteArray("Command18") << "DreamBoxEdit";
-        QTest::newRow("DreamUP") << QByteArray("Command4") << "DreamUP";
-        QTest::newRow("DreamUP LAN") << QByteArray("Command5") << "DreamUP LAN";
-        QTest::newRow("menu DreamEdit") << QByteArray("mnu_dreamedit") << "DreamEdit";
-        QTest::newRow("menu DreamboxEdit") << QByteArray("mnu_dreamboxedit") << "DreamBoxEdit";
-        QTest::newRow("menu DreamUP") << QByteArray("mnu_dreamup") << "DreamUP";
-        QTest::newRow("menu DreamUP LAN") << QByteArray("mnu_dreamuplan") << "DreamUP LAN";
+        QTest::addColumn<QString>("text");
+        QTest::newRow("DreamEdit") << QByteArray("Command3")
+                                   << "Sie haben keinen Pfad zu DreamEdit eingegeben. Bitte klicken Sie auf "
+                                      "Konfiguration und geben Sie einen Pfad zu DreamEdit ein.";
+        QTest::newRow("DreamboxEdit") << QByteArray("Command18")
+                                      << "Sie haben keinen Pfad zu DreamBoxEdit eingegeben. Bitte klicken Sie auf "
+                                         "Konfiguration und geben Sie einen Pfad zu DreamBoxEdit ein.";
+        QTest::newRow("DreamUP") << QByteArray("Command4")
+                                 << "Sie haben keinen Pfad zu DreamUP eingegeben. Bitte klicken Sie auf Konfiguration "
+                                    "und geben Sie einen Pfad zu DreamUP ein.";
+        QTest::newRow("DreamUP LAN") << QByteArray("Command5")
+                                     << "Sie haben keinen Pfad zu DreamUP LAN eingegeben. Bitte klicken Sie auf "
+                                        "Konfiguration und geben Sie einen Pfad zu DreamUP LAN ein.";
+        QTest::newRow("menu DreamEdit") << QByteArray("mnu_dreamedit")
+                                        << "Sie haben keinen Pfad zu DreamEdit eingegeben. Bitte klicken Sie auf "
+                                           "Konfiguration und geben Sie einen Pfad zu DreamEdit ein.";
+        QTest::newRow("menu DreamboxEdit") << QByteArray("mnu_dreamboxedit")
+                                           << "Sie haben keinen Pfad zu DreamBoxEdit eingegeben. Bitte klicken Sie auf "
+                                              "Konfiguration und geben Sie einen Pfad zu DreamBoxEdit ein.";
+        QTest::newRow("menu DreamUP") << QByteArray("mnu_dreamup")
+                                      << "Sie haben keinen Pfad zu DreamUP eingegeben. Bitte klicken Sie auf "
+                                         "Konfiguration und geben Sie einen Pfad zu DreamUP ein.";
+        QTest::newRow("menu DreamUP LAN") << QByteArray("mnu_dreamuplan")
+                                          << "Sie haben keinen Pfad zu DreamUP LAN eingegeben. Bitte klicken Sie auf "
+                                             "Konfiguration und geben Sie einen Pfad zu DreamUP LAN ein.";
     }
     void toolsWithoutPathReportIt()
     {
         QFETCH(QByteArray, control);
-        QFETCH(QString, name);
+        QFETCH(QString, text);
         QVERIFY(startNormally(sampleValues()));
         if (control.startsWith("mnu_"))
             trigger(control.constData());
@@ -240,9 +256,7 @@ private slots:
         QCOMPARE(box.title, "Fehler");
         QCOMPARE(box.icon, MessageRequest::Icon::Critical);
         QCOMPARE(box.buttons, MessageRequest::Buttons::Ok);
-        QCOMPARE(box.text, "Sie haben keinen Pfad zu " + name +
-                               " eingegeben. Bitte klicken Sie auf Konfiguration und geben Sie einen Pfad zu " + name +
-                               " ein.");
+        QCOMPARE(box.text, text);
         QVERIFY(m_doubles->programStarter.started.isEmpty());
     }
 

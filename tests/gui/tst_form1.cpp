@@ -166,7 +166,9 @@ private slots:
         QVERIFY(m_form->isVisible()); // brought up by the call
         const QString calltext = "Eingehender Anruf aus: Berlinvon 0301234567 an 4711 (Büro %0ANord)";
         QCOMPARE(child<QLineEdit>("lastonbox")->text(), calltext);
-        QCOMPARE(m_box1.addresses.last(), "http://192.168.0.10/cgi-bin/message?" + calltext);
+        QCOMPARE(
+            m_box1.addresses.last(),
+            "http://192.168.0.10/cgi-bin/message?Eingehender Anruf aus: Berlinvon 0301234567 an 4711 (Büro %0ANord)");
         QCOMPARE(m_box2.addresses.size(), 1); // row 1 goes to box 1 only
         QCOMPARE(m_form->calls().cellText(0, 0), "0301234567 ");
         QCOMPARE(m_form->calls().cellText(0, 1), "4711 (Büro %0ANord)");
