@@ -401,6 +401,7 @@ private slots:
         bool written = true;
         {
             const FileSizeLimit limit(16);
+            QVERIFY(limit.isSet());
             written = CallerSettingsFile::WriteCallerSettings(m_path, s);
         }
         QVERIFY(!written);
