@@ -47,7 +47,7 @@ private:
         QVERIFY(m_run->writeHomeFile(".capi20rc", m_line->capi20rc()));
         QVERIFY(m_run->start());
         QVERIFY2(m_line->waitListening(), m_run->errorOutput().constData());
-        QVERIFY(m_line->waitSent(1));
+        QVERIFY2(m_line->waitSent(1), qPrintable(m_line->sent().join(u' ')));
         // The start-up requests: box 1's logo and the start page.
         QVERIFY(m_box->waitForRequests(2));
         m_box->clear();
@@ -79,7 +79,7 @@ private slots:
         QCOMPARE(m_line->sent(), QStringList{hexLine("1a00 0100 0580 0100 01000000 00000000 01000000 00000000 00 00")});
 
         QVERIFY(m_line->controlOk("call 4711 301234567 --type national --plci 0x101 --msgno 5"));
-        QVERIFY(m_line->waitSent(3));
+        QVERIFY2(m_line->waitSent(3), qPrintable(m_line->sent().join(u' ')));
         QCOMPARE(m_line->sent().mid(1),
                  QStringList({hexLine("1100 0100 0180 0000 01010000 00 00000000"),
                               hexLine("1b00 0100 0283 0500 01010000 0100 00000000 00 00000000 00000000")}));
@@ -89,7 +89,7 @@ private slots:
                                    "(0301234567)%20an%204711%20(B%C3%BCro)"});
 
         QVERIFY(m_line->controlOk("hangup 0x101 0x3490 --msgno 6"));
-        QVERIFY(m_line->waitSent(4));
+        QVERIFY2(m_line->waitSent(4), qPrintable(m_line->sent().join(u' ')));
         QCOMPARE(m_line->sent().last(), hexLine("0c00 0100 0483 0600 01010000"));
         QTRY_VERIFY_WITH_TIMEOUT(m_run->readLines("rufmon.log").size() == 2, 10000);
         const QStringList log = m_run->readLines("rufmon.log");
@@ -111,7 +111,7 @@ private slots:
         QVERIFY(m_line->controlOk("call 4711 - --presentation restricted --type unknown --plci 0x201"));
         QVERIFY(m_line->controlOk("call 4711 301234567 --plci 0x301"));
         // Both calls answered: the first was handled a tick before the second.
-        QVERIFY(m_line->waitSent(5));
+        QVERIFY2(m_line->waitSent(5), qPrintable(m_line->sent().join(u' ')));
         QVERIFY(m_box->waitForRequests(1));
         QTest::qWait(500); // bounded wait: the withheld call must not follow
         const QList<QByteArray> messages = messageTargets();
