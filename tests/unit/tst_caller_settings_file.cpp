@@ -280,14 +280,40 @@ private slots:
     void shortFileReadsMissingLinesAsEmpty_data()
     {
         QTest::addColumn<int>("lineCount");
-        QTest::newRow("empty file") << 0;
-        QTest::newRow("box addresses only") << 2;
-        QTest::newRow("without report targets") << 20;
-        QTest::newRow("39 lines") << 39;
+        QTest::addColumn<QString>("dboxip2");
+        QTest::addColumn<QString>("msgstyle");
+        QTest::addColumn<int>("prgpop");
+        QTest::addColumn<int>("showtime");
+        QTest::addColumn<QStringList>("msns");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QList<int>>("toBox1");
+        QTest::addColumn<QList<int>>("toBox2");
+
+        const QStringList none(10, QString());
+        const QStringList msns = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+        const QStringList labels(10, "L");
+        const QList<int> off(10, 0);
+        const QList<int> on(10, 1);
+        QTest::newRow("empty file") << 0 << ""
+                                    << "" << 0 << 0 << none << none << off << off;
+        QTest::newRow("box addresses only") << 2 << "box2.local"
+                                            << "" << 0 << 0 << none << none << off << off;
+        QTest::newRow("without report targets") << 20 << "box2.local"
+                                                << "1" << 1 << 1 << msns << labels << off << off;
+        QTest::newRow("39 lines") << 39 << "box2.local"
+                                  << "1" << 1 << 1 << msns << labels << on << QList<int>{1, 1, 1, 1, 1, 1, 1, 1, 1, 0};
     }
     void shortFileReadsMissingLinesAsEmpty()
     {
         QFETCH(int, lineCount);
+        QFETCH(QString, dboxip2);
+        QFETCH(QString, msgstyle);
+        QFETCH(int, prgpop);
+        QFETCH(int, showtime);
+        QFETCH(QStringList, msns);
+        QFETCH(QStringList, labels);
+        QFETCH(QList<int>, toBox1);
+        QFETCH(QList<int>, toBox2);
         QStringList lines = sampleLines();
         for (int number = 6; number <= 10; ++number)
             lines[number - 1] = "1";
@@ -299,19 +325,16 @@ private slots:
 
         const std::optional<CallerSettings> read = CallerSettingsFile::ReadCallerSettings(m_path, "box1");
         QVERIFY(read);
-        const auto expect = [lineCount](int number, auto present, auto absent) {
-            return number <= lineCount ? present : absent;
-        };
         QCOMPARE(read->dboxip, "box1");
-        QCOMPARE(read->dboxip2, expect(2, QString("box2.local"), QString()));
-        QCOMPARE(read->msgstyle, expect(3, QString("1"), QString()));
-        QCOMPARE(read->prgpop, expect(6, 1, 0));
-        QCOMPARE(read->showtime, expect(10, 1, 0));
+        QCOMPARE(read->dboxip2, dboxip2);
+        QCOMPARE(read->msgstyle, msgstyle);
+        QCOMPARE(read->prgpop, prgpop);
+        QCOMPARE(read->showtime, showtime);
         for (int k = 0; k < 10; ++k) {
-            QCOMPARE(read->m[k], expect(11 + k, QString::number(k), QString()));
-            QCOMPARE(read->n[k], expect(11 + k, QString("L"), QString()));
-            QCOMPARE(read->tobox[k][0], expect(21 + 2 * k, 1, 0));
-            QCOMPARE(read->tobox[k][1], expect(22 + 2 * k, 1, 0));
+            QCOMPARE(read->m[k], msns[k]);
+            QCOMPARE(read->n[k], labels[k]);
+            QCOMPARE(read->tobox[k][0], toBox1[k]);
+            QCOMPARE(read->tobox[k][1], toBox2[k]);
         }
     }
 
