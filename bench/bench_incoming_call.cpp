@@ -52,6 +52,13 @@ CallerSettings settings()
     return s;
 }
 
+// A figure taken without its set-up would be a wrong figure.
+int setUpFailed(const char *what)
+{
+    std::fprintf(stderr, "set-up failed: %s\n", what);
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -59,14 +66,17 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QDir data(QStringLiteral(FERNPULT_SOURCE_DIR "/data"));
-    for (const QString &name : data.entryList(QDir::Files))
-        QFile::copy(data.filePath(name), dir.filePath(name));
+    for (const QString &name : data.entryList(QDir::Files)) {
+        if (!QFile::copy(data.filePath(name), dir.filePath(name)))
+            return setUpFailed("data files");
+    }
 
     QStringList phoneBook;
     phoneBook.reserve(100000);
     for (int i = 0; i < 100000; ++i)
         phoneBook << QStringLiteral("0%1 Eintrag Nummer %2").arg(3000000000LL + i * 7919LL).arg(i);
-    TextFile::writeLines(dir.filePath(QStringLiteral("rufmon-nrl.txt")), phoneBook);
+    if (!TextFile::writeLines(dir.filePath(QStringLiteral("rufmon-nrl.txt")), phoneBook))
+        return setUpFailed("phone book");
 
     SettableClock clock;
     CallListModel calls;
