@@ -72,6 +72,13 @@ long voluntarySwitchesOfMainThread()
     return pattern.match(QString::fromLatin1(status.readAll())).captured(1).toLong();
 }
 
+// A figure taken without its set-up would be a wrong figure.
+int setUpFailed(const char *what)
+{
+    std::fprintf(stderr, "set-up failed: %s\n", what);
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -90,21 +97,28 @@ int main(int argc, char *argv[])
     const QString announcement = QString::fromUtf8(line.readLine());
     const QString capiPort =
         QRegularExpression(QStringLiteral("capi=127\\.0\\.0\\.1:(\\d+)")).match(announcement).captured(1);
+    if (capiPort.isEmpty())
+        return setUpFailed("line simulator");
     QTemporaryDir home;
     QFile rc(home.filePath(QStringLiteral(".capi20rc")));
-    rc.open(QIODevice::WriteOnly);
-    rc.write("REMOTE fritzbox 127.0.0.1 " + capiPort.toLatin1() + "\nTRACELEVEL 0\n");
+    const QByteArray rcBytes = "REMOTE fritzbox 127.0.0.1 " + capiPort.toLatin1() + "\nTRACELEVEL 0\n";
+    if (!rc.open(QIODevice::WriteOnly) || rc.write(rcBytes) != rcBytes.size())
+        return setUpFailed(".capi20rc");
     rc.close();
     qputenv("HOME", QFile::encodeName(home.path()));
 
     QTcpServer box; // accepts and never answers: a quiet box
-    box.listen(QHostAddress::LocalHost);
+    if (!box.listen(QHostAddress::LocalHost))
+        return setUpFailed("box");
     QTemporaryDir directory;
-    for (const QString &name : QDir(QStringLiteral(FERNPULT_SOURCE_DIR "/data")).entryList(QDir::Files))
-        QFile::copy(QStringLiteral(FERNPULT_SOURCE_DIR "/data/") + name, directory.filePath(name));
+    for (const QString &name : QDir(QStringLiteral(FERNPULT_SOURCE_DIR "/data")).entryList(QDir::Files)) {
+        if (!QFile::copy(QStringLiteral(FERNPULT_SOURCE_DIR "/data/") + name, directory.filePath(name)))
+            return setUpFailed("data files");
+    }
     ConfigValues values;
     values.boxip = QStringLiteral("127.0.0.1:%1").arg(box.serverPort());
-    ConfigFile::WriteConfigFile(directory.filePath(QStringLiteral("config.ini")), values, true);
+    if (!ConfigFile::WriteConfigFile(directory.filePath(QStringLiteral("config.ini")), values, true))
+        return setUpFailed("config.ini");
 
     ProgramParts program(ProgramDirectory(directory.path()));
     program.mainWindow().startUp({});

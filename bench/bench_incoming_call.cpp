@@ -9,8 +9,8 @@
 #include "core/callerid/call_list_model.h"
 #include "core/callerid/phone_book_index.h"
 #include "core/files/text_file.h"
-#include "core/platform/browser.h"
-#include "core/platform/clock.h"
+#include "recording_browser.h"
+#include "settable_clock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,21 +25,6 @@
 #include <vector>
 
 namespace {
-
-class CountingBrowser final : public Browser
-{
-public:
-    void navigate(const QString &) override { ++requests; }
-    void goBack() override {}
-    void goForward() override {}
-    int requests = 0;
-};
-
-class StillClock final : public Clock
-{
-public:
-    QDateTime now() const override { return QDateTime(QDate(2026, 12, 12), QTime(14, 3, 22)); }
-};
 
 void appendU16(QByteArray &bytes, quint16 value)
 {
@@ -138,11 +123,11 @@ int main(int argc, char *argv[])
             phoneBook << entryNumber(i) + QStringLiteral(" Eintrag Nummer %1").arg(i);
         TextFile::writeLines(phoneBookPath, phoneBook);
 
-        StillClock clock;
+        SettableClock clock;
         CallListModel calls;
         calls.LoadCallLog(dir.filePath(QStringLiteral("rufmon.log")));
-        CountingBrowser box1;
-        CountingBrowser box2;
+        RecordingBrowser box1;
+        RecordingBrowser box2;
         CallHandler handler(
             ProgramDirectory(dir.path()), clock, calls, box1, box2,
             {[] { return settings(); }, [] { return 0; }, [] {}, [](const QString &) {}, [](const QString &) {}});
@@ -162,7 +147,7 @@ int main(int argc, char *argv[])
         std::printf("incoming call + call end, %d-entry phone book, full tables: median %.2f ms, max %.2f ms over %d "
                     "calls (%d box requests); the first call: %.1f ms\n",
                     entries, median(milliseconds), *std::max_element(milliseconds.begin(), milliseconds.end()), runs,
-                    box1.requests + box2.requests, first);
+                    int(box1.addresses.size() + box2.addresses.size()), first);
         std::printf("  name found: %s\n", qPrintable(calls.cellText(0, 0)));
         benchIndex(phoneBookPath, entries);
     }

@@ -16,7 +16,8 @@ bool createProgram(const QString &path, bool executable = true)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write("#!/bin/sh\n");
+    if (file.write("#!/bin/sh\n") != 10)
+        return false;
     file.close();
     QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     if (executable)

@@ -46,9 +46,9 @@ private:
         QVERIFY(m_run->writeLines("rufmon.ini", callerSettings(showunknown)));
         QVERIFY(m_run->writeLines("rufmon-nrl.txt", {"0301234567 Anna Schmidt"}));
         QVERIFY(m_run->writeHomeFile(".capi20rc", m_line->capi20rc()));
-        m_run->start();
+        QVERIFY(m_run->start());
         QVERIFY2(m_line->waitListening(), m_run->errorOutput().constData());
-        QVERIFY(m_line->waitSent(1));
+        QVERIFY2(m_line->waitSent(1), qPrintable(m_line->sent().join(u' ')));
         // The start-up requests: box 1's logo and the start page.
         QVERIFY(m_box->waitForRequests(2));
         m_box->clear();
@@ -75,10 +75,12 @@ private slots:
     void nationalCallReachesTheBoxAndTheLog()
     {
         startProgram(false);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(m_line->sent(), QStringList{hexLine("1a00 0100 0580 0100 01000000 00000000 01000000 00000000 00 00")});
 
-        QVERIFY(m_line->control("call 4711 301234567 --type national --plci 0x101 --msgno 5").last().startsWith("ok"));
-        QVERIFY(m_line->waitSent(3));
+        QVERIFY(m_line->controlOk("call 4711 301234567 --type national --plci 0x101 --msgno 5"));
+        QVERIFY2(m_line->waitSent(3), qPrintable(m_line->sent().join(u' ')));
         QCOMPARE(m_line->sent().mid(1),
                  QStringList({hexLine("1100 0100 0180 0000 01010000 00 00000000"),
                               hexLine("1b00 0100 0283 0500 01010000 0100 00000000 00 00000000 00000000")}));
@@ -87,8 +89,8 @@ private slots:
                  QList<QByteArray>{"/cgi-bin/message?Eingehender%20Anruf%20aus:%20Berlinvon%20Anna%20Schmidt%20"
                                    "(0301234567)%20an%204711%20(B%C3%BCro)"});
 
-        QVERIFY(m_line->control("hangup 0x101 0x3490 --msgno 6").last().startsWith("ok"));
-        QVERIFY(m_line->waitSent(4));
+        QVERIFY(m_line->controlOk("hangup 0x101 0x3490 --msgno 6"));
+        QVERIFY2(m_line->waitSent(4), qPrintable(m_line->sent().join(u' ')));
         QCOMPARE(m_line->sent().last(), hexLine("0c00 0100 0483 0600 01010000"));
         QTRY_VERIFY_WITH_TIMEOUT(m_run->readLines("rufmon.log").size() == 2, 10000);
         const QStringList log = m_run->readLines("rufmon.log");
@@ -105,14 +107,14 @@ private slots:
     void withheldCallIsNotReportedWhenUnknownCallersAreOff()
     {
         startProgram(false);
-        QVERIFY(m_line->control("call 4711 - --presentation restricted --type unknown --plci 0x201")
-                    .last()
-                    .startsWith("ok"));
-        QVERIFY(m_line->control("call 4711 301234567 --plci 0x301").last().startsWith("ok"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_line->controlOk("call 4711 - --presentation restricted --type unknown --plci 0x201"));
+        QVERIFY(m_line->controlOk("call 4711 301234567 --plci 0x301"));
         // Both calls answered: the first was handled a tick before the second.
-        QVERIFY(m_line->waitSent(5));
+        QVERIFY2(m_line->waitSent(5), qPrintable(m_line->sent().join(u' ')));
         QVERIFY(m_box->waitForRequests(1));
-        QTest::qWait(500);
+        QTest::qWait(500); // bounded wait: the withheld call must not follow
         const QList<QByteArray> messages = messageTargets();
         QCOMPARE(messages.size(), 1);
         QVERIFY(messages.first().contains("0301234567"));
@@ -121,7 +123,9 @@ private slots:
     void withheldCallIsReportedWhenWanted()
     {
         startProgram(true);
-        QVERIFY(m_line->control("call 4711 - --presentation restricted --type unknown").last().startsWith("ok"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_line->controlOk("call 4711 - --presentation restricted --type unknown"));
         QVERIFY(m_box->waitForRequests(1));
         QCOMPARE(
             messageTargets(),

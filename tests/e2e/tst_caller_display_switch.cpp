@@ -3,7 +3,9 @@
 #include "core/box/config_file.h"
 #include "core/files/text_file.h"
 #include "line_simulator_process.h"
-#include "test_doubles.h"
+#include "recording_browser.h"
+#include "recording_browser_pane.h"
+#include "test_platform.h"
 #include "ui/callerid/caller_display_window.h"
 #include "ui/main_window/dream.h"
 
@@ -30,7 +32,7 @@ private slots:
         QTemporaryDir programDirectory;
         QFile rc(home.filePath(".capi20rc"));
         QVERIFY(rc.open(QIODevice::WriteOnly));
-        rc.write(line.capi20rc());
+        QCOMPARE(rc.write(line.capi20rc()), line.capi20rc().size());
         rc.close();
         qputenv("HOME", QFile::encodeName(home.path()));
 
@@ -43,7 +45,7 @@ private slots:
 
         TestPlatform doubles;
         Platform platform = doubles.platform();
-        RecordingBrowser pane;
+        RecordingBrowserPane pane;
         RecordingBrowser box1;
         RecordingBrowser box2;
         LibCapi20 capi;
@@ -60,9 +62,9 @@ private slots:
         QVERIFY(line.waitListening());
         QTRY_COMPARE_WITH_TIMEOUT(line.sent().size(), 1, 10000); // LISTEN_REQ
 
-        QVERIFY(line.control("call 4711 301234567 --plci 0x101 --msgno 5").last().startsWith("ok"));
-        QVERIFY(line.control("hangup 0x101 0x3490 --msgno 6").last().startsWith("ok"));
-        QTest::qWait(2500);
+        QVERIFY(line.controlOk("call 4711 301234567 --plci 0x101 --msgno 5"));
+        QVERIFY(line.controlOk("hangup 0x101 0x3490 --msgno 6"));
+        QTest::qWait(2500); // bounded wait: switched off, the call must not be answered
         QCOMPARE(line.sent().size(), 1);
         QVERIFY(box1.addresses.size() == 1); // only the logo request of the load
 
@@ -80,8 +82,8 @@ private slots:
         QCOMPARE(sent[3], "0c0001000483060001010000");  // DISCONNECT_RESP for message 6
 
         off->click();
-        QVERIFY(line.control("call 4711 301234567 --plci 0x201").last().startsWith("ok"));
-        QTest::qWait(2500);
+        QVERIFY(line.controlOk("call 4711 301234567 --plci 0x201"));
+        QTest::qWait(2500); // bounded wait: switched off again, nothing may be answered
         QCOMPARE(line.sent().size(), 4);
         QVERIFY(line.control("clients").contains("1 listening"));
     }

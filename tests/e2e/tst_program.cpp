@@ -36,12 +36,12 @@ private slots:
         QVERIFY(run.isValid());
         QVERIFY(run.writeConfig(box.boxAddress()));
         QVERIFY(QFile::remove(run.filePath("d05.txt")));
-        run.start();
+        QVERIFY(run.start());
         QTRY_VERIFY_WITH_TIMEOUT(run.errorOutput().contains("Es wurden nicht alle Programmkomponenten gefunden."),
                                  15000);
         QVERIFY(run.errorOutput().contains("d05.txt"));
         // The message waits for its OK; meanwhile nothing has gone to the box.
-        QTest::qWait(1500);
+        QTest::qWait(1500); // bounded wait for requests that must not come
         QVERIFY(box.requestLines().isEmpty());
     }
 
@@ -70,7 +70,7 @@ private slots:
         ProgramRun run;
         QVERIFY(run.isValid());
         QVERIFY(run.writeConfig(box.boxAddress()));
-        run.start(arguments);
+        QVERIFY(run.start(arguments));
         // The box lives in this process: wait with its event loop running.
         QTRY_VERIFY_WITH_TIMEOUT(!linesStartingWith(box, "GET /cgi-bin/message").isEmpty(), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(run.process().state(), QProcess::NotRunning, 15000);
@@ -90,10 +90,10 @@ private slots:
         ProgramRun run;
         QVERIFY(run.isValid());
         QVERIFY(run.writeConfig(box.boxAddress()));
-        run.start();
+        QVERIFY(run.start());
         QVERIFY2(box.waitForRequests(2, 20000), run.errorOutput().constData());
         QCOMPARE(linesStartingWith(box, "GET / "), QList<QByteArray>{"GET / HTTP/1.1"});
-        QTest::qWait(2500);
+        QTest::qWait(2500); // bounded wait: the program must not end by itself
         QCOMPARE(run.process().state(), QProcess::Running);
         // A start that goes well says nothing of the web engine's set-up, its
         // own log or what the box's page writes to its console.
@@ -153,6 +153,7 @@ private slots:
         environment.insert("HOME", unpacked.path());
         program.setProcessEnvironment(environment);
         program.start(folder.filePath("fernpult"), {"/sndmsg", "aus dem Paket"});
+        QVERIFY(program.waitForStarted(20000));
         QTRY_VERIFY_WITH_TIMEOUT(!linesStartingWith(box, "GET /cgi-bin/message").isEmpty(), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(program.state(), QProcess::NotRunning, 15000);
         QCOMPARE(linesStartingWith(box, "GET /cgi-bin/message"),
@@ -166,8 +167,8 @@ private slots:
         QVERIFY(box.listen());
         ProgramRun run;
         QVERIFY(run.isValid());
-        run.start();
-        QTest::qWait(3000);
+        QVERIFY(run.start());
+        QTest::qWait(3000); // bounded wait: the first run must neither end nor send
         QCOMPARE(run.process().state(), QProcess::Running);
         QVERIFY(box.requestLines().isEmpty());
         QVERIFY(!QFile::exists(run.filePath("config.ini")));

@@ -1,6 +1,6 @@
 #include "adapters/web_engine_pane.h"
 #include "recording_http_server.h"
-#include "test_doubles.h"
+#include "test_platform.h"
 #include "ui/reminders/erinnerung.h"
 
 #include <QComboBox>
@@ -23,7 +23,7 @@ private slots:
         QVERIFY(box.listen());
         TestPlatform doubles;
         Platform platform = doubles.platform();
-        doubles.clock.time = QDateTime(QDate::currentDate(), QTime(14, 3, 58));
+        doubles.clock.setTime(QDateTime(QDate::currentDate(), QTime(14, 3, 58)));
         WebEnginePane pane;
         int changes = 0;
         erinnerung reminders(
@@ -38,16 +38,16 @@ private slots:
         QCOMPARE(reminders.count(), 1);
         QCOMPARE(changes, 1);
 
-        QTest::qWait(1500);
+        QTest::qWait(1500); // bounded wait: not due yet, nothing may be sent
         QVERIFY(box.targets().isEmpty());
-        doubles.clock.time = QDateTime(QDate::currentDate(), QTime(14, 4, 0, 300));
+        doubles.clock.setTime(QDateTime(QDate::currentDate(), QTime(14, 4, 0, 300)));
         QVERIFY(box.waitForRequests(2, 20000));
         QCOMPARE(box.targets().at(0), "/cgi-bin/message?ERINNERUNG:%20%20Tee%20ist%20fertig%20%2014:04:00");
         QCOMPARE(box.targets().at(1), "/");
         QCOMPARE(reminders.count(), 0);
         QCOMPARE(changes, 2);
-        QTest::qWait(1500);
-        QCOMPARE(box.targets().size(), 2); // sent once only
+        QTest::qWait(1500); // bounded wait for a second send that must not come
+        QCOMPARE(box.targets().size(), 2);
     }
 };
 

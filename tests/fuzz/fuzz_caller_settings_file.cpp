@@ -20,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
          {settings.prgpop, settings.showmsg2box, settings.showunknown, settings.showdate, settings.showtime})
         FUZZ_CHECK(value == 0 || value == 1);
     for (int k = 0; k < 10; ++k) {
-        FUZZ_CHECK(!settings.m[k].contains(u' '));
-        FUZZ_CHECK(settings.tobox[k][0] == 0 || settings.tobox[k][0] == 1);
-        FUZZ_CHECK(settings.tobox[k][1] == 0 || settings.tobox[k][1] == 1);
+        FUZZ_CHECK(!settings.msnRows[k].msn.contains(u' '));
+        FUZZ_CHECK(settings.msnRows[k].toBox1 == 0 || settings.msnRows[k].toBox1 == 1);
+        FUZZ_CHECK(settings.msnRows[k].toBox2 == 0 || settings.msnRows[k].toBox2 == 1);
     }
 
     const QString savedPath = FuzzSupport::pathOf(u"rufmon-saved.ini"_s);

@@ -1,5 +1,5 @@
-#include "core/program/maker_info.h"
-#include "test_doubles.h"
+#include "recording_browser.h"
+#include "test_platform.h"
 #include "ui/dialogs/frmAbout.h"
 
 #include <QDir>
@@ -13,8 +13,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString InfoPath = u"SOFTWARE\\Microsoft\\Shared Tools\\MSINFO\\PATH"_s;
-const QString InfoLocation = u"SOFTWARE\\Microsoft\\Shared Tools Location\\MSINFO"_s;
+const QString InfoKey = u"SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"_s;
+const QString LocationKey = u"SOFTWARE\\Microsoft\\Shared Tools Location"_s;
 } // namespace
 
 class TestAboutBox : public QObject
@@ -80,11 +80,11 @@ void TestAboutBox::captions()
     QCOMPARE(text(u"lblTitle"_s), u"Fernpult"_s);
     QCOMPARE(text(u"lblVersion"_s), u"Version 1.7.0"_s);
     QCOMPARE(text(u"lblDescription"_s), u"Updates für dieses Programm unter"_s);
-    QCOMPARE(text(u"Label1"_s), MakerInfo::webSite());
+    QCOMPARE(text(u"Label1"_s), u"http://www.fernpult.de"_s);
     QCOMPARE(text(u"Label2"_s), u"Kontakt: "_s);
-    QCOMPARE(text(u"Label3"_s), MakerInfo::contactAddress());
+    QCOMPARE(text(u"Label3"_s), u"kontakt@fernpult.de"_s);
     QCOMPARE(text(u"Label4"_s), u"Dreambox ist ein eingetragenes Warenzeichen der Dream Multimedia TV GmbH"_s);
-    QCOMPARE(text(u"lblDisclaimer"_s), MakerInfo::notice());
+    QCOMPARE(text(u"lblDisclaimer"_s), u"Fernpult von Fernpult-Team, www.fernpult.de"_s);
     QVERIFY(m_about->findChild<QLabel *>(u"picIcon"_s));
     QVERIFY(m_about->findChild<QWidget *>(u"Line1"_s));
     QCOMPARE(child<QLabel>(u"Label1"_s)->palette().color(QPalette::WindowText), QColor(Qt::blue));
@@ -140,9 +140,9 @@ void TestAboutBox::systemInfo()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     if (!pathValue.isNull())
-        m_test->registry.values.insert(InfoPath, pathValue);
+        m_test->registry.setText(Registry::Root::LocalMachine, InfoKey, u"PATH"_s, pathValue);
     if (locationWithFile) {
-        m_test->registry.values.insert(InfoLocation, dir.path());
+        m_test->registry.setText(Registry::Root::LocalMachine, LocationKey, u"MSINFO"_s, dir.path());
         QVERIFY(QFile(dir.filePath(u"MSINFO32.EXE"_s)).open(QIODevice::WriteOnly));
     }
     m_test->programStarter.result = startSucceeds;
@@ -151,8 +151,7 @@ void TestAboutBox::systemInfo()
 
     QCOMPARE(m_test->programStarter.started.size(), expectStarted ? 1 : 0);
     if (expectStarted) {
-        const QString expected =
-            pathValue.isNull() ? QDir::toNativeSeparators(dir.filePath(u"MSINFO32.EXE"_s)) : pathValue;
+        const QString expected = pathValue.isNull() ? dir.path() + u"/MSINFO32.EXE"_s : pathValue;
         QCOMPARE(m_test->programStarter.started.first().commandLine, expected);
         QCOMPARE(m_test->programStarter.started.first().hint, ProgramStarter::ShowHint::NormalWithFocus);
     }

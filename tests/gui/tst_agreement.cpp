@@ -1,4 +1,4 @@
-#include "test_doubles.h"
+#include "test_platform.h"
 #include "ui/config/agreement.h"
 
 #include <QCheckBox>

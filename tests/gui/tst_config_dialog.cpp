@@ -1,4 +1,4 @@
-#include "test_doubles.h"
+#include "test_platform.h"
 #include "ui/config/agreement.h"
 #include "ui/config/config.h"
 
@@ -82,7 +82,7 @@ private slots:
 
 private:
     config *open();
-    void writeConfig(const QByteArray &bytes);
+    [[nodiscard]] bool writeConfig(const QByteArray &bytes);
     QByteArray readConfig() const;
     QString configPath() const { return m_dir->filePath(u"config.ini"_s); }
     template <typename T> T *child(const QString &name) const
@@ -135,11 +135,10 @@ config *TestConfigDialog::open()
     return m_dialog;
 }
 
-void TestConfigDialog::writeConfig(const QByteArray &bytes)
+bool TestConfigDialog::writeConfig(const QByteArray &bytes)
 {
     QFile file(configPath());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QByteArray TestConfigDialog::readConfig() const
@@ -212,8 +211,14 @@ void TestConfigDialog::firstRunSaveCreatesFile()
     click(u"Command1"_s);
     processDeletes();
 
-    QCOMPARE(readConfig(),
-             fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s}));
+    QCOMPARE(readConfig(), QByteArray("\"192.168.0.1\"\r\n"
+                                      "\"no\"\r\n"
+                                      "\"no\"\r\n"
+                                      "\"no\"\r\n"
+                                      "\"no\"\r\n"
+                                      "\"no\"\r\n"
+                                      "\"no\"\r\n"
+                                      "\"no\"\r\n"));
     QCOMPARE(m_savedCount, 1);
     QVERIFY(!m_dialog);
 }
@@ -252,7 +257,7 @@ void TestConfigDialog::loadsExistingFile()
     QFETCH(QByteArray, file);
     QFETCH(QStringList, expectedFields);
     QFETCH(bool, expectedJa);
-    writeConfig(file);
+    QVERIFY(writeConfig(file));
     open();
 
     QVERIFY(!m_dialog->firstRun());
@@ -279,18 +284,44 @@ void TestConfigDialog::saveWritesFieldsInFileOrder_data()
         << QStringList{u"192.168.0.1"_s,   u"C:\\de.exe"_s,  u"C:\\dbe.exe"_s,   u"C:\\up.exe"_s,
                        u"C:\\uplan.exe"_s, u"C:\\ftp.exe"_s, u"C:\\telnet.exe"_s}
         << true
-        << fileBytes({u"192.168.0.1"_s, u"C:\\de.exe"_s, u"C:\\dbe.exe"_s, u"C:\\up.exe"_s, u"C:\\uplan.exe"_s,
-                      u"C:\\ftp.exe"_s, u"C:\\telnet.exe"_s, u"yes"_s});
+        << QByteArray("\"192.168.0.1\"\r\n"
+                      "\"C:\\de.exe\"\r\n"
+                      "\"C:\\dbe.exe\"\r\n"
+                      "\"C:\\up.exe\"\r\n"
+                      "\"C:\\uplan.exe\"\r\n"
+                      "\"C:\\ftp.exe\"\r\n"
+                      "\"C:\\telnet.exe\"\r\n"
+                      "\"yes\"\r\n");
     QTest::newRow("only a telnet client")
         << QStringList{u"192.168.0.1"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u"C:\\WINDOWS\\telnet.exe"_s} << true
-        << fileBytes(
-               {u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"C:\\WINDOWS\\telnet.exe"_s, u"yes"_s});
+        << QByteArray("\"192.168.0.1\"\r\n"
+                      "\"no\"\r\n"
+                      "\"no\"\r\n"
+                      "\"no\"\r\n"
+                      "\"no\"\r\n"
+                      "\"no\"\r\n"
+                      "\"C:\\WINDOWS\\telnet.exe\"\r\n"
+                      "\"yes\"\r\n");
     QTest::newRow("single blank as address, Nein")
         << QStringList{u" "_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s} << false
-        << fileBytes({u" "_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s});
+        << QByteArray("\" \"\r\n"
+                      "\"no\"\r\n"
+                      "\"no\"\r\n"
+                      "\"no\"\r\n"
+                      "\"no\"\r\n"
+                      "\"no\"\r\n"
+                      "\"no\"\r\n"
+                      "\"no\"\r\n");
     QTest::newRow("pasted line break does not split a line")
         << QStringList{u"192.168.0.1\r\n"_s, u"C:\\a\nb.exe"_s, u""_s, u""_s, u""_s, u""_s, u""_s} << false
-        << fileBytes({u"192.168.0.1"_s, u"C:\\ab.exe"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s});
+        << QByteArray("\"192.168.0.1\"\r\n"
+                      "\"C:\\ab.exe\"\r\n"
+                      "\"no\"\r\n"
+                      "\"no\"\r\n"
+                      "\"no\"\r\n"
+                      "\"no\"\r\n"
+                      "\"no\"\r\n"
+                      "\"no\"\r\n");
 }
 
 void TestConfigDialog::saveWritesFieldsInFileOrder()
@@ -299,7 +330,8 @@ void TestConfigDialog::saveWritesFieldsInFileOrder()
     QFETCH(bool, ja);
     QFETCH(QByteArray, expectedFile);
     // An old, longer file is replaced whole.
-    writeConfig(fileBytes({u"alt"_s, u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"yes"_s, u"x"_s, u"y"_s}));
+    QVERIFY(
+        writeConfig(fileBytes({u"alt"_s, u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"yes"_s, u"x"_s, u"y"_s})));
     open();
     for (qsizetype i = 0; i < fields.size(); ++i)
         setField(FieldsInFileOrder.at(i), fields.at(i));
@@ -327,7 +359,7 @@ void TestConfigDialog::saveWritesFieldsInFileOrder()
 
 void TestConfigDialog::emptyAddressIsRefused()
 {
-    writeConfig(fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s}));
+    QVERIFY(writeConfig(fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s})));
     open();
     setField(u"Text1"_s, QString());
     setField(u"Text2"_s, u"C:\\de.exe"_s);
@@ -339,8 +371,14 @@ void TestConfigDialog::emptyAddressIsRefused()
                    IpRequired);
     QVERIFY(m_dialog && m_dialog->isVisible());
     QCOMPARE(child<QLineEdit>(u"Text2"_s)->text(), u"C:\\de.exe"_s);
-    QCOMPARE(readConfig(),
-             fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s}));
+    QCOMPARE(readConfig(), QByteArray("\"192.168.0.1\"\r\n"
+                                      "\"no\"\r\n"
+                                      "\"no\"\r\n"
+                                      "\"no\"\r\n"
+                                      "\"no\"\r\n"
+                                      "\"no\"\r\n"
+                                      "\"no\"\r\n"
+                                      "\"no\"\r\n"));
     QCOMPARE(m_savedCount, 0);
 }
 
@@ -348,7 +386,7 @@ void TestConfigDialog::saveAnsweredNoKeepsDialog()
 {
     const QByteArray before =
         fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s});
-    writeConfig(before);
+    QVERIFY(writeConfig(before));
     open();
     setField(u"Text1"_s, u"192.168.0.99"_s);
     m_test->messageBoxes.setNextAnswer(Answer::No);
@@ -367,7 +405,7 @@ void TestConfigDialog::unchangedSaveKeepsNoMarkers()
 {
     const QByteArray file =
         fileBytes({u"192.168.0.1"_s, u"C:\\de.exe"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"C:\\t.exe"_s, u"yes"_s});
-    writeConfig(file);
+    QVERIFY(writeConfig(file));
     open();
     click(u"Command1"_s);
     QCOMPARE(readConfig(), file);
@@ -384,7 +422,7 @@ void TestConfigDialog::failedWriteKeepsDialog_data()
 void TestConfigDialog::failedWriteKeepsDialog()
 {
     QFETCH(bool, replaceByDirectory);
-    writeConfig(fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s}));
+    QVERIFY(writeConfig(fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s})));
     open();
     setField(u"Text1"_s, u"192.168.0.2"_s);
     if (replaceByDirectory) {
@@ -426,7 +464,7 @@ void TestConfigDialog::cancel()
     QFETCH(bool, yes);
     const QByteArray before =
         fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"yes"_s});
-    writeConfig(before);
+    QVERIFY(writeConfig(before));
     open();
     setField(u"Text1"_s, u"10.0.0.1"_s);
     click(u"Option2"_s);
@@ -479,7 +517,7 @@ void TestConfigDialog::browse()
     QFETCH(QString, title);
     QFETCH(QString, description);
     QFETCH(QString, pattern);
-    writeConfig(fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s}));
+    QVERIFY(writeConfig(fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s})));
     open();
     QVERIFY(child<QToolButton>(button)->isVisible());
 
@@ -501,7 +539,7 @@ void TestConfigDialog::browse()
 
 void TestConfigDialog::callerDisplayButton()
 {
-    writeConfig(fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s}));
+    QVERIFY(writeConfig(fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s})));
     open();
     click(u"Command3"_s);
     QCOMPARE(m_callerDisplayCount, 1);

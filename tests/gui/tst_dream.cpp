@@ -1,10 +1,12 @@
 #include "core/box/config_file.h"
 #include "core/files/text_file.h"
 #include "core/platform/platform.h"
-#include "core/program/maker_info.h"
 #include "core/reminders/reminders.h"
 #include "fake_capi.h"
-#include "test_doubles.h"
+#include "fake_reminders.h"
+#include "recording_browser.h"
+#include "recording_browser_pane.h"
+#include "test_platform.h"
 #include "top_level_windows.h"
 #include "ui/callerid/Form1.h"
 #include "ui/callerid/caller_display_window.h"
@@ -23,19 +25,6 @@
 #include <QTest>
 #include <QTimer>
 
-namespace {
-
-class FakeReminders final : public Reminders
-{
-public:
-    int count() const override { return n; }
-    void showWindow() override { ++shown; }
-    int n = 0;
-    int shown = 0;
-};
-
-} // namespace
-
 class TestDream : public QObject
 {
     Q_OBJECT
@@ -44,13 +33,13 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TestPlatform> m_doubles;
     std::unique_ptr<Platform> m_platform;
-    std::unique_ptr<RecordingBrowser> m_pane;
+    std::unique_ptr<RecordingBrowserPane> m_pane;
     std::unique_ptr<dream> m_window;
     FakeReminders m_reminders;
 
-    void writeConfig(const ConfigValues &values, bool on)
+    [[nodiscard]] bool writeConfig(const ConfigValues &values, bool on)
     {
-        QVERIFY(ConfigFile::WriteConfigFile(m_dir->filePath("config.ini"), values, on));
+        return ConfigFile::WriteConfigFile(m_dir->filePath("config.ini"), values, on);
     }
     ConfigValues sampleValues()
     {
@@ -63,11 +52,13 @@ private:
         m_window = std::make_unique<dream>(ProgramDirectory(m_dir->path()), *m_platform, *m_pane);
         m_window->setReminders(&m_reminders);
     }
-    void startNormally(const ConfigValues &values, bool on = true, const QString &commandLine = {})
+    [[nodiscard]] bool startNormally(const ConfigValues &values, bool on = true, const QString &commandLine = {})
     {
-        writeConfig(values, on);
+        if (!writeConfig(values, on))
+            return false;
         makeWindow();
         m_window->startUp(commandLine);
+        return true;
     }
     void click(const char *name)
     {
@@ -90,7 +81,7 @@ private slots:
         m_dir = std::make_unique<QTemporaryDir>();
         m_doubles = std::make_unique<TestPlatform>();
         m_platform = std::make_unique<Platform>(m_doubles->platform());
-        m_pane = std::make_unique<RecordingBrowser>();
+        m_pane = std::make_unique<RecordingBrowserPane>();
         m_reminders = FakeReminders();
     }
 
@@ -105,7 +96,7 @@ private slots:
     {
         ConfigValues values = sampleValues();
         values.dreamedit_path = "/opt/dreamedit";
-        startNormally(values, true);
+        QVERIFY(startNormally(values, true));
 
         QCOMPARE(m_window->boxip(), "192.168.0.10");
         QCOMPARE(m_window->StartingAddress(), "http:\\\\192.168.0.10");
@@ -135,7 +126,8 @@ private slots:
         QFETCH(bool, on);
         QFile file(m_dir->filePath("config.ini"));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("\"1.2.3.4\"\r\n\"no\"\r\n\"no\"\r\n\"no\"\r\n\"no\"\r\n\"no\"\r\n\"no\"\r\n" + line8);
+        const QByteArray bytes = "\"1.2.3.4\"\r\n\"no\"\r\n\"no\"\r\n\"no\"\r\n\"no\"\r\n\"no\"\r\n\"no\"\r\n" + line8;
+        QCOMPARE(file.write(bytes), bytes.size());
         file.close();
         makeWindow();
         m_window->startUp({});
@@ -146,7 +138,7 @@ private slots:
     void anotherInstanceKeepsTheWindowShown()
     {
         m_doubles->instanceTest.another = true;
-        startNormally(sampleValues());
+        QVERIFY(startNormally(sampleValues()));
         QVERIFY(m_window->isVisible());
         QVERIFY(m_doubles->notificationIcon.inTray); // every instance adds its own icon
     }
@@ -154,7 +146,7 @@ private slots:
     void withoutNotificationAreaTheWindowStaysReachable()
     {
         m_doubles->notificationIcon.available = false;
-        startNormally(sampleValues());
+        QVERIFY(startNormally(sampleValues()));
         QVERIFY(m_window->isVisible());
         QVERIFY(m_window->isMinimized());
     }
@@ -180,13 +172,13 @@ private slots:
         QTest::newRow("menu telnet") << QByteArray("mnu_telnet") << "telnet://192.168.0.10";
         QTest::newRow("update page") << QByteArray("mnu_newversion")
                                      << "http://www.fernpult.de/update.php?version=1.7.0.0";
-        QTest::newRow("contact") << QByteArray("mnu_kontakt") << "mailto:" + MakerInfo::contactAddress();
+        QTest::newRow("contact") << QByteArray("mnu_kontakt") << "mailto:kontakt@fernpult.de";
     }
     void boxButtonsSendTheirRequests()
     {
         QFETCH(QByteArray, control);
         QFETCH(QString, address);
-        startNormally(sampleValues());
+        QVERIFY(startNormally(sampleValues()));
         m_pane->addresses.clear();
         if (control.startsWith("mnu_"))
             trigger(control.constData());
@@ -199,20 +191,21 @@ private slots:
 
     void bannerPicturesOpenTheirLinks()
     {
-        startNormally(sampleValues());
+        QVERIFY(startNormally(sampleValues()));
         m_pane->addresses.clear();
         for (int i = 1; i <= 4; ++i) {
             auto *picture = m_window->findChild<QWidget *>("Image" + QString::number(i));
             QVERIFY(picture);
             QTest::mouseClick(picture, Qt::LeftButton);
         }
-        QCOMPARE(m_pane->addresses, QStringList({MakerInfo::fanSite(), MakerInfo::makerBoardGerman(),
-                                                 MakerInfo::makerBoardInternational(), MakerInfo::satelliteSite()}));
+        QCOMPARE(m_pane->addresses,
+                 QStringList({"http://www.i-have-a-dreambox.com", "http://www.dream-multimedia-tv.de/board/index.php",
+                              "http://www.dream-multimedia-tv.com/board/index.php", "http://www.satindex.de"}));
     }
 
     void historyButtonsWalkThePane()
     {
-        startNormally(sampleValues());
+        QVERIFY(startNormally(sampleValues()));
         click("Command1");
         click("Command2");
         click("Command2");
@@ -223,21 +216,37 @@ private slots:
     void toolsWithoutPathReportIt_data()
     {
         QTest::addColumn<QByteArray>("control");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("DreamEdit") << QByteArray("Command3") << "DreamEdit";
-        QTest::newRow("DreamboxEdit") << QByteArray("Command18") << "DreamBoxEdit";
-        QTest::newRow("DreamUP") << QByteArray("Command4") << "DreamUP";
-        QTest::newRow("DreamUP LAN") << QByteArray("Command5") << "DreamUP LAN";
-        QTest::newRow("menu DreamEdit") << QByteArray("mnu_dreamedit") << "DreamEdit";
-        QTest::newRow("menu DreamboxEdit") << QByteArray("mnu_dreamboxedit") << "DreamBoxEdit";
-        QTest::newRow("menu DreamUP") << QByteArray("mnu_dreamup") << "DreamUP";
-        QTest::newRow("menu DreamUP LAN") << QByteArray("mnu_dreamuplan") << "DreamUP LAN";
+        QTest::addColumn<QString>("text");
+        QTest::newRow("DreamEdit") << QByteArray("Command3")
+                                   << "Sie haben keinen Pfad zu DreamEdit eingegeben. Bitte klicken Sie auf "
+                                      "Konfiguration und geben Sie einen Pfad zu DreamEdit ein.";
+        QTest::newRow("DreamboxEdit") << QByteArray("Command18")
+                                      << "Sie haben keinen Pfad zu DreamBoxEdit eingegeben. Bitte klicken Sie auf "
+                                         "Konfiguration und geben Sie einen Pfad zu DreamBoxEdit ein.";
+        QTest::newRow("DreamUP") << QByteArray("Command4")
+                                 << "Sie haben keinen Pfad zu DreamUP eingegeben. Bitte klicken Sie auf Konfiguration "
+                                    "und geben Sie einen Pfad zu DreamUP ein.";
+        QTest::newRow("DreamUP LAN") << QByteArray("Command5")
+                                     << "Sie haben keinen Pfad zu DreamUP LAN eingegeben. Bitte klicken Sie auf "
+                                        "Konfiguration und geben Sie einen Pfad zu DreamUP LAN ein.";
+        QTest::newRow("menu DreamEdit") << QByteArray("mnu_dreamedit")
+                                        << "Sie haben keinen Pfad zu DreamEdit eingegeben. Bitte klicken Sie auf "
+                                           "Konfiguration und geben Sie einen Pfad zu DreamEdit ein.";
+        QTest::newRow("menu DreamboxEdit") << QByteArray("mnu_dreamboxedit")
+                                           << "Sie haben keinen Pfad zu DreamBoxEdit eingegeben. Bitte klicken Sie auf "
+                                              "Konfiguration und geben Sie einen Pfad zu DreamBoxEdit ein.";
+        QTest::newRow("menu DreamUP") << QByteArray("mnu_dreamup")
+                                      << "Sie haben keinen Pfad zu DreamUP eingegeben. Bitte klicken Sie auf "
+                                         "Konfiguration und geben Sie einen Pfad zu DreamUP ein.";
+        QTest::newRow("menu DreamUP LAN") << QByteArray("mnu_dreamuplan")
+                                          << "Sie haben keinen Pfad zu DreamUP LAN eingegeben. Bitte klicken Sie auf "
+                                             "Konfiguration und geben Sie einen Pfad zu DreamUP LAN ein.";
     }
     void toolsWithoutPathReportIt()
     {
         QFETCH(QByteArray, control);
-        QFETCH(QString, name);
-        startNormally(sampleValues());
+        QFETCH(QString, text);
+        QVERIFY(startNormally(sampleValues()));
         if (control.startsWith("mnu_"))
             trigger(control.constData());
         else
@@ -247,9 +256,7 @@ private slots:
         QCOMPARE(box.title, "Fehler");
         QCOMPARE(box.icon, MessageRequest::Icon::Critical);
         QCOMPARE(box.buttons, MessageRequest::Buttons::Ok);
-        QCOMPARE(box.text, "Sie haben keinen Pfad zu " + name +
-                               " eingegeben. Bitte klicken Sie auf Konfiguration und geben Sie einen Pfad zu " + name +
-                               " ein.");
+        QCOMPARE(box.text, text);
         QVERIFY(m_doubles->programStarter.started.isEmpty());
     }
 
@@ -278,7 +285,7 @@ private slots:
         values.dreamuplan_path = "/opt/dul x";
         values.ftp_path = "/usr/bin/ftpclient";
         values.telnet_path = "C:\\WINDOWS\\telnet.exe";
-        startNormally(values);
+        QVERIFY(startNormally(values));
         m_pane->addresses.clear();
         click(control.constData());
         QCOMPARE(m_doubles->programStarter.started.size(), 1);
@@ -299,7 +306,7 @@ private slots:
         QFETCH(QString, path);
         ConfigValues values = sampleValues();
         values.telnet_path = path;
-        startNormally(values);
+        QVERIFY(startNormally(values));
         click("Command8");
         QCOMPARE(m_doubles->programStarter.started.size(), 1);
         QCOMPARE(m_doubles->programStarter.started.first().commandLine, path);
@@ -308,15 +315,15 @@ private slots:
     void statusBarFollowsTheOption()
     {
         m_reminders.n = 3;
-        startNormally(sampleValues(), true);
-        const QString notice = MakerInfo::notice();
+        QVERIFY(startNormally(sampleValues(), true));
+        const QString notice = "Fernpult von Fernpult-Team, www.fernpult.de";
         m_window->refreshStatusBar();
         QCOMPARE(m_window->statusBar()->currentMessage(),
                  "14:03:22 -- Zur Zeit aktive Erinnerungen:3 -- Anruferanzeige aktiviert -- " + notice);
         m_window->findChild<QRadioButton *>("Option2")->click();
         QCOMPARE(m_window->statusBar()->currentMessage(),
                  "14:03:22 -- Zur Zeit aktive Erinnerungen:3 -- Anruferanzeige NICHT aktiviert -- " + notice);
-        m_doubles->clock.time = m_doubles->clock.time.addSecs(1);
+        m_doubles->clock.advanceSeconds(1);
         QTRY_COMPARE_WITH_TIMEOUT(
             m_window->statusBar()->currentMessage(),
             "14:03:23 -- Zur Zeit aktive Erinnerungen:3 -- Anruferanzeige NICHT aktiviert -- " + notice, 2500);
@@ -324,7 +331,7 @@ private slots:
 
     void sndmsgSendsAndEnds()
     {
-        startNormally(sampleValues(), true, "/sndmsg Hallo Welt");
+        QVERIFY(startNormally(sampleValues(), true, "/sndmsg Hallo Welt"));
         QCOMPARE(m_pane->addresses, QStringList{"http://192.168.0.10/cgi-bin/message?Hallo Welt"});
         QVERIFY(m_window->isHidden());
         QCOMPARE(m_doubles->programExit.endCount, 0);
@@ -349,7 +356,7 @@ private slots:
     {
         QFETCH(QString, commandLine);
         QFETCH(QString, address);
-        startNormally(sampleValues(), false, commandLine);
+        QVERIFY(startNormally(sampleValues(), false, commandLine));
         QCOMPARE(m_pane->addresses, QStringList{address});
     }
 
@@ -359,7 +366,7 @@ private slots:
         m_window->startUp("/sndmsg Hallo");
         QCOMPARE(m_pane->addresses, QStringList{"http://unknown/cgi-bin/message?Hallo"});
         QVERIFY(findTopLevel("config"));
-        QTest::qWait(2500);
+        QTest::qWait(2500); // bounded wait: the first run must not end the program
         QCOMPARE(m_doubles->programExit.endCount, 0);
     }
 
@@ -394,7 +401,7 @@ private slots:
 
     void konfigurationRereadsAfterSaveOnly()
     {
-        startNormally(sampleValues(), true);
+        QVERIFY(startNormally(sampleValues(), true));
         m_pane->addresses.clear();
         click("Command9");
         QVERIFY(m_window->configSelect());
@@ -404,7 +411,7 @@ private slots:
         // Cancelled: nothing is re-read.
         m_doubles->messageBoxes.setNextAnswer(MessageRequest::Answer::Yes);
         dialog->findChild<QPushButton *>("Command2")->click();
-        QTest::qWait(50);
+        QTest::qWait(50); // bounded wait for a re-read that must not come
         QVERIFY(m_window->configSelect());
         QVERIFY(m_pane->addresses.isEmpty());
 
@@ -422,7 +429,7 @@ private slots:
 
     void trayLeftClickShowsAndHides()
     {
-        startNormally(sampleValues());
+        QVERIFY(startNormally(sampleValues()));
         QVERIFY(m_window->isHidden());
         emit m_doubles->notificationIcon.leftButtonReleased();
         QVERIFY(m_window->isVisible());
@@ -433,7 +440,7 @@ private slots:
 
     void trayRightClickOpensToolsAndIgnoresClicksMeanwhile()
     {
-        startNormally(sampleValues());
+        QVERIFY(startNormally(sampleValues()));
         bool menuWasOpen = false;
         QTimer::singleShot(100, this, [&] {
             QMenu *menu = m_window->toolsMenu();
@@ -452,7 +459,7 @@ private slots:
 
     void minimisingHidesToTray()
     {
-        startNormally(sampleValues());
+        QVERIFY(startNormally(sampleValues()));
         m_window->show();
         m_window->showMinimized();
         QTRY_VERIFY(m_window->isHidden());
@@ -463,7 +470,7 @@ private slots:
 
     void endeWithoutRemindersEnds()
     {
-        startNormally(sampleValues());
+        QVERIFY(startNormally(sampleValues()));
         trigger("mnu_ende");
         QVERIFY(m_doubles->messageBoxes.shown.isEmpty());
         QCOMPARE(m_doubles->programExit.endCount, 1);
@@ -480,7 +487,7 @@ private slots:
     {
         QFETCH(bool, yes);
         m_reminders.n = 2;
-        startNormally(sampleValues());
+        QVERIFY(startNormally(sampleValues()));
         m_doubles->messageBoxes.setNextAnswer(yes ? MessageRequest::Answer::Yes : MessageRequest::Answer::No);
         trigger("mnu_ende");
         QCOMPARE(m_doubles->messageBoxes.shown.size(), 1);
@@ -496,7 +503,7 @@ private slots:
     void closingWithRemindersAndNoKeepsWindowAndIcon()
     {
         m_reminders.n = 1;
-        startNormally(sampleValues());
+        QVERIFY(startNormally(sampleValues()));
         m_window->show();
         m_doubles->messageBoxes.setNextAnswer(MessageRequest::Answer::No);
         QVERIFY(!m_window->close());
@@ -507,7 +514,7 @@ private slots:
 
     void sendMessageButtonOpensOneDialog()
     {
-        startNormally(sampleValues());
+        QVERIFY(startNormally(sampleValues()));
         click("Command21");
         QWidget *first = findTopLevel("sendmessage");
         QVERIFY(first && first->isVisible());
@@ -523,7 +530,7 @@ private slots:
         RecordingBrowser box2;
         QVERIFY(QFile::copy(FERNPULT_SOURCE_DIR "/data/rufmon.ini", m_dir->filePath("rufmon.ini")));
         CallerDisplayWindow callerDisplay(ProgramDirectory(m_dir->path()), *m_platform, capi, box1, box2);
-        writeConfig(sampleValues(), true);
+        QVERIFY(writeConfig(sampleValues(), true));
         makeWindow();
         m_window->setCallerDisplay(&callerDisplay);
         m_window->startUp({});
@@ -550,7 +557,7 @@ private slots:
 
     void remindersButtonShowsReminders()
     {
-        startNormally(sampleValues());
+        QVERIFY(startNormally(sampleValues()));
         click("Command11");
         trigger("mnu_errinerung");
         QCOMPARE(m_reminders.shown, 2);

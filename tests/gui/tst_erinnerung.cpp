@@ -1,5 +1,6 @@
 #include "core/reminders/reminder_scheduler.h"
-#include "test_doubles.h"
+#include "recording_browser.h"
+#include "test_platform.h"
 #include "ui/reminders/erinnerung.h"
 
 #include <QComboBox>
@@ -108,7 +109,7 @@ void TestErinnerung::addAt(int hour, int minute, const QString &text)
 
 void TestErinnerung::checkAt(const QTime &time)
 {
-    m_test->clock.time.setTime(time);
+    m_test->clock.setTime(QDateTime(m_test->clock.now().date(), time));
     scheduler()->checkNow();
 }
 
@@ -289,7 +290,7 @@ void TestErinnerung::addAtClockTime()
 
 void TestErinnerung::addInMinutes()
 {
-    m_test->clock.time = QDateTime(QDate(2026, 12, 12), QTime(23, 50, 20, 640));
+    m_test->clock.setTime(QDateTime(QDate(2026, 12, 12), QTime(23, 50, 20, 640)));
     click("Option2");
     combo("Combo1")->setCurrentIndex(14);
     QCOMPARE(combo("Combo1")->currentText(), u" 15 Minuten"_s);
@@ -300,10 +301,10 @@ void TestErinnerung::addInMinutes()
     QVERIFY(child<QRadioButton>("Option2")->isChecked());
     QCOMPARE(combo("Combo1")->currentIndex(), 0);
 
-    m_test->clock.time = QDateTime(QDate(2026, 12, 13), QTime(0, 5, 19, 999));
+    m_test->clock.setTime(QDateTime(QDate(2026, 12, 13), QTime(0, 5, 19, 999)));
     scheduler()->checkNow();
     QVERIFY(m_pane.addresses.isEmpty());
-    m_test->clock.time = QDateTime(QDate(2026, 12, 13), QTime(0, 5, 20, 1));
+    m_test->clock.setTime(QDateTime(QDate(2026, 12, 13), QTime(0, 5, 20, 1)));
     scheduler()->checkNow();
     QCOMPARE(m_pane.addresses, QStringList{u"http://127.0.0.1/cgi-bin/message?ERINNERUNG:  Bett  00:05:20"_s});
 }
@@ -362,7 +363,7 @@ void TestErinnerung::takeBackWithoutSelection()
 void TestErinnerung::sendAndReturnToStartPage()
 {
     m_window->hide();
-    m_test->clock.time.setTime(QTime(10, 24, 0));
+    m_test->clock.setTime(QDateTime(m_test->clock.now().date(), QTime(10, 24, 0)));
     addAt(10, 25, u"Kaffee"_s);
     addAt(10, 26, u"Tee"_s);
     m_countsSeen.clear();
@@ -401,7 +402,7 @@ void TestErinnerung::sendAndReturnToStartPage()
 
 void TestErinnerung::twoDueInOneSecond()
 {
-    m_test->clock.time.setTime(QTime(10, 0, 0));
+    m_test->clock.setTime(QDateTime(m_test->clock.now().date(), QTime(10, 0, 0)));
     addAt(10, 25, u"Kaffee"_s);
     addAt(10, 25, u"Kaffee"_s);
     addAt(10, 25, u"Tee"_s);
@@ -420,7 +421,7 @@ void TestErinnerung::twoDueInOneSecond()
 
 void TestErinnerung::returnByTheRealTimer()
 {
-    m_test->clock.time.setTime(QTime(10, 0, 0));
+    m_test->clock.setTime(QDateTime(m_test->clock.now().date(), QTime(10, 0, 0)));
     addAt(10, 25, u"Kaffee"_s);
     checkAt(QTime(10, 25, 0));
     QCOMPARE(m_pane.addresses.size(), 1);

@@ -1,7 +1,8 @@
 #include "caller_settings_lines.h"
 #include "core/files/text_file.h"
 #include "fake_capi.h"
-#include "test_doubles.h"
+#include "recording_browser.h"
+#include "test_platform.h"
 #include "top_level_windows.h"
 #include "ui/callerid/Form1.h"
 #include "ui/callerid/Form3.h"
@@ -167,7 +168,9 @@ private slots:
         QVERIFY(m_form->isVisible()); // brought up by the call
         const QString calltext = "Eingehender Anruf aus: Berlinvon 0301234567 an 4711 (Büro %0ANord)";
         QCOMPARE(child<QLineEdit>("lastonbox")->text(), calltext);
-        QCOMPARE(m_box1.addresses.last(), "http://192.168.0.10/cgi-bin/message?" + calltext);
+        QCOMPARE(
+            m_box1.addresses.last(),
+            "http://192.168.0.10/cgi-bin/message?Eingehender Anruf aus: Berlinvon 0301234567 an 4711 (Büro %0ANord)");
         QCOMPARE(m_box2.addresses.size(), 1); // row 1 goes to box 1 only
         QCOMPARE(m_form->calls().cellText(0, 0), "0301234567 ");
         QCOMPARE(m_form->calls().cellText(0, 1), "4711 (Büro %0ANord)");
@@ -220,7 +223,7 @@ private slots:
         m_form->setPolling(false);
         QVERIFY(!m_form->isPolling());
         m_capi.queue.enqueue(FakeCapi::connectInd(2, 0x201, "4711", "301234567"));
-        QTest::qWait(1500);
+        QTest::qWait(1500); // bounded wait: without polling the line is not read
         QCOMPARE(m_capi.queue.size(), 1);
         QVERIFY(m_capi.registered);
     }
@@ -270,7 +273,7 @@ private slots:
         m_form->Get_Capi_Message();
         QWidget *popup = findTopLevel("Form3", true);
         QVERIFY(popup);
-        QTest::qWait(1000);
+        QTest::qWait(1000); // the second call a second later, while the popup must stay
         m_form->Get_Capi_Message();
         QCOMPARE(findTopLevel("Form3", true), popup);
         QVERIFY(popup->findChild<QLabel *>("Label1")->text().contains("0301111111"));

@@ -109,7 +109,7 @@ private slots:
         QCOMPARE(browser.runningRequests(), 0);
         browser.navigate(QStringLiteral("http://%1/logo.gif").arg(m_server.boxAddress()));
         QVERIFY(m_server.waitForRequests(1));
-        QTest::qWait(100);
+        QTest::qWait(100); // bounded wait for a request that must not come
         QCOMPARE(m_server.targets(), QList<QByteArray>{"/logo.gif"});
     }
 
@@ -177,7 +177,7 @@ private slots:
         browser->navigate(QStringLiteral("http://%1/cgi-bin/message?x").arg(silent.boxAddress()));
         QVERIFY(silent.waitForRequests(1));
         browser.reset();
-        QTest::qWait(100);
+        QTest::qWait(100); // bounded wait: the ended requests must not call back
     }
 
 private:

@@ -1,5 +1,5 @@
 #include "core/files/windows1252.h"
-#include "test_doubles.h"
+#include "scripted_message_boxes.h"
 #include "ui/phonebook/putname.h"
 
 #include <QDir>
@@ -50,7 +50,7 @@ private:
     // Exactly one question was asked: Yes/No with No preselected, title "Hinweis".
     void verifyOneQuestion(const QString &text);
     QString bookPath() const { return m_dir->filePath(u"rufmon-nrl.txt"_s); }
-    void writeBook(const QStringList &lines) const;
+    [[nodiscard]] bool writeBook(const QStringList &lines) const;
     QByteArray readBook() const;
     static QByteArray fileBytes(const QStringList &lines);
     putname *open();
@@ -97,11 +97,11 @@ QByteArray TestPutname::fileBytes(const QStringList &lines)
     return bytes;
 }
 
-void TestPutname::writeBook(const QStringList &lines) const
+bool TestPutname::writeBook(const QStringList &lines) const
 {
+    const QByteArray bytes = fileBytes(lines);
     QFile file(bookPath());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(fileBytes(lines));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QByteArray TestPutname::readBook() const
@@ -144,7 +144,7 @@ void TestPutname::click(const char *button) const
 
 void TestPutname::layout()
 {
-    writeBook({u"089* München"_s, QString(), u"0891234 Anna Maria Schmidt"_s});
+    QVERIFY(writeBook({u"089* München"_s, QString(), u"0891234 Anna Maria Schmidt"_s}));
     open();
     QCOMPARE(m_editor->windowTitle(), u"Telefonbuch bearbeiten"_s);
     QCOMPARE(m_editor->minimumSize(), m_editor->maximumSize());
@@ -206,7 +206,7 @@ void TestPutname::add()
     QFETCH(QString, typedName);
     QFETCH(bool, accepted);
 
-    writeBook({u"030* Berlin"_s});
+    QVERIFY(writeBook({u"030* Berlin"_s}));
     open();
     QTest::keyClicks(number(), typedNumber);
     QTest::keyClicks(name(), typedName);
@@ -229,7 +229,7 @@ void TestPutname::add()
     QCOMPARE(shown.buttons, MessageRequest::Buttons::Ok);
     QVERIFY(number()->text().isEmpty());
     QVERIFY(name()->text().isEmpty());
-    QCOMPARE(readBook(), fileBytes({u"030* Berlin"_s}));
+    QCOMPARE(readBook(), QByteArray("030* Berlin\r\n"));
 }
 
 void TestPutname::takeOut_data()
@@ -250,7 +250,7 @@ void TestPutname::takeOut()
     QFETCH(QString, expectedNumber);
     QFETCH(QString, expectedName);
 
-    writeBook({u"030* Berlin"_s, item, u"040* Hamburg"_s});
+    QVERIFY(writeBook({u"030* Berlin"_s, item, u"040* Hamburg"_s}));
     open();
     select(item);
     click("Command5");
@@ -274,7 +274,7 @@ void TestPutname::takeOutNeedsASelection()
     QFETCH(bool, selectEmptyItem);
 
     const QStringList book = {u"030* Berlin"_s, QString(), u"040* Hamburg"_s};
-    writeBook(book);
+    QVERIFY(writeBook(book));
     open();
     if (selectEmptyItem)
         select(QString());
@@ -293,7 +293,7 @@ void TestPutname::takeOutNeedsASelection()
     click("Command1");
     QCOMPARE(m_boxes.shown.size(), 1);
     QVERIFY(closed());
-    QCOMPARE(readBook(), fileBytes(book));
+    QCOMPARE(readBook(), QByteArray("030* Berlin\r\n\r\n040* Hamburg\r\n"));
 }
 
 void TestPutname::secondTakeOutAsks_data()
@@ -307,7 +307,7 @@ void TestPutname::secondTakeOutAsks()
 {
     QFETCH(Answer, answer);
 
-    writeBook({u"0891 Anna"_s, u"0892 Bernd"_s, u"0893 Clara"_s});
+    QVERIFY(writeBook({u"0891 Anna"_s, u"0892 Bernd"_s, u"0893 Clara"_s}));
     open();
     select(u"0891 Anna"_s);
     click("Command5");
@@ -332,7 +332,7 @@ void TestPutname::secondTakeOutAsks()
 
 void TestPutname::changeEntry()
 {
-    writeBook({u"0891 Anna"_s, u"0892 Bernd"_s, u"0893 Clara"_s});
+    QVERIFY(writeBook({u"0891 Anna"_s, u"0892 Bernd"_s, u"0893 Clara"_s}));
     open();
     select(u"0891 Anna"_s);
     click("Command5");
@@ -347,7 +347,8 @@ void TestPutname::changeEntry()
     click("Command1");
     QCOMPARE(m_boxes.shown.size(), 1);
     QVERIFY(closed());
-    QCOMPARE(readBook(), fileBytes({u"0892 Bernd"_s, u"0893 Clara"_s, u"0891 Anna Müller"_s}));
+    QCOMPARE(readBook(), QByteArray("0892 Bernd\r\n0893 Clara\r\n0891 Anna M\xfc"
+                                    "ller\r\n"));
 }
 
 void TestPutname::saveWithFields_data()
@@ -356,18 +357,18 @@ void TestPutname::saveWithFields_data()
     QTest::addColumn<QString>("typedNumber");
     QTest::addColumn<QString>("typedName");
     QTest::addColumn<Answer>("answer");
-    QTest::addColumn<QStringList>("saved");
+    QTest::addColumn<QByteArray>("saved");
 
-    const QStringList rest = {u"0892 Bernd"_s};
-    QTest::newRow("taken out, Nein: deleted") << true << QString() << QString() << Answer::No << rest;
+    QTest::newRow("taken out, Nein: deleted")
+        << true << QString() << QString() << Answer::No << QByteArray("0892 Bernd\r\n");
     QTest::newRow("taken out, Ja: at the end")
-        << true << QString() << QString() << Answer::Yes << QStringList({u"0892 Bernd"_s, u"0891 Anna"_s});
+        << true << QString() << QString() << Answer::Yes << QByteArray("0892 Bernd\r\n0891 Anna\r\n");
     QTest::newRow("taken out and emptied, Ja: a lone blank")
-        << true << u"<clear>"_s << QString() << Answer::Yes << QStringList({u"0892 Bernd"_s, u" "_s});
-    QTest::newRow("only a name typed, Ja: as typed") << false << QString() << u"Clara"_s << Answer::Yes
-                                                     << QStringList({u"0891 Anna"_s, u"0892 Bernd"_s, u" Clara"_s});
+        << true << u"<clear>"_s << QString() << Answer::Yes << QByteArray("0892 Bernd\r\n \r\n");
+    QTest::newRow("only a name typed, Ja: as typed")
+        << false << QString() << u"Clara"_s << Answer::Yes << QByteArray("0891 Anna\r\n0892 Bernd\r\n Clara\r\n");
     QTest::newRow("only a number typed, Nein")
-        << false << u"0893"_s << QString() << Answer::No << QStringList({u"0891 Anna"_s, u"0892 Bernd"_s});
+        << false << u"0893"_s << QString() << Answer::No << QByteArray("0891 Anna\r\n0892 Bernd\r\n");
 }
 
 void TestPutname::saveWithFields()
@@ -376,9 +377,9 @@ void TestPutname::saveWithFields()
     QFETCH(QString, typedNumber);
     QFETCH(QString, typedName);
     QFETCH(Answer, answer);
-    QFETCH(QStringList, saved);
+    QFETCH(QByteArray, saved);
 
-    writeBook({u"0891 Anna"_s, u"0892 Bernd"_s});
+    QVERIFY(writeBook({u"0891 Anna"_s, u"0892 Bernd"_s}));
     open();
     if (takeOut) {
         select(u"0891 Anna"_s);
@@ -401,7 +402,7 @@ void TestPutname::saveWithFields()
     if (QTest::currentTestFailed())
         return;
     QVERIFY(closed());
-    QCOMPARE(readBook(), fileBytes(saved));
+    QCOMPARE(readBook(), saved);
 }
 
 void TestPutname::pastedLineBreaksStayInOneEntry_data()
@@ -433,7 +434,8 @@ void TestPutname::saveWithNothingPending()
     // CR endings and an empty line: the save writes every item back with CR LF.
     QFile file(bookPath());
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("0891 Anna\r\r0892 Bernd");
+    const QByteArray bytes = "0891 Anna\r\r0892 Bernd";
+    QCOMPARE(file.write(bytes), bytes.size());
     file.close();
 
     open();
@@ -461,7 +463,7 @@ void TestPutname::closeAsks()
     QFETCH(Answer, answer);
 
     const QStringList book = {u"0891 Anna"_s, u"0892 Bernd"_s};
-    writeBook(book);
+    QVERIFY(writeBook(book));
     open();
     select(u"0891 Anna"_s);
     click("Command5");
@@ -475,7 +477,7 @@ void TestPutname::closeAsks()
     verifyOneQuestion(u"Alle Änderungen gehen verloren. Wirklich beenden?"_s);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(readBook(), fileBytes(book));
+    QCOMPARE(readBook(), QByteArray("0891 Anna\r\n0892 Bernd\r\n"));
 
     if (answer == Answer::No) {
         QVERIFY(!closed());
@@ -498,7 +500,7 @@ void TestPutname::closeAsks()
 
 void TestPutname::failedSaveKeepsWindow()
 {
-    writeBook({u"0891 Anna"_s});
+    QVERIFY(writeBook({u"0891 Anna"_s}));
     open();
     QTest::keyClicks(number(), u"0892"_s);
     QTest::keyClicks(name(), u"Bernd"_s);
@@ -525,7 +527,7 @@ void TestPutname::failedSaveKeepsWindow()
     click("Command1");
     QCOMPARE(m_boxes.shown.size(), 2);
     QVERIFY(closed());
-    QCOMPARE(readBook(), fileBytes({u"0891 Anna"_s, u"0892 Bernd"_s}));
+    QCOMPARE(readBook(), QByteArray("0891 Anna\r\n0892 Bernd\r\n"));
 }
 
 void TestPutname::unreadablePhoneBookIsNeverOverwritten()

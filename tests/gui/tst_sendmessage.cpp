@@ -1,4 +1,4 @@
-#include "test_doubles.h"
+#include "recording_browser.h"
 #include "ui/dialogs/sendmessage.h"
 
 #include <QApplication>

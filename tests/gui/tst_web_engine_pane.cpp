@@ -235,7 +235,7 @@ private slots:
 
         m_pane->goBack();
         m_pane->goForward();
-        QTest::qWait(300);
+        QTest::qWait(300); // bounded wait: the steps must not load anything
         QCOMPARE(view->url().path(), QStringLiteral("/cgi-bin/streaminfo"));
         QCOMPARE(view->history()->count(), 1);
     }
@@ -259,7 +259,7 @@ private slots:
         m_pane->goBack();
         QTRY_COMPARE_WITH_TIMEOUT(view->url().path(), QStringLiteral("/cgi-bin/screenshot"), 15000);
         m_pane->goBack();
-        QTest::qWait(300);
+        QTest::qWait(300); // bounded wait: the step past the start must not load
         QCOMPARE(view->url().path(), QStringLiteral("/cgi-bin/screenshot"));
 
         m_pane->goForward();
@@ -314,7 +314,7 @@ private slots:
         QCOMPARE(pane.widget(), nullptr);
         pane.navigate(QStringLiteral("http://%1/cgi-bin/streaminfo").arg(m_server->boxAddress()));
         pane.goBack();
-        QTest::qWait(200);
+        QTest::qWait(200); // bounded wait: the pane without its view must not load
         QCOMPARE(m_server->targets(), QList<QByteArray>{"/"});
     }
 
@@ -325,7 +325,7 @@ private slots:
             pane->navigate(QStringLiteral("http://%1/cgi-bin/message?%2").arg(m_server->boxAddress()).arg(i));
         QVERIFY(m_server->waitForRequests(1));
         pane.reset();
-        QTest::qWait(300);
+        QTest::qWait(300); // bounded wait: the queued loads must not call back
     }
 
 private:

@@ -66,6 +66,12 @@ QStringList LineSimulatorProcess::control(const QString &command, int timeoutMs)
     return lines;
 }
 
+bool LineSimulatorProcess::controlOk(const QString &command)
+{
+    const QStringList answer = control(command);
+    return !answer.isEmpty() && answer.last().startsWith(u"ok");
+}
+
 QStringList LineSimulatorProcess::sent()
 {
     QStringList lines = control(QStringLiteral("sent"));

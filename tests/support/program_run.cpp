@@ -60,7 +60,7 @@ bool ProgramRun::writeHomeFile(const QString &name, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-void ProgramRun::start(const QStringList &arguments)
+bool ProgramRun::start(const QStringList &arguments)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -72,6 +72,7 @@ void ProgramRun::start(const QStringList &arguments)
     m_process.setProcessEnvironment(environment);
     m_process.setWorkingDirectory(m_root->path());
     m_process.start(filePath(QStringLiteral("fernpult")), arguments);
+    return m_process.waitForStarted(20000);
 }
 
 QByteArray ProgramRun::errorOutput()

@@ -14,17 +14,18 @@ public:
     ProgramRun();
     ~ProgramRun();
 
-    bool isValid() const { return m_valid; }
+    [[nodiscard]] bool isValid() const { return m_valid; }
     QString directory() const { return m_directory; }
     QString filePath(const QString &name) const { return m_directory + u'/' + name; }
-    bool writeConfig(const QString &boxAddress, bool callerDisplayAtStart = false);
+    [[nodiscard]] bool writeConfig(const QString &boxAddress, bool callerDisplayAtStart = false);
     // A file of the program directory, Windows-1252 with CR LF.
-    bool writeLines(const QString &name, const QStringList &lines);
+    [[nodiscard]] bool writeLines(const QString &name, const QStringList &lines);
     QStringList readLines(const QString &name) const;
     // A file in the home directory the program runs with, e.g. ".capi20rc".
-    bool writeHomeFile(const QString &name, const QByteArray &bytes);
+    [[nodiscard]] bool writeHomeFile(const QString &name, const QByteArray &bytes);
 
-    void start(const QStringList &arguments = {});
+    // False when the program could not be started at all.
+    [[nodiscard]] bool start(const QStringList &arguments = {});
     QProcess &process() { return m_process; }
     QByteArray errorOutput();
 

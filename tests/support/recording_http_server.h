@@ -19,7 +19,7 @@ public:
     explicit RecordingHttpServer(QObject *parent = nullptr);
     ~RecordingHttpServer() override;
 
-    bool listen(); // 127.0.0.1, a free port
+    [[nodiscard]] bool listen(); // 127.0.0.1, a free port
     quint16 port() const;
     QString boxAddress() const; // "127.0.0.1:<port>"
 
@@ -30,7 +30,7 @@ public:
     QList<QByteArray> requestHeads() const { return m_requestHeads; }
 
     // Spins the event loop until at least count requests have arrived.
-    bool waitForRequests(int count, int timeoutMs = 15000);
+    [[nodiscard]] bool waitForRequests(int count, int timeoutMs = 15000);
     void clear();
 
     // A server that does not answer stands in for a box that hangs: the

@@ -119,13 +119,12 @@ void TestCallListModel::loadCallLog_data()
     QTest::addColumn<QString>("lastLine"); // "<none>" when no line was read
 
     const QStringList empty(5, QString());
-    const QByteArray a = "0891234 Anna\tBüro\t01.12.2026\t08:00:01\tAnrufer hat aufgelegt";
     const QByteArray b = "0897777 Bernd\tPrivat\t02.12.2026\t09:10:11\tbesetzt";
     const QByteArray c = "unbekannt \tPrivat\t03.12.2026\t10:20:21\tkeine Antwort";
     const QStringList rowA = {u"0891234 Anna"_s, u"Büro"_s, u"01.12.2026"_s, u"08:00:01"_s, u"Anrufer hat aufgelegt"_s};
     const QStringList rowB = {u"0897777 Bernd"_s, u"Privat"_s, u"02.12.2026"_s, u"09:10:11"_s, u"besetzt"_s};
     const QStringList rowC = {u"unbekannt "_s, u"Privat"_s, u"03.12.2026"_s, u"10:20:21"_s, u"keine Antwort"_s};
-    const QByteArray encodedA = Windows1252::encode(QString::fromUtf8(a));
+    const QByteArray encodedA = "0891234 Anna\tB\xfcro\t01.12.2026\t08:00:01\tAnrufer hat aufgelegt";
     const QByteArray abc = encodedA + "\r\n" + b + "\r\n" + c + "\r\n";
 
     QTest::newRow("no log") << false << QByteArray() << Rows{empty} << QByteArray("\r\n") << u"<none>"_s;
@@ -143,7 +142,7 @@ void TestCallListModel::loadCallLog_data()
     QTest::newRow("ends with CR") << true << QByteArray(b + "\r") << Rows{rowB} << QByteArray(b + "\r")
                                   << QString::fromUtf8(b);
 
-    const QByteArray comma = Windows1252::encode(u"0301234 Müller, Hans-Jürgen\tBüro\t04.12.2026\t11:00:00\tbesetzt"_s);
+    const QByteArray comma = "0301234 M\xfcller, Hans-J\xfcrgen\tB\xfcro\t04.12.2026\t11:00:00\tbesetzt";
     QTest::newRow("comma in name") << true << QByteArray(comma + "\r\n")
                                    << Rows{{u"0301234 Müller, Hans-Jürgen"_s, u"Büro"_s, u"04.12.2026"_s, u"11:00:00"_s,
                                             u"besetzt"_s}}
@@ -293,8 +292,8 @@ void TestCallListModel::overlappingCalls()
     QCOMPARE(changed.at(0).at(0).value<QModelIndex>(), model.index(firstRow, 4));
     QCOMPARE(changed.at(1).at(0).value<QModelIndex>(), model.index(1 - firstRow, 4));
 
-    const QByteArray lineA = Windows1252::encode(QString(callA + u'\t' + reasonA)) + "\r\n";
-    const QByteArray lineB = Windows1252::encode(QString(callB + u'\t' + reasonB)) + "\r\n";
+    const QByteArray lineA = "0891234 Anna\tB\xfcro\t05.12.2026\t12:00:00\tAnrufer hat aufgelegt\r\n";
+    const QByteArray lineB = "0897777 Bernd\tB\xfcro\t05.12.2026\t12:00:30\tkeine Antwort\r\n";
     QCOMPARE(readLog(), "alt\t1\t2\t3\tbesetzt\r\n" + (bEndsFirst ? lineB + lineA : lineA + lineB));
 }
 
@@ -313,8 +312,9 @@ void TestCallListModel::callWithoutRowLogsItsOwnLine()
     QCOMPARE(reasons(model), u"|"_s);
     QVERIFY(model.EndCallRow(7, u"Anrufer hat aufgelegt"_s, logPath(), unlisted));
     QCOMPARE(reasons(model), u"Anrufer hat aufgelegt|"_s);
-    QCOMPARE(readLog(), "\r\n" + Windows1252::encode(QString(unlisted + u"\tbesetzt"_s)) + "\r\n" +
-                            Windows1252::encode(QString(listed + u"\tAnrufer hat aufgelegt"_s)) + "\r\n");
+    QCOMPARE(readLog(), QByteArray("\r\n"
+                                   "0301111 Clara\t0301\t05.12.2026\t12:00:10\tbesetzt\r\n"
+                                   "0891234 Anna\tB\xfcro\t05.12.2026\t12:00:00\tAnrufer hat aufgelegt\r\n"));
 }
 
 void TestCallListModel::unknownCallUsesFallback()

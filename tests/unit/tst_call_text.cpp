@@ -21,16 +21,6 @@ CallerSettings settingsWithRows()
     return settings;
 }
 
-QString plain(const QString &box, const QString &text)
-{
-    return "http://" + box + "/cgi-bin/message?" + text;
-}
-
-QString withKind(const QString &box, const QString &kind, const QString &text)
-{
-    return "http://" + box + "/cgi-bin/message?" + kind + "?" + text;
-}
-
 } // namespace
 
 class TestCallText : public QObject
@@ -163,7 +153,7 @@ private slots:
                  text);
     }
 
-    // Each row alone holds the MSN, with both boxes ticked.
+    // Each row alone holds the MSN, with both boxes ticked; the call text is "Anruf".
     void requestForms_data()
     {
         QTest::addColumn<int>("row");
@@ -172,32 +162,230 @@ private slots:
         QTest::addColumn<QString>("box1");
         QTest::addColumn<QString>("box2");
 
-        const QString text = "Eingehender Anruf von 0891234 an 4711";
-        const struct
-        {
-            const char *msgstyle;
-            bool message;
-            const char *kind;
-        } kinds[] = {{"0", false, "message?popup="}, {"0", true, "nmsg?"},   {"1", false, "popup?"},
-                     {"1", true, "message?nmsg="},   {"7", false, "popup?"}, {"7", true, "popup?"},
-                     {"x", true, "popup?"},          {"", true, "popup?"}};
-        for (int row = 1; row <= 10; ++row) {
-            for (const auto &kind : kinds) {
-                const QString name = QString("row %1, msgstyle \"%2\", %3")
-                                         .arg(row)
-                                         .arg(kind.msgstyle)
-                                         .arg(kind.message ? "Messagebox" : "Popup");
-                QString box1 = withKind(A1, kind.kind, text);
-                QString box2 = withKind(A2, kind.kind, text);
-                if (row <= 3) {
-                    box1 = plain(A1, text);
-                    box2 = plain(A2, text);
-                } else if (row == 4) {
-                    box1 = plain(A1, "?" + text);
-                }
-                QTest::addRow("%s", qPrintable(name)) << row << kind.msgstyle << kind.message << box1 << box2;
-            }
-        }
+        QTest::newRow("row 1, msgstyle \"0\", Popup") << 1 << "0" << false << "http://10.0.0.1/cgi-bin/message?Anruf"
+                                                      << "http://box2.local/cgi-bin/message?Anruf";
+        QTest::newRow("row 1, msgstyle \"0\", Messagebox")
+            << 1 << "0" << true << "http://10.0.0.1/cgi-bin/message?Anruf"
+            << "http://box2.local/cgi-bin/message?Anruf";
+        QTest::newRow("row 1, msgstyle \"1\", Popup") << 1 << "1" << false << "http://10.0.0.1/cgi-bin/message?Anruf"
+                                                      << "http://box2.local/cgi-bin/message?Anruf";
+        QTest::newRow("row 1, msgstyle \"1\", Messagebox")
+            << 1 << "1" << true << "http://10.0.0.1/cgi-bin/message?Anruf"
+            << "http://box2.local/cgi-bin/message?Anruf";
+        QTest::newRow("row 1, msgstyle \"7\", Popup") << 1 << "7" << false << "http://10.0.0.1/cgi-bin/message?Anruf"
+                                                      << "http://box2.local/cgi-bin/message?Anruf";
+        QTest::newRow("row 1, msgstyle \"7\", Messagebox")
+            << 1 << "7" << true << "http://10.0.0.1/cgi-bin/message?Anruf"
+            << "http://box2.local/cgi-bin/message?Anruf";
+        QTest::newRow("row 1, msgstyle \"x\", Messagebox")
+            << 1 << "x" << true << "http://10.0.0.1/cgi-bin/message?Anruf"
+            << "http://box2.local/cgi-bin/message?Anruf";
+        QTest::newRow("row 1, msgstyle \"\", Messagebox") << 1 << "" << true << "http://10.0.0.1/cgi-bin/message?Anruf"
+                                                          << "http://box2.local/cgi-bin/message?Anruf";
+        QTest::newRow("row 2, msgstyle \"0\", Popup") << 2 << "0" << false << "http://10.0.0.1/cgi-bin/message?Anruf"
+                                                      << "http://box2.local/cgi-bin/message?Anruf";
+        QTest::newRow("row 2, msgstyle \"0\", Messagebox")
+            << 2 << "0" << true << "http://10.0.0.1/cgi-bin/message?Anruf"
+            << "http://box2.local/cgi-bin/message?Anruf";
+        QTest::newRow("row 2, msgstyle \"1\", Popup") << 2 << "1" << false << "http://10.0.0.1/cgi-bin/message?Anruf"
+                                                      << "http://box2.local/cgi-bin/message?Anruf";
+        QTest::newRow("row 2, msgstyle \"1\", Messagebox")
+            << 2 << "1" << true << "http://10.0.0.1/cgi-bin/message?Anruf"
+            << "http://box2.local/cgi-bin/message?Anruf";
+        QTest::newRow("row 2, msgstyle \"7\", Popup") << 2 << "7" << false << "http://10.0.0.1/cgi-bin/message?Anruf"
+                                                      << "http://box2.local/cgi-bin/message?Anruf";
+        QTest::newRow("row 2, msgstyle \"7\", Messagebox")
+            << 2 << "7" << true << "http://10.0.0.1/cgi-bin/message?Anruf"
+            << "http://box2.local/cgi-bin/message?Anruf";
+        QTest::newRow("row 2, msgstyle \"x\", Messagebox")
+            << 2 << "x" << true << "http://10.0.0.1/cgi-bin/message?Anruf"
+            << "http://box2.local/cgi-bin/message?Anruf";
+        QTest::newRow("row 2, msgstyle \"\", Messagebox") << 2 << "" << true << "http://10.0.0.1/cgi-bin/message?Anruf"
+                                                          << "http://box2.local/cgi-bin/message?Anruf";
+        QTest::newRow("row 3, msgstyle \"0\", Popup") << 3 << "0" << false << "http://10.0.0.1/cgi-bin/message?Anruf"
+                                                      << "http://box2.local/cgi-bin/message?Anruf";
+        QTest::newRow("row 3, msgstyle \"0\", Messagebox")
+            << 3 << "0" << true << "http://10.0.0.1/cgi-bin/message?Anruf"
+            << "http://box2.local/cgi-bin/message?Anruf";
+        QTest::newRow("row 3, msgstyle \"1\", Popup") << 3 << "1" << false << "http://10.0.0.1/cgi-bin/message?Anruf"
+                                                      << "http://box2.local/cgi-bin/message?Anruf";
+        QTest::newRow("row 3, msgstyle \"1\", Messagebox")
+            << 3 << "1" << true << "http://10.0.0.1/cgi-bin/message?Anruf"
+            << "http://box2.local/cgi-bin/message?Anruf";
+        QTest::newRow("row 3, msgstyle \"7\", Popup") << 3 << "7" << false << "http://10.0.0.1/cgi-bin/message?Anruf"
+                                                      << "http://box2.local/cgi-bin/message?Anruf";
+        QTest::newRow("row 3, msgstyle \"7\", Messagebox")
+            << 3 << "7" << true << "http://10.0.0.1/cgi-bin/message?Anruf"
+            << "http://box2.local/cgi-bin/message?Anruf";
+        QTest::newRow("row 3, msgstyle \"x\", Messagebox")
+            << 3 << "x" << true << "http://10.0.0.1/cgi-bin/message?Anruf"
+            << "http://box2.local/cgi-bin/message?Anruf";
+        QTest::newRow("row 3, msgstyle \"\", Messagebox") << 3 << "" << true << "http://10.0.0.1/cgi-bin/message?Anruf"
+                                                          << "http://box2.local/cgi-bin/message?Anruf";
+        QTest::newRow("row 4, msgstyle \"0\", Popup") << 4 << "0" << false << "http://10.0.0.1/cgi-bin/message??Anruf"
+                                                      << "http://box2.local/cgi-bin/message?message?popup=?Anruf";
+        QTest::newRow("row 4, msgstyle \"0\", Messagebox")
+            << 4 << "0" << true << "http://10.0.0.1/cgi-bin/message??Anruf"
+            << "http://box2.local/cgi-bin/message?nmsg??Anruf";
+        QTest::newRow("row 4, msgstyle \"1\", Popup") << 4 << "1" << false << "http://10.0.0.1/cgi-bin/message??Anruf"
+                                                      << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 4, msgstyle \"1\", Messagebox")
+            << 4 << "1" << true << "http://10.0.0.1/cgi-bin/message??Anruf"
+            << "http://box2.local/cgi-bin/message?message?nmsg=?Anruf";
+        QTest::newRow("row 4, msgstyle \"7\", Popup") << 4 << "7" << false << "http://10.0.0.1/cgi-bin/message??Anruf"
+                                                      << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 4, msgstyle \"7\", Messagebox")
+            << 4 << "7" << true << "http://10.0.0.1/cgi-bin/message??Anruf"
+            << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 4, msgstyle \"x\", Messagebox")
+            << 4 << "x" << true << "http://10.0.0.1/cgi-bin/message??Anruf"
+            << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 4, msgstyle \"\", Messagebox") << 4 << "" << true << "http://10.0.0.1/cgi-bin/message??Anruf"
+                                                          << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 5, msgstyle \"0\", Popup")
+            << 5 << "0" << false << "http://10.0.0.1/cgi-bin/message?message?popup=?Anruf"
+            << "http://box2.local/cgi-bin/message?message?popup=?Anruf";
+        QTest::newRow("row 5, msgstyle \"0\", Messagebox")
+            << 5 << "0" << true << "http://10.0.0.1/cgi-bin/message?nmsg??Anruf"
+            << "http://box2.local/cgi-bin/message?nmsg??Anruf";
+        QTest::newRow("row 5, msgstyle \"1\", Popup")
+            << 5 << "1" << false << "http://10.0.0.1/cgi-bin/message?popup??Anruf"
+            << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 5, msgstyle \"1\", Messagebox")
+            << 5 << "1" << true << "http://10.0.0.1/cgi-bin/message?message?nmsg=?Anruf"
+            << "http://box2.local/cgi-bin/message?message?nmsg=?Anruf";
+        QTest::newRow("row 5, msgstyle \"7\", Popup")
+            << 5 << "7" << false << "http://10.0.0.1/cgi-bin/message?popup??Anruf"
+            << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 5, msgstyle \"7\", Messagebox")
+            << 5 << "7" << true << "http://10.0.0.1/cgi-bin/message?popup??Anruf"
+            << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 5, msgstyle \"x\", Messagebox")
+            << 5 << "x" << true << "http://10.0.0.1/cgi-bin/message?popup??Anruf"
+            << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 5, msgstyle \"\", Messagebox")
+            << 5 << "" << true << "http://10.0.0.1/cgi-bin/message?popup??Anruf"
+            << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 6, msgstyle \"0\", Popup")
+            << 6 << "0" << false << "http://10.0.0.1/cgi-bin/message?message?popup=?Anruf"
+            << "http://box2.local/cgi-bin/message?message?popup=?Anruf";
+        QTest::newRow("row 6, msgstyle \"0\", Messagebox")
+            << 6 << "0" << true << "http://10.0.0.1/cgi-bin/message?nmsg??Anruf"
+            << "http://box2.local/cgi-bin/message?nmsg??Anruf";
+        QTest::newRow("row 6, msgstyle \"1\", Popup")
+            << 6 << "1" << false << "http://10.0.0.1/cgi-bin/message?popup??Anruf"
+            << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 6, msgstyle \"1\", Messagebox")
+            << 6 << "1" << true << "http://10.0.0.1/cgi-bin/message?message?nmsg=?Anruf"
+            << "http://box2.local/cgi-bin/message?message?nmsg=?Anruf";
+        QTest::newRow("row 6, msgstyle \"7\", Popup")
+            << 6 << "7" << false << "http://10.0.0.1/cgi-bin/message?popup??Anruf"
+            << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 6, msgstyle \"7\", Messagebox")
+            << 6 << "7" << true << "http://10.0.0.1/cgi-bin/message?popup??Anruf"
+            << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 6, msgstyle \"x\", Messagebox")
+            << 6 << "x" << true << "http://10.0.0.1/cgi-bin/message?popup??Anruf"
+            << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 6, msgstyle \"\", Messagebox")
+            << 6 << "" << true << "http://10.0.0.1/cgi-bin/message?popup??Anruf"
+            << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 7, msgstyle \"0\", Popup")
+            << 7 << "0" << false << "http://10.0.0.1/cgi-bin/message?message?popup=?Anruf"
+            << "http://box2.local/cgi-bin/message?message?popup=?Anruf";
+        QTest::newRow("row 7, msgstyle \"0\", Messagebox")
+            << 7 << "0" << true << "http://10.0.0.1/cgi-bin/message?nmsg??Anruf"
+            << "http://box2.local/cgi-bin/message?nmsg??Anruf";
+        QTest::newRow("row 7, msgstyle \"1\", Popup")
+            << 7 << "1" << false << "http://10.0.0.1/cgi-bin/message?popup??Anruf"
+            << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 7, msgstyle \"1\", Messagebox")
+            << 7 << "1" << true << "http://10.0.0.1/cgi-bin/message?message?nmsg=?Anruf"
+            << "http://box2.local/cgi-bin/message?message?nmsg=?Anruf";
+        QTest::newRow("row 7, msgstyle \"7\", Popup")
+            << 7 << "7" << false << "http://10.0.0.1/cgi-bin/message?popup??Anruf"
+            << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 7, msgstyle \"7\", Messagebox")
+            << 7 << "7" << true << "http://10.0.0.1/cgi-bin/message?popup??Anruf"
+            << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 7, msgstyle \"x\", Messagebox")
+            << 7 << "x" << true << "http://10.0.0.1/cgi-bin/message?popup??Anruf"
+            << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 7, msgstyle \"\", Messagebox")
+            << 7 << "" << true << "http://10.0.0.1/cgi-bin/message?popup??Anruf"
+            << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 8, msgstyle \"0\", Popup")
+            << 8 << "0" << false << "http://10.0.0.1/cgi-bin/message?message?popup=?Anruf"
+            << "http://box2.local/cgi-bin/message?message?popup=?Anruf";
+        QTest::newRow("row 8, msgstyle \"0\", Messagebox")
+            << 8 << "0" << true << "http://10.0.0.1/cgi-bin/message?nmsg??Anruf"
+            << "http://box2.local/cgi-bin/message?nmsg??Anruf";
+        QTest::newRow("row 8, msgstyle \"1\", Popup")
+            << 8 << "1" << false << "http://10.0.0.1/cgi-bin/message?popup??Anruf"
+            << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 8, msgstyle \"1\", Messagebox")
+            << 8 << "1" << true << "http://10.0.0.1/cgi-bin/message?message?nmsg=?Anruf"
+            << "http://box2.local/cgi-bin/message?message?nmsg=?Anruf";
+        QTest::newRow("row 8, msgstyle \"7\", Popup")
+            << 8 << "7" << false << "http://10.0.0.1/cgi-bin/message?popup??Anruf"
+            << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 8, msgstyle \"7\", Messagebox")
+            << 8 << "7" << true << "http://10.0.0.1/cgi-bin/message?popup??Anruf"
+            << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 8, msgstyle \"x\", Messagebox")
+            << 8 << "x" << true << "http://10.0.0.1/cgi-bin/message?popup??Anruf"
+            << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 8, msgstyle \"\", Messagebox")
+            << 8 << "" << true << "http://10.0.0.1/cgi-bin/message?popup??Anruf"
+            << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 9, msgstyle \"0\", Popup")
+            << 9 << "0" << false << "http://10.0.0.1/cgi-bin/message?message?popup=?Anruf"
+            << "http://box2.local/cgi-bin/message?message?popup=?Anruf";
+        QTest::newRow("row 9, msgstyle \"0\", Messagebox")
+            << 9 << "0" << true << "http://10.0.0.1/cgi-bin/message?nmsg??Anruf"
+            << "http://box2.local/cgi-bin/message?nmsg??Anruf";
+        QTest::newRow("row 9, msgstyle \"1\", Popup")
+            << 9 << "1" << false << "http://10.0.0.1/cgi-bin/message?popup??Anruf"
+            << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 9, msgstyle \"1\", Messagebox")
+            << 9 << "1" << true << "http://10.0.0.1/cgi-bin/message?message?nmsg=?Anruf"
+            << "http://box2.local/cgi-bin/message?message?nmsg=?Anruf";
+        QTest::newRow("row 9, msgstyle \"7\", Popup")
+            << 9 << "7" << false << "http://10.0.0.1/cgi-bin/message?popup??Anruf"
+            << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 9, msgstyle \"7\", Messagebox")
+            << 9 << "7" << true << "http://10.0.0.1/cgi-bin/message?popup??Anruf"
+            << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 9, msgstyle \"x\", Messagebox")
+            << 9 << "x" << true << "http://10.0.0.1/cgi-bin/message?popup??Anruf"
+            << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 9, msgstyle \"\", Messagebox")
+            << 9 << "" << true << "http://10.0.0.1/cgi-bin/message?popup??Anruf"
+            << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 10, msgstyle \"0\", Popup")
+            << 10 << "0" << false << "http://10.0.0.1/cgi-bin/message?message?popup=?Anruf"
+            << "http://box2.local/cgi-bin/message?message?popup=?Anruf";
+        QTest::newRow("row 10, msgstyle \"0\", Messagebox")
+            << 10 << "0" << true << "http://10.0.0.1/cgi-bin/message?nmsg??Anruf"
+            << "http://box2.local/cgi-bin/message?nmsg??Anruf";
+        QTest::newRow("row 10, msgstyle \"1\", Popup")
+            << 10 << "1" << false << "http://10.0.0.1/cgi-bin/message?popup??Anruf"
+            << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 10, msgstyle \"1\", Messagebox")
+            << 10 << "1" << true << "http://10.0.0.1/cgi-bin/message?message?nmsg=?Anruf"
+            << "http://box2.local/cgi-bin/message?message?nmsg=?Anruf";
+        QTest::newRow("row 10, msgstyle \"7\", Popup")
+            << 10 << "7" << false << "http://10.0.0.1/cgi-bin/message?popup??Anruf"
+            << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 10, msgstyle \"7\", Messagebox")
+            << 10 << "7" << true << "http://10.0.0.1/cgi-bin/message?popup??Anruf"
+            << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 10, msgstyle \"x\", Messagebox")
+            << 10 << "x" << true << "http://10.0.0.1/cgi-bin/message?popup??Anruf"
+            << "http://box2.local/cgi-bin/message?popup??Anruf";
+        QTest::newRow("row 10, msgstyle \"\", Messagebox")
+            << 10 << "" << true << "http://10.0.0.1/cgi-bin/message?popup??Anruf"
+            << "http://box2.local/cgi-bin/message?popup??Anruf";
     }
     void requestForms()
     {
@@ -211,7 +399,7 @@ private slots:
         settings.messageSelected = messageSelected;
         settings.msnRows[row - 1].msn = "4711";
         const QList<BoxNotification> expected{{1, box1}, {2, box2}};
-        QCOMPARE(notificationRequests("4711", "Eingehender Anruf von 0891234 an 4711", settings), expected);
+        QCOMPARE(notificationRequests("4711", "Anruf", settings), expected);
     }
 
     void requestOrder_data()
@@ -219,20 +407,23 @@ private slots:
         QTest::addColumn<QList<int>>("rows");
         QTest::addColumn<QList<QList<int>>>("ticks");
         QTest::addColumn<QList<BoxNotification>>("requests");
-        const QString t = "T";
         QTest::newRow("row 1, both boxes") << QList<int>{1} << QList<QList<int>>{{1, 1}}
-                                           << QList<BoxNotification>{{1, plain(A1, t)}, {2, plain(A2, t)}};
-        QTest::newRow("row 1, box 2 only")
-            << QList<int>{1} << QList<QList<int>>{{0, 1}} << QList<BoxNotification>{{2, plain(A2, t)}};
+                                           << QList<BoxNotification>{{1, "http://10.0.0.1/cgi-bin/message?T"},
+                                                                     {2, "http://box2.local/cgi-bin/message?T"}};
+        QTest::newRow("row 1, box 2 only") << QList<int>{1} << QList<QList<int>>{{0, 1}}
+                                           << QList<BoxNotification>{{2, "http://box2.local/cgi-bin/message?T"}};
         QTest::newRow("nothing ticked") << QList<int>{1} << QList<QList<int>>{{0, 0}} << QList<BoxNotification>{};
-        QTest::newRow("rows 2 and 5, box 1")
-            << QList<int>{2, 5} << QList<QList<int>>{{1, 0}, {1, 0}}
-            << QList<BoxNotification>{{1, plain(A1, t)}, {1, withKind(A1, "popup?", t)}};
+        QTest::newRow("rows 2 and 5, box 1") << QList<int>{2, 5} << QList<QList<int>>{{1, 0}, {1, 0}}
+                                             << QList<BoxNotification>{{1, "http://10.0.0.1/cgi-bin/message?T"},
+                                                                       {1, "http://10.0.0.1/cgi-bin/message?popup??T"}};
         QTest::newRow("rows 1 and 4, row by row")
             << QList<int>{1, 4} << QList<QList<int>>{{0, 1}, {1, 1}}
-            << QList<BoxNotification>{{2, plain(A2, t)}, {1, plain(A1, "?" + t)}, {2, withKind(A2, "popup?", t)}};
+            << QList<BoxNotification>{{2, "http://box2.local/cgi-bin/message?T"},
+                                      {1, "http://10.0.0.1/cgi-bin/message??T"},
+                                      {2, "http://box2.local/cgi-bin/message?popup??T"}};
         QTest::newRow("rows 10 and 3") << QList<int>{10, 3} << QList<QList<int>>{{1, 0}, {0, 1}}
-                                       << QList<BoxNotification>{{2, plain(A2, t)}, {1, withKind(A1, "popup?", t)}};
+                                       << QList<BoxNotification>{{2, "http://box2.local/cgi-bin/message?T"},
+                                                                 {1, "http://10.0.0.1/cgi-bin/message?popup??T"}};
         QTest::newRow("MSN in no row") << QList<int>{} << QList<QList<int>>{} << QList<BoxNotification>{};
     }
     void requestOrder()
@@ -256,7 +447,8 @@ private slots:
         settings.msnRows[2].msn.clear();
         settings.msnRows[2].toBox1 = 1;
         settings.msnRows[2].toBox2 = 0;
-        QCOMPARE(notificationRequests("", "T", settings), QList<BoxNotification>({{1, plain(A1, "T")}}));
+        QCOMPARE(notificationRequests("", "T", settings),
+                 QList<BoxNotification>({{1, "http://10.0.0.1/cgi-bin/message?T"}}));
         settings.msnRows[2].toBox1 = 0;
         settings.msnRows[2].toBox2 = 0;
         QCOMPARE(notificationRequests("", "T", settings), QList<BoxNotification>());

@@ -280,14 +280,40 @@ private slots:
     void shortFileReadsMissingLinesAsEmpty_data()
     {
         QTest::addColumn<int>("lineCount");
-        QTest::newRow("empty file") << 0;
-        QTest::newRow("box addresses only") << 2;
-        QTest::newRow("without report targets") << 20;
-        QTest::newRow("39 lines") << 39;
+        QTest::addColumn<QString>("dboxip2");
+        QTest::addColumn<QString>("msgstyle");
+        QTest::addColumn<int>("prgpop");
+        QTest::addColumn<int>("showtime");
+        QTest::addColumn<QStringList>("msns");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QList<int>>("toBox1");
+        QTest::addColumn<QList<int>>("toBox2");
+
+        const QStringList none(10, QString());
+        const QStringList msns = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+        const QStringList labels(10, "L");
+        const QList<int> off(10, 0);
+        const QList<int> on(10, 1);
+        QTest::newRow("empty file") << 0 << ""
+                                    << "" << 0 << 0 << none << none << off << off;
+        QTest::newRow("box addresses only") << 2 << "box2.local"
+                                            << "" << 0 << 0 << none << none << off << off;
+        QTest::newRow("without report targets") << 20 << "box2.local"
+                                                << "1" << 1 << 1 << msns << labels << off << off;
+        QTest::newRow("39 lines") << 39 << "box2.local"
+                                  << "1" << 1 << 1 << msns << labels << on << QList<int>{1, 1, 1, 1, 1, 1, 1, 1, 1, 0};
     }
     void shortFileReadsMissingLinesAsEmpty()
     {
         QFETCH(int, lineCount);
+        QFETCH(QString, dboxip2);
+        QFETCH(QString, msgstyle);
+        QFETCH(int, prgpop);
+        QFETCH(int, showtime);
+        QFETCH(QStringList, msns);
+        QFETCH(QStringList, labels);
+        QFETCH(QList<int>, toBox1);
+        QFETCH(QList<int>, toBox2);
         QStringList lines = sampleLines();
         for (int number = 6; number <= 10; ++number)
             lines[number - 1] = "1";
@@ -299,19 +325,16 @@ private slots:
 
         const std::optional<CallerSettings> read = CallerSettingsFile::ReadCallerSettings(m_path, "box1");
         QVERIFY(read);
-        const auto expect = [lineCount](int number, auto present, auto absent) {
-            return number <= lineCount ? present : absent;
-        };
         QCOMPARE(read->dboxip, "box1");
-        QCOMPARE(read->dboxip2, expect(2, QString("box2.local"), QString()));
-        QCOMPARE(read->msgstyle, expect(3, QString("1"), QString()));
-        QCOMPARE(read->prgpop, expect(6, 1, 0));
-        QCOMPARE(read->showtime, expect(10, 1, 0));
+        QCOMPARE(read->dboxip2, dboxip2);
+        QCOMPARE(read->msgstyle, msgstyle);
+        QCOMPARE(read->prgpop, prgpop);
+        QCOMPARE(read->showtime, showtime);
         for (int k = 0; k < 10; ++k) {
-            QCOMPARE(read->msnRows[k].msn, expect(11 + k, QString::number(k), QString()));
-            QCOMPARE(read->msnRows[k].label, expect(11 + k, QString("L"), QString()));
-            QCOMPARE(read->msnRows[k].toBox1, expect(21 + 2 * k, 1, 0));
-            QCOMPARE(read->msnRows[k].toBox2, expect(22 + 2 * k, 1, 0));
+            QCOMPARE(read->msnRows[k].msn, msns[k]);
+            QCOMPARE(read->msnRows[k].label, labels[k]);
+            QCOMPARE(read->msnRows[k].toBox1, toBox1[k]);
+            QCOMPARE(read->msnRows[k].toBox2, toBox2[k]);
         }
     }
 
@@ -323,7 +346,10 @@ private slots:
         QVERIFY(writeRaw(m_path, joined(lines)));
         const CallerSettings s = CallerSettingsFile::ReadCallerSettings(m_path, "192.168.0.10").value();
         QVERIFY(CallerSettingsFile::WriteCallerSettings(m_path, s));
-        QCOMPARE(readRaw(m_path), joined(sampleLines()));
+        QCOMPARE(readRaw(m_path), QByteArray("192.168.0.10\r\nbox2.local\r\n1\r\nd\r\np\r\n0\r\n1\r\n1\r\n1\r\n1\r\n"
+                                             " \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n"
+                                             "1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n"
+                                             "1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n"));
     }
 
     void writesFortyLines()
@@ -357,15 +383,12 @@ private slots:
 
     void loadThenSaveIsByteExactForANormalisedFile()
     {
-        QStringList lines = sampleLines();
-        lines[0] = "box1";
-        lines[3] = "o";
-        lines[4] = "m";
-        lines[10] = "0301234 Büro Nord";
-        lines[11] = "0301235 Fax € „x“";
-        lines[12] = "0301236";
-        lines[12] += ' ';
-        const QByteArray bytes = joined(lines);
+        // The file's code page holds "€", "„" and "“" as 0x80, 0x84 and 0x93.
+        const QByteArray bytes = QByteArray(
+            "box1\r\nbox2.local\r\n1\r\no\r\nm\r\n0\r\n1\r\n1\r\n1\r\n1\r\n"
+            "0301234 B\xFCro Nord\r\n0301235 Fax \x80 \x84x\x93\r\n0301236 \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n"
+            "1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n"
+            "1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n");
         QVERIFY(writeRaw(m_path, bytes));
         QVERIFY(CallerSettingsFile::WriteCallerSettings(
             m_path, CallerSettingsFile::ReadCallerSettings(m_path, "box1").value()));
@@ -388,17 +411,10 @@ private slots:
         QVERIFY(CallerSettingsFile::WriteCallerSettings(
             m_path, CallerSettingsFile::ReadCallerSettings(m_path, "new.box").value()));
 
-        QStringList expected = sampleLines();
-        expected[0] = "new.box";
-        expected[2] = "1";
-        expected[3] = "o";
-        expected[4] = "m";
-        expected[5] = "1";
-        expected[6] = "0";
-        expected[10] = "12345 ";
-        expected[20] = "1";
-        expected[21] = "1";
-        QCOMPARE(readRaw(m_path), joined(expected));
+        QCOMPARE(readRaw(m_path), QByteArray("new.box\r\nbox2.local\r\n1\r\no\r\nm\r\n1\r\n0\r\n1\r\n1\r\n1\r\n"
+                                             "12345 \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n"
+                                             "1\r\n1\r\n1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n"
+                                             "1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n1\r\n0\r\n"));
     }
 
     void failedWriteKeepsTheOldFile()
@@ -410,6 +426,7 @@ private slots:
         bool written = true;
         {
             const FileSizeLimit limit(16);
+            QVERIFY(limit.isSet());
             written = CallerSettingsFile::WriteCallerSettings(m_path, s);
         }
         QVERIFY(!written);

@@ -342,6 +342,7 @@ private slots:
         bool saved = true;
         {
             const FileSizeLimit limit(16);
+            QVERIFY(limit.isSet());
             saved = PhoneBookFile::SavePhoneBook(m_path, {"0891234 Anna", "0301234 Bernd", "089* München"});
         }
         QVERIFY(!saved);
@@ -397,6 +398,7 @@ private slots:
         bool saved = true;
         {
             const FileSizeLimit limit(8);
+            QVERIFY(limit.isSet());
             saved = ColumnWidthsFile::SaveColumnWidths(path, ColumnWidthsFile::DefaultWidths);
         }
         QVERIFY(!saved);

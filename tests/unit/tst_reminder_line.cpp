@@ -98,8 +98,8 @@ void TestReminderLine::dueOnlyInItsSecond_data()
     QTest::addColumn<QTime>("time");
     QTest::addColumn<bool>("due");
 
-    const QString clock = ReminderLine::atClockTime(u" 07"_s, u" 30"_s, u"Kaffee"_s);
-    const QString relative = ReminderLine::inMinutes(QTime(10, 20, 37), 5, u"Kaffee"_s);
+    const QString clock = u"Erinnerung um  07: 30 :00 / Kaffee"_s;
+    const QString relative = u"Erinnerung um  10: 25: 37 / Kaffee"_s;
     QTest::newRow("clock time, its second") << clock << QTime(7, 30, 0) << true;
     QTest::newRow("clock time, one second later") << clock << QTime(7, 30, 1) << false;
     QTest::newRow("clock time, one second early") << clock << QTime(7, 29, 59) << false;
@@ -120,8 +120,8 @@ void TestReminderLine::dueOnlyInItsSecond()
 
 void TestReminderLine::message()
 {
-    const QString line = ReminderLine::atClockTime(u" 07"_s, u" 30"_s, u"Kaffee"_s);
-    QCOMPARE(ReminderLine::message(line, QTime(7, 30, 0)), u"ERINNERUNG:  Kaffee  07:30:00"_s);
+    QCOMPARE(ReminderLine::message(u"Erinnerung um  07: 30 :00 / Kaffee"_s, QTime(7, 30, 0)),
+             u"ERINNERUNG:  Kaffee  07:30:00"_s);
 }
 
 void TestReminderLine::pickerEntries()
@@ -223,9 +223,9 @@ void TestReminderLine::slotsFollowTheList()
 
 void TestReminderLine::slotsDueInOrder()
 {
-    const QString a = ReminderLine::atClockTime(u" 12"_s, u" 00"_s, u"a"_s);
-    const QString b = ReminderLine::atClockTime(u" 13"_s, u" 00"_s, u"b"_s);
-    const QString c = ReminderLine::inMinutes(QTime(11, 0, 0), 60, u"c"_s);
+    const QString a = u"Erinnerung um  12: 00 :00 / a"_s;
+    const QString b = u"Erinnerung um  13: 00 :00 / b"_s;
+    const QString c = u"Erinnerung um  12: 00: 00 / c"_s;
     ReminderSlots table;
     table.rebuild({a, b, c, a});
     QCOMPARE(table.dueAt(QTime(12, 0, 0)), (QList<int>{1, 3, 4}));

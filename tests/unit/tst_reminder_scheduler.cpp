@@ -1,6 +1,5 @@
-#include "core/platform/clock.h"
-#include "core/reminders/reminder_line.h"
 #include "core/reminders/reminder_scheduler.h"
+#include "settable_clock.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -10,21 +9,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class SettableClock final : public Clock
-{
-public:
-    QDateTime now() const override { return time; }
-    QDateTime time;
-};
-
 QDateTime at(int hour, int minute, int second, int msec = 0, int day = 0)
 {
     return QDateTime(QDate(2026, 12, 12).addDays(day), QTime(hour, minute, second, msec));
-}
-
-QString clockLine(int hour, int minute, const QString &text)
-{
-    return ReminderLine::atClockTime(ReminderLine::twoDigitField(hour), ReminderLine::twoDigitField(minute), text);
 }
 
 } // namespace
@@ -57,7 +44,7 @@ private:
     void runUntil(const QDateTime &end, int stepMsecs = 1000);
     void checkAt(const QDateTime &time)
     {
-        m_clock.time = time;
+        m_clock.setTime(time);
         m_scheduler->checkNow();
     }
 
@@ -75,12 +62,12 @@ private:
 
 void TestReminderScheduler::init()
 {
-    m_clock.time = at(10, 0, 0);
+    m_clock.setTime(at(10, 0, 0));
     m_scheduler = std::make_unique<ReminderScheduler>(m_clock);
     m_sent.clear();
     m_changes = 0;
     connect(m_scheduler.get(), &ReminderScheduler::reminderDue, this, [this](const QString &message) {
-        m_sent.append({m_clock.time, message});
+        m_sent.append({m_clock.now(), message});
     });
     connect(m_scheduler.get(), &ReminderScheduler::linesChanged, this, [this] { ++m_changes; });
 }
@@ -92,8 +79,8 @@ void TestReminderScheduler::cleanup()
 
 void TestReminderScheduler::runUntil(const QDateTime &end, int stepMsecs)
 {
-    while (m_clock.time < end)
-        checkAt(std::min(m_clock.time.addMSecs(stepMsecs), end));
+    while (m_clock.now() < end)
+        checkAt(std::min(m_clock.now().addMSecs(stepMsecs), end));
 }
 
 void TestReminderScheduler::firesInItsSecond_data()
@@ -103,16 +90,14 @@ void TestReminderScheduler::firesInItsSecond_data()
     QTest::addColumn<QDateTime>("due");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("clock time") << at(7, 29, 0) << clockLine(7, 30, u"Kaffee"_s) << at(7, 30, 0)
+    QTest::newRow("clock time") << at(7, 29, 0) << u"Erinnerung um  07: 30 :00 / Kaffee"_s << at(7, 30, 0)
                                 << u"ERINNERUNG:  Kaffee  07:30:00"_s;
-    QTest::newRow("in 5 minutes keeps the second")
-        << at(10, 20, 37, 400) << ReminderLine::inMinutes(QTime(10, 20, 37), 5, u"Tee"_s) << at(10, 25, 37)
-        << u"ERINNERUNG:  Tee  10:25:37"_s;
-    QTest::newRow("in 15 minutes across midnight")
-        << at(23, 50, 20, 700) << ReminderLine::inMinutes(QTime(23, 50, 20), 15, u"Bett"_s) << at(0, 5, 20, 0, 1)
-        << u"ERINNERUNG:  Bett  00:05:20"_s;
-    QTest::newRow("clock time passed today: tomorrow")
-        << at(7, 31, 0) << clockLine(7, 30, u"Kaffee"_s) << at(7, 30, 0, 0, 1) << u"ERINNERUNG:  Kaffee  07:30:00"_s;
+    QTest::newRow("in 5 minutes keeps the second") << at(10, 20, 37, 400) << u"Erinnerung um  10: 25: 37 / Tee"_s
+                                                   << at(10, 25, 37) << u"ERINNERUNG:  Tee  10:25:37"_s;
+    QTest::newRow("in 15 minutes across midnight") << at(23, 50, 20, 700) << u"Erinnerung um  00: 05: 20 / Bett"_s
+                                                   << at(0, 5, 20, 0, 1) << u"ERINNERUNG:  Bett  00:05:20"_s;
+    QTest::newRow("clock time passed today: tomorrow") << at(7, 31, 0) << u"Erinnerung um  07: 30 :00 / Kaffee"_s
+                                                       << at(7, 30, 0, 0, 1) << u"ERINNERUNG:  Kaffee  07:30:00"_s;
 }
 
 void TestReminderScheduler::firesInItsSecond()
@@ -122,7 +107,7 @@ void TestReminderScheduler::firesInItsSecond()
     QFETCH(QDateTime, due);
     QFETCH(QString, message);
 
-    m_clock.time = added;
+    m_clock.setTime(added);
     add(line);
     // Wakes at odd moments within each second, as real timers do.
     runUntil(due.addMSecs(-1), 997);
@@ -136,12 +121,12 @@ void TestReminderScheduler::firesInItsSecond()
 
 void TestReminderScheduler::twoDueInOneSecond()
 {
-    const QString kaffee = clockLine(7, 30, u"Kaffee"_s);
-    const QString later = clockLine(7, 31, u"Später"_s);
-    m_clock.time = at(7, 0, 0);
+    const QString kaffee = u"Erinnerung um  07: 30 :00 / Kaffee"_s;
+    const QString later = u"Erinnerung um  07: 31 :00 / Später"_s;
+    m_clock.setTime(at(7, 0, 0));
     add(kaffee);
     add(later);
-    add(clockLine(7, 30, u"Tee"_s));
+    add(u"Erinnerung um  07: 30 :00 / Tee"_s);
     add(kaffee);
     m_changes = 0;
 
@@ -158,34 +143,42 @@ void TestReminderScheduler::twoDueInOneSecond()
 
 void TestReminderScheduler::tenReminders()
 {
-    m_clock.time = at(9, 0, 0);
-    QStringList lines;
-    for (int n = 0; n < 10; ++n)
-        lines.append(ReminderLine::inMinutes(QTime(9, 0, 0), 10 - n, QString::number(n)));
+    m_clock.setTime(at(9, 0, 0));
+    // Each due one minute before the one added before it.
+    const QStringList lines = {u"Erinnerung um  09: 10: 00 / 0"_s, u"Erinnerung um  09: 09: 00 / 1"_s,
+                               u"Erinnerung um  09: 08: 00 / 2"_s, u"Erinnerung um  09: 07: 00 / 3"_s,
+                               u"Erinnerung um  09: 06: 00 / 4"_s, u"Erinnerung um  09: 05: 00 / 5"_s,
+                               u"Erinnerung um  09: 04: 00 / 6"_s, u"Erinnerung um  09: 03: 00 / 7"_s,
+                               u"Erinnerung um  09: 02: 00 / 8"_s, u"Erinnerung um  09: 01: 00 / 9"_s};
     for (const QString &line : lines)
         add(line);
-    QVERIFY(!m_scheduler->append(clockLine(9, 30, u"elf"_s)));
+    QVERIFY(!m_scheduler->append(u"Erinnerung um  09: 30 :00 / elf"_s));
     QCOMPARE(m_scheduler->lines(), lines);
     for (int k = 1; k <= 10; ++k)
         QCOMPARE(m_scheduler->reminderSlots().slot(k), lines.at(k - 1));
 
     runUntil(at(9, 11, 0), 1000);
     QCOMPARE(m_sent.size(), 10);
-    for (int n = 0; n < 10; ++n) {
-        // The latest added is due first.
-        QCOMPARE(m_sent.at(n).message,
-                 u"ERINNERUNG:  "_s + QString::number(9 - n) + u"  09:%1:00"_s.arg(n + 1, 2, 10, QChar(u'0')));
+    // The latest added is due first.
+    QStringList messages;
+    for (const Sent &sent : std::as_const(m_sent))
+        messages.append(sent.message);
+    QCOMPARE(messages,
+             (QStringList{u"ERINNERUNG:  9  09:01:00"_s, u"ERINNERUNG:  8  09:02:00"_s, u"ERINNERUNG:  7  09:03:00"_s,
+                          u"ERINNERUNG:  6  09:04:00"_s, u"ERINNERUNG:  5  09:05:00"_s, u"ERINNERUNG:  4  09:06:00"_s,
+                          u"ERINNERUNG:  3  09:07:00"_s, u"ERINNERUNG:  2  09:08:00"_s, u"ERINNERUNG:  1  09:09:00"_s,
+                          u"ERINNERUNG:  0  09:10:00"_s}));
+    for (int n = 0; n < 10; ++n)
         QCOMPARE(m_sent.at(n).at, at(9, n + 1, 0));
-    }
     QCOMPARE(m_scheduler->count(), 0);
     QVERIFY(!m_scheduler->isWaiting());
 }
 
 void TestReminderScheduler::sentNeverTwice()
 {
-    m_clock.time = at(10, 20, 37);
-    add(ReminderLine::inMinutes(QTime(10, 20, 37), 5, u"Tee"_s));
-    add(clockLine(23, 0, u"Abend"_s));
+    m_clock.setTime(at(10, 20, 37));
+    add(u"Erinnerung um  10: 25: 37 / Tee"_s);
+    add(u"Erinnerung um  23: 00 :00 / Abend"_s);
 
     checkAt(at(10, 25, 37, 1));
     checkAt(at(10, 25, 37, 500));
@@ -201,7 +194,7 @@ void TestReminderScheduler::sentNeverTwice()
     checkAt(at(10, 25, 37, 0, 1));
     checkAt(at(10, 25, 38, 0, 1));
     QCOMPARE(m_sent.size(), 1);
-    QCOMPARE(m_scheduler->lines(), QStringList{clockLine(23, 0, u"Abend"_s)});
+    QCOMPARE(m_scheduler->lines(), QStringList{u"Erinnerung um  23: 00 :00 / Abend"_s});
 }
 
 void TestReminderScheduler::lateWakeUp_data()
@@ -224,9 +217,9 @@ void TestReminderScheduler::lateWakeUp()
     QFETCH(QDateTime, lateWake);
     QFETCH(bool, sent);
 
-    m_clock.time = at(10, 0, 0);
-    add(clockLine(12, 0, u"Mittag"_s));
-    add(ReminderLine::inMinutes(QTime(10, 20, 37), 5, u"Tee"_s));
+    m_clock.setTime(at(10, 0, 0));
+    add(u"Erinnerung um  12: 00 :00 / Mittag"_s);
+    add(u"Erinnerung um  10: 25: 37 / Tee"_s);
     checkAt(lastWake);
     QVERIFY(m_sent.isEmpty());
     checkAt(lateWake);
@@ -246,12 +239,12 @@ void TestReminderScheduler::lateWakeUp()
 
 void TestReminderScheduler::addedAfterItsSecondWaitsForTheNextDay()
 {
-    m_clock.time = at(10, 24, 0);
-    add(clockLine(12, 0, u"Mittag"_s));
+    m_clock.setTime(at(10, 24, 0));
+    add(u"Erinnerung um  12: 00 :00 / Mittag"_s);
     checkAt(at(10, 24, 50));
     // The wake is overdue when the user adds a reminder whose second has passed.
-    m_clock.time = at(10, 25, 30);
-    add(clockLine(10, 25, u"Zu spät"_s));
+    m_clock.setTime(at(10, 25, 30));
+    add(u"Erinnerung um  10: 25 :00 / Zu spät"_s);
     checkAt(at(10, 25, 40));
     QVERIFY(m_sent.isEmpty());
     QCOMPARE(m_scheduler->count(), 2);
@@ -259,11 +252,11 @@ void TestReminderScheduler::addedAfterItsSecondWaitsForTheNextDay()
 
 void TestReminderScheduler::addedInItsSecondAfterTheCheck()
 {
-    m_clock.time = at(10, 24, 0);
-    add(clockLine(12, 0, u"Mittag"_s));
+    m_clock.setTime(at(10, 24, 0));
+    add(u"Erinnerung um  12: 00 :00 / Mittag"_s);
     checkAt(at(10, 25, 0, 100));
-    m_clock.time = at(10, 25, 0, 600);
-    add(clockLine(10, 25, u"Gerade noch"_s));
+    m_clock.setTime(at(10, 25, 0, 600));
+    add(u"Erinnerung um  10: 25 :00 / Gerade noch"_s);
     checkAt(at(10, 25, 1, 1));
     QCOMPARE(m_sent.size(), 1);
     QCOMPARE(m_sent.first().message, u"ERINNERUNG:  Gerade noch  10:25:00"_s);
@@ -271,8 +264,8 @@ void TestReminderScheduler::addedInItsSecondAfterTheCheck()
 
 void TestReminderScheduler::clockSetBack()
 {
-    m_clock.time = at(10, 30, 0);
-    add(clockLine(10, 0, u"Zehn"_s));
+    m_clock.setTime(at(10, 30, 0));
+    add(u"Erinnerung um  10: 00 :00 / Zehn"_s);
     runUntil(at(10, 31, 0));
     // The clock is put back by an hour: the reminder's second comes round again.
     checkAt(at(9, 31, 0));
@@ -285,8 +278,8 @@ void TestReminderScheduler::clockSetBack()
 
 void TestReminderScheduler::removeAt()
 {
-    const QString a = clockLine(11, 0, u"a"_s);
-    const QString b = clockLine(12, 0, u"b"_s);
+    const QString a = u"Erinnerung um  11: 00 :00 / a"_s;
+    const QString b = u"Erinnerung um  12: 00 :00 / b"_s;
     add(a);
     add(b);
     m_changes = 0;
@@ -310,18 +303,18 @@ void TestReminderScheduler::sleepsWithoutReminders()
     m_scheduler->checkNow();
     QVERIFY(!m_scheduler->isWaiting());
 
-    m_clock.time = at(10, 0, 0, 250);
-    add(clockLine(10, 0, u"a"_s));
+    m_clock.setTime(at(10, 0, 0, 250));
+    add(u"Erinnerung um  10: 00 :00 / a"_s);
     QVERIFY(m_scheduler->isWaiting());
     // Just after the next second boundary, not a second later.
     QVERIFY2(m_scheduler->wakeInterval() >= 750 && m_scheduler->wakeInterval() <= 760,
              qPrintable(QString::number(m_scheduler->wakeInterval())));
-    m_clock.time = at(10, 0, 1, 3);
+    m_clock.setTime(at(10, 0, 1, 3));
     m_scheduler->checkNow();
     QCOMPARE(m_sent.size(), 1);
     QVERIFY(!m_scheduler->isWaiting());
 
-    add(clockLine(11, 0, u"b"_s));
+    add(u"Erinnerung um  11: 00 :00 / b"_s);
     QVERIFY(m_scheduler->isWaiting());
     QVERIFY(m_scheduler->removeAt(0));
     QVERIFY(!m_scheduler->isWaiting());
@@ -329,8 +322,8 @@ void TestReminderScheduler::sleepsWithoutReminders()
 
 void TestReminderScheduler::timerWakesAndSends()
 {
-    m_clock.time = at(10, 0, 0, 900);
-    add(clockLine(10, 0, u"a"_s));
+    m_clock.setTime(at(10, 0, 0, 900));
+    add(u"Erinnerung um  10: 00 :00 / a"_s);
     // The clock stands still; only the timer can make the check.
     QTRY_COMPARE(m_sent.size(), 1);
     QCOMPARE(m_scheduler->count(), 0);

@@ -1,8 +1,9 @@
 #include "core/program/system_info_starter.h"
+#include "fake_registry.h"
+#include "recording_program_starter.h"
 
 #include <QDir>
 #include <QFile>
-#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -12,35 +13,6 @@ namespace {
 
 const QString InfoKey = u"SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"_s;
 const QString LocationKey = u"SOFTWARE\\Microsoft\\Shared Tools Location"_s;
-
-class MapRegistry final : public Registry
-{
-public:
-    std::optional<QString> readText(Root root, const QString &keyName, const QString &valueName) const override
-    {
-        if (root != Root::LocalMachine)
-            return std::nullopt;
-        const auto it = values.constFind(keyName + u'|' + valueName);
-        if (it == values.constEnd())
-            return std::nullopt;
-        return *it;
-    }
-    QMap<QString, QString> values; // "key|value" -> text
-};
-
-class RecordingStarter final : public ProgramStarter
-{
-public:
-    bool start(const QString &commandLine, ShowHint hint) override
-    {
-        commandLines.append(commandLine);
-        hints.append(hint);
-        return result;
-    }
-    QStringList commandLines;
-    QList<ShowHint> hints;
-    bool result = true;
-};
 
 } // namespace
 
@@ -65,7 +37,6 @@ void TestSystemInfoStarter::startSysInfo_data()
     QTest::addColumn<QStringList>("expectedStarts");
 
     const QString noValue;
-    const QString sep = QDir::separator();
     QTest::newRow("first way, path started without looking for the file")
         << u"/nicht/vorhanden/Program Files/msinfo32.exe"_s << noValue << false << true << true
         << QStringList{u"/nicht/vorhanden/Program Files/msinfo32.exe"_s};
@@ -76,9 +47,9 @@ void TestSystemInfoStarter::startSysInfo_data()
     QTest::newRow("first way with a stored terminating zero")
         << u"/usr/bin/hardinfo"_s + QChar(0) << noValue << false << true << true << QStringList{u"/usr/bin/hardinfo"_s};
     QTest::newRow("second way with the file present")
-        << noValue << u"<dir>"_s << true << true << true << QStringList{u"<dir>"_s + sep + u"MSINFO32.EXE"_s};
+        << noValue << u"<dir>"_s << true << true << true << QStringList{u"<dir>/MSINFO32.EXE"_s};
     QTest::newRow("second way, file present but start fails")
-        << noValue << u"<dir>"_s << true << false << false << QStringList{u"<dir>"_s + sep + u"MSINFO32.EXE"_s};
+        << noValue << u"<dir>"_s << true << false << false << QStringList{u"<dir>/MSINFO32.EXE"_s};
     QTest::newRow("second way without the file") << noValue << u"<dir>"_s << false << true << false << QStringList{};
     QTest::newRow("neither value") << noValue << noValue << false << true << false << QStringList{};
 }
@@ -100,25 +71,29 @@ void TestSystemInfoStarter::startSysInfo()
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
 
-    MapRegistry registry;
+    FakeRegistry registry;
     if (!pathValue.isNull())
-        registry.values.insert(InfoKey + u"|PATH"_s, pathValue);
+        registry.setText(Registry::Root::LocalMachine, InfoKey, u"PATH"_s, pathValue);
     if (!locationValue.isNull())
-        registry.values.insert(LocationKey + u"|MSINFO"_s, locationValue.replace(u"<dir>"_s, dirPath));
-    RecordingStarter starter;
+        registry.setText(Registry::Root::LocalMachine, LocationKey, u"MSINFO"_s,
+                         locationValue.replace(u"<dir>"_s, dirPath));
+    RecordingProgramStarter starter;
     starter.result = startSucceeds;
 
     QCOMPARE(SystemInfoStarter::StartSysInfo(registry, starter), expectedResult);
     expectedStarts.replaceInStrings(u"<dir>"_s, dirPath);
-    QCOMPARE(starter.commandLines, expectedStarts);
-    for (ProgramStarter::ShowHint hint : std::as_const(starter.hints))
-        QCOMPARE(hint, ProgramStarter::ShowHint::NormalWithFocus);
+    QStringList started;
+    for (const RecordingProgramStarter::Start &start : std::as_const(starter.started)) {
+        started.append(start.commandLine);
+        QCOMPARE(start.hint, ProgramStarter::ShowHint::NormalWithFocus);
+    }
+    QCOMPARE(started, expectedStarts);
 }
 
 void TestSystemInfoStarter::getKeyValue()
 {
-    MapRegistry registry;
-    registry.values.insert(InfoKey + u"|PATH"_s, u"C:\\Programme\\msinfo32.exe"_s);
+    FakeRegistry registry;
+    registry.setText(Registry::Root::LocalMachine, InfoKey, u"PATH"_s, u"C:\\Programme\\msinfo32.exe"_s);
 
     QString value = u"vorher"_s;
     QVERIFY(SystemInfoStarter::GetKeyValue(registry, Registry::Root::LocalMachine, InfoKey, u"PATH"_s, value));

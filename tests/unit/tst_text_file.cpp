@@ -87,6 +87,7 @@ private slots:
         QVERIFY(TextFile::writeLines(path, {QStringLiteral("old")}));
         {
             const FileSizeLimit limit(8);
+            QVERIFY(limit.isSet());
             QVERIFY(!TextFile::writeLines(path, {QStringLiteral("a line longer than the limit")}));
         }
         QCOMPARE(TextFile::readLines(path), QStringList{QStringLiteral("old")});

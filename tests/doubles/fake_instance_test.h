@@ -1,0 +1,10 @@
+#pragma once
+
+#include "core/platform/instance_test.h"
+
+class FakeInstanceTest final : public InstanceTest
+{
+public:
+    bool anotherInstanceRunning() const override { return another; }
+    bool another = false;
+};

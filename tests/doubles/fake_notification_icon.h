@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/platform/notification_icon.h"
+
+class FakeNotificationIcon final : public NotificationIcon
+{
+    Q_OBJECT
+public:
+    bool add() override;
+    void remove() override;
+    bool isInTray() const override { return inTray; }
+    bool isAvailable() const override { return available; }
+
+    bool inTray = false;
+    bool available = true;
+    int addCount = 0;
+    int removeCount = 0;
+};

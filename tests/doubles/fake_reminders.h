@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/reminders/reminders.h"
+
+class FakeReminders final : public Reminders
+{
+public:
+    int count() const override { return n; }
+    void showWindow() override { ++shown; }
+    int n = 0;
+    int shown = 0;
+};

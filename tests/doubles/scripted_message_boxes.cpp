@@ -1,0 +1,17 @@
+#include "scripted_message_boxes.h"
+
+MessageRequest::Answer ScriptedMessageBoxes::show(const MessageRequest &request)
+{
+    shown.append(request);
+    if (onShow)
+        onShow(request);
+    if (!answers.isEmpty())
+        return answers.takeFirst();
+    return request.defaultButton;
+}
+
+QString ScriptedMessageBoxes::openFileName(const FileOpenRequest &request)
+{
+    fileRequests.append(request);
+    return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+}

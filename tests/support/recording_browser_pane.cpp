@@ -1,0 +1,10 @@
+#include "recording_browser_pane.h"
+
+#include <QWidget>
+
+QWidget *RecordingBrowserPane::widget()
+{
+    if (!m_widget)
+        m_widget = new QWidget;
+    return m_widget;
+}
