@@ -44,25 +44,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString box = QString::fromUtf8(FuzzSupport::firstLine(input));
     const QString text = QString::fromUtf8(FuzzSupport::afterFirstLine(input));
 
-    using Form = BoxRequest::Form;
-    for (const Form form : {Form::StartPage, Form::StartingAddress, Form::Message, Form::Screenshot, Form::CurrentEpg,
-                            Form::StreamInfo, Form::Pmt, Form::ReloadSettings, Form::Ftp, Form::Telnet, Form::Box1Logo,
-                            Form::Box2Version, Form::CallDoubledQuestion})
-        checkRequest(BoxRequest::address(form, box, text));
+    using Page = BoxRequest::Page;
+    using BoxType = EquipmentSettings::BoxType;
+    for (const BoxType type : {BoxType::Enigma1, BoxType::Enigma2}) {
+        for (const Page page : {Page::StartPage, Page::StartingAddress, Page::Message, Page::Screenshot,
+                                Page::CurrentEpg, Page::StreamInfo, Page::Pmt, Page::ReloadSettings, Page::Ftp,
+                                Page::Telnet, Page::Box1Logo, Page::Box2Version, Page::CallDoubledQuestion})
+            checkRequest(BoxRequest::address(type, page, box, text));
+    }
     for (const QString &msgstyle : {u"0"_s, u"1"_s, text.left(1)}) {
         for (const bool popup : {true, false})
             checkRequest(BoxRequest::callWithKind(box, BoxRequest::messageKind(msgstyle, popup), text));
     }
 
-    // A typed line break survives whatever text stands around it, unless a
-    // "#" before it makes it part of the fragment, which is never sent.
-    const QString message = BoxRequest::address(Form::Message, box, text + u"%0A"_s + text);
-    const QUrl url = BrowserAddress::toUrl(message);
-    if (BrowserAddress::handlingOf(url) == BrowserAddress::Handling::Fetch && !box.contains(u'#') &&
-        !text.contains(u'#')) {
-        const QByteArray target =
-            url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment | QUrl::FullyEncoded);
-        FUZZ_CHECK(target.contains("%0A"));
+    // A typed line break survives whatever text stands around it, "#"
+    // included, for either kind of box (unless the box address itself holds
+    // a "#", which starts the fragment before the text).
+    for (const BoxType type : {BoxType::Enigma1, BoxType::Enigma2}) {
+        const QString message = BoxRequest::address(type, Page::Message, box, text + u"%0A"_s + text);
+        const QUrl url = BrowserAddress::toUrl(message);
+        if (BrowserAddress::handlingOf(url) == BrowserAddress::Handling::Fetch && !box.contains(u'#')) {
+            const QByteArray target =
+                url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment | QUrl::FullyEncoded);
+            FUZZ_CHECK(target.contains("%0A"));
+        }
     }
     return 0;
 }

@@ -90,6 +90,14 @@ private slots:
         QVERIFY(readFile(path()).contains("Notiz=bleibt"));
     }
 
+    void fileThatIsNoIniIsNotRewritten()
+    {
+        const QByteArray text = "[Anrufquelle]\nArt=fritzbox\n[Kaputt\x03\nAdresse=x\n[Box1]\nTyp=enigma2\n";
+        writeFile(text);
+        QVERIFY(!EquipmentSettingsFile::write(path(), EquipmentSettings{}));
+        QCOMPARE(readFile(path()), text);
+    }
+
     void writeFailureIsReported()
     {
         // A file where the folder should be: no rights needed to make it fail.

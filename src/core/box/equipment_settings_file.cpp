@@ -87,6 +87,12 @@ EquipmentSettingsFile::Read EquipmentSettingsFile::read(const QString &path)
 bool EquipmentSettingsFile::write(const QString &path, const EquipmentSettings &settings)
 {
     QSettings file(path, QSettings::IniFormat);
+    // QSettings would write a file it could not parse all the same, and drop
+    // whatever it did not understand: such a file is the user's to mend. It
+    // reads the file at the first question, and only then knows.
+    file.childGroups();
+    if (file.status() != QSettings::NoError)
+        return false;
     file.setValue(SourceKind, name(settings.callSource));
     file.setValue(SourceAddressKey, settings.address);
     file.setValue(Box1Type, name(settings.box1));

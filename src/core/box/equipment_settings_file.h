@@ -26,8 +26,9 @@ struct Read
 };
 
 Read read(const QString &path);
-// Writes every key; keys of the file the program does not know stay. False
-// when the file could not be written.
+// Writes every key; keys of the file the program does not know stay. False,
+// with the file untouched, when it could not be written or holds lines that
+// are not INI.
 bool write(const QString &path, const EquipmentSettings &settings);
 
 // The German text that tells the user about the values that were not used.

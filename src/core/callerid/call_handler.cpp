@@ -24,29 +24,41 @@ void CallHandler::incomingCall(const CapiHeader &, const QByteArray &body)
     const QString debug2 = m_programDirectory.file(FileNames::Debug2);
     DiagnosticFiles::RewriteDebug(m_programDirectory.file(FileNames::Debug), call.numberArea);
     DiagnosticFiles::RewriteDebug2(debug2, call.callernr, call.calledmsn, call.L1, call.L2);
+    report(call.plci, call.callernr, call.calledmsn,
+           [&debug2](const QString &line) { DiagnosticFiles::AppendDebug2(debug2, line); });
+}
 
+void CallHandler::incomingCall(const CallSourceEvent &call)
+{
+    // The diagnostic files show a CAPI message's number area; a call from
+    // the network has none.
+    report(call.callId, call.callernr, call.calledmsn, [](const QString &) {});
+}
+
+void CallHandler::report(quint32 callId, const QString &callernr, const QString &calledmsn,
+                         const std::function<void(const QString &)> &diagnose)
+{
     if (m_window.popupflag() == 1)
         m_window.bringUp();
 
     const CallerSettings settings = m_window.settings();
-    const QString msntext = msnText(call.calledmsn, settings);
-    DiagnosticFiles::AppendDebug2(debug2, u"1"_s);
+    const QString msntext = msnText(calledmsn, settings);
+    diagnose(u"1"_s);
 
-    const QString callercountry = OriginLookup::country(m_programDirectory, call.callernr);
-    DiagnosticFiles::AppendDebug2(debug2, u"2"_s);
-    const QString callername = m_phoneBook.lookupName(call.callernr);
-    DiagnosticFiles::AppendDebug2(debug2, DiagnosticFiles::checkLine(call.callernr));
-    const QString callerarea = OriginLookup::area(m_programDirectory, call.callernr, settings.country);
-    DiagnosticFiles::AppendDebug2(debug2, u"4"_s);
+    const QString callercountry = OriginLookup::country(m_programDirectory, callernr);
+    diagnose(u"2"_s);
+    const QString callername = m_phoneBook.lookupName(callernr);
+    diagnose(DiagnosticFiles::checkLine(callernr));
+    const QString callerarea = OriginLookup::area(m_programDirectory, callernr, settings.country);
+    diagnose(u"4"_s);
 
     const QDateTime now = m_clock.now();
     const QString dateText = LocaleTexts::dateText(now.date());
     const QString timeText = LocaleTexts::timeText(now.time());
-    m_callline = composeCallLine(call.callernr, callername, msntext, dateText, timeText);
-    DiagnosticFiles::AppendDebug2(debug2, m_callline);
+    m_callline = composeCallLine(callernr, callername, msntext, dateText, timeText);
+    diagnose(m_callline);
 
-    notify(call.plci, call.callernr, call.calledmsn, msntext, callername, callerarea, callercountry, settings, dateText,
-           timeText);
+    notify(callId, callernr, calledmsn, msntext, callername, callerarea, callercountry, settings, dateText, timeText);
 }
 
 void CallHandler::notify(quint32 plci, const QString &callernr, const QString &calledmsn, const QString &msntext,

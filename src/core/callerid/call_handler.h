@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/callerid/call_source_event.h"
 #include "core/callerid/caller_settings.h"
 #include "core/callerid/capi_messages.h"
 #include "core/callerid/phone_book_index.h"
@@ -35,6 +36,9 @@ public:
                 Browser &box2, Window window);
 
     void incomingCall(const CapiHeader &header, const QByteArray &body);
+    // A call from a router's call monitor or a caller-id server: the same
+    // handling, keyed by the source's call id where a CAPI call has its PLCI.
+    void incomingCall(const CallSourceEvent &call);
     void callEnd(quint32 plci, quint16 reason);
 
     // The most recent incoming call's line; at start the call log's last line.
@@ -42,6 +46,8 @@ public:
     void setCallline(const QString &callline) { m_callline = callline; }
 
 private:
+    void report(quint32 callId, const QString &callernr, const QString &calledmsn,
+                const std::function<void(const QString &)> &diagnose);
     void notify(quint32 plci, const QString &callernr, const QString &calledmsn, const QString &msntext,
                 const QString &callername, const QString &callerarea, const QString &callercountry,
                 const CallerSettings &settings, const QString &dateText, const QString &timeText);

@@ -1,0 +1,181 @@
+#include "core/callerid/call_handler.h"
+#include "core/callerid/call_list_model.h"
+#include "core/callerid/call_monitor_session.h"
+#include "core/callerid/ncid_session.h"
+#include "core/files/text_file.h"
+#include "recording_browser.h"
+#include "settable_clock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A CONNECT_IND body: PLCI, CIP value, called and calling party numbers, four
+// empty structures.
+QByteArray connectIndBody(quint32 plci, const QByteArray &msn, quint8 octet3, quint8 octet3a, const QByteArray &digits)
+{
+    QByteArray body;
+    for (int i = 0; i < 4; ++i)
+        body.append(char((plci >> (8 * i)) & 0xFF));
+    body.append("\x10\x00", 2);
+    body.append(char(msn.size() + 1)).append('\x81').append(msn);
+    body.append(char(digits.size() + 2)).append(char(octet3)).append(char(octet3a)).append(digits);
+    body.append(QByteArray(4, '\0'));
+    return body;
+}
+
+// Everything a call shows up in, for one way the call came in.
+struct Outcome
+{
+    QStringList box1;
+    QStringList box2;
+    QString lastOnBox;
+    QStringList popups;
+    QStringList row;
+    QStringList log;
+};
+
+} // namespace
+
+class TestCallHandler : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    CallerSettings settings() const
+    {
+        CallerSettings settings;
+        settings.dboxip = QStringLiteral("10.0.0.1");
+        settings.dboxip2 = QStringLiteral("10.0.0.2");
+        settings.msgstyle = QStringLiteral("1");
+        settings.showmsg2box = 1;
+        settings.showtime = 1;
+        settings.msnRows[0] = {.msn = "4711", .label = "Büro", .toBox1 = 1, .toBox2 = 0};
+        settings.msnRows[5] = {.msn = "4711", .label = QString(), .toBox1 = 0, .toBox2 = 1};
+        return settings;
+    }
+
+    // Runs the calls through a fresh handler in a fresh log.
+    Outcome run(const std::function<void(CallHandler &)> &calls)
+    {
+        QFile::remove(m_dir.filePath("rufmon.log"));
+        SettableClock clock;
+        CallListModel list;
+        RecordingBrowser box1;
+        RecordingBrowser box2;
+        Outcome outcome;
+        CallHandler handler(ProgramDirectory(m_dir.path()), clock, list, box1, box2,
+                            {.settings = [this] { return settings(); },
+                             .popupflag = [] { return 0; },
+                             .bringUp = [] {},
+                             .setLastOnBox = [&outcome](const QString &text) { outcome.lastOnBox = text; },
+                             .showPopup = [&outcome](const QString &text) { outcome.popups << text; },
+                             .callLogged = {}});
+        calls(handler);
+        outcome.box1 = box1.addresses;
+        outcome.box2 = box2.addresses;
+        for (int column = 0; column < 5 && list.rowCount() > 0; ++column)
+            outcome.row << list.cellText(0, column);
+        outcome.log = TextFile::readLines(m_dir.filePath("rufmon.log")).value_or(QStringList());
+        return outcome;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const QDir data(FERNPULT_SOURCE_DIR "/data");
+        for (const QString &name : data.entryList(QDir::Files))
+            QVERIFY(QFile::copy(data.filePath(name), m_dir.filePath(name)));
+        QVERIFY(TextFile::writeLines(m_dir.filePath("rufmon-nrl.txt"), {"0301234567 Meier, Hans"}));
+    }
+
+    // A router's RING and a caller-id server's CID line reach the boxes, the
+    // popup, the call list and the log exactly as a CAPI call with the same
+    // numbers does.
+    void networkCallsAreHandledAsCapiCalls_data()
+    {
+        QTest::addColumn<QByteArray>("digits");
+        QTest::addColumn<quint8>("octet3");
+        QTest::addColumn<quint8>("octet3a");
+        QTest::addColumn<QList<QByteArray>>("callMonitor");
+        QTest::addColumn<QList<QByteArray>>("ncid");
+
+        const QByteArray t = "12.12.26 14:03:22;";
+        const QByteArray startup = "300 End of connection startup";
+        QTest::newRow("national, in the phone book")
+            << QByteArray("301234567") << quint8(0x21) << quint8(0x80)
+            << QList<QByteArray>{t + "RING;0;0301234567;4711;SIP0;", t + "DISCONNECT;0;0;"}
+            << QList<QByteArray>{startup, "CID: *DATE*12122026*TIME*1403*LINE*4711*NMBR*0301234567*MESG*NONE*NAME*x*",
+                                 "CIDINFO: *LINE*4711*RING*-1*TIME*14:03:30*"};
+        QTest::newRow("international") << QByteArray("41441234567") << quint8(0x11) << quint8(0x80)
+                                       << QList<QByteArray>{t + "RING;3;0041441234567;4711;SIP0;",
+                                                            t + "DISCONNECT;3;0;"}
+                                       << QList<QByteArray>{startup, "CID: *LINE*4711*NMBR*+41441234567*NAME*x*",
+                                                            "END: *HTYPE*CANCEL*CTYPE*IN*LINE*4711*"};
+        QTest::newRow("withheld, unknown callers shown")
+            << QByteArray() << quint8(0x00) << quint8(0xA0)
+            << QList<QByteArray>{t + "RING;1;;4711;ISDN;", t + "DISCONNECT;1;0;"}
+            << QList<QByteArray>{startup, "CID: *LINE*4711*NMBR*PRIVATE*NAME*NO NAME*", "CIDINFO: *LINE*4711*RING*-1*"};
+    }
+    void networkCallsAreHandledAsCapiCalls()
+    {
+        QFETCH(QByteArray, digits);
+        QFETCH(quint8, octet3);
+        QFETCH(quint8, octet3a);
+        QFETCH(QList<QByteArray>, callMonitor);
+        QFETCH(QList<QByteArray>, ncid);
+
+        const Outcome capi = run([&](CallHandler &handler) {
+            handler.incomingCall(CapiHeader{}, connectIndBody(0x101, "4711", octet3, octet3a, digits));
+            handler.callEnd(0x101, 0x3490);
+        });
+        const auto throughSession = [this](CallSourceSession &session, const QList<QByteArray> &lines) {
+            return run([&](CallHandler &handler) {
+                session.connected(0);
+                for (const QByteArray &line : lines) {
+                    for (const CallSourceEvent &event : session.feed(line, 0)) {
+                        if (event.kind == CallSourceEvent::Kind::IncomingCall)
+                            handler.incomingCall(event);
+                        else
+                            handler.callEnd(event.callId, event.reason);
+                    }
+                }
+            });
+        };
+        CallMonitorSession router;
+        NcidSession server;
+        for (const Outcome &network : {throughSession(router, callMonitor), throughSession(server, ncid)}) {
+            QCOMPARE(network.box1, capi.box1);
+            QCOMPARE(network.box2, capi.box2);
+            QCOMPARE(network.lastOnBox, capi.lastOnBox);
+            QCOMPARE(network.popups, capi.popups);
+            QCOMPARE(network.row, capi.row);
+            QCOMPARE(network.log, capi.log);
+        }
+        QCOMPARE(capi.log.size(), 1);
+        QVERIFY(!capi.box1.isEmpty() || digits.isEmpty());
+    }
+
+    void networkCallNamedAndSentAsWritten()
+    {
+        CallMonitorSession router;
+        const Outcome outcome = run([&](CallHandler &handler) {
+            for (const CallSourceEvent &event : router.feed("12.12.26 14:03:22;RING;0;0301234567;4711;SIP0;", 0))
+                handler.incomingCall(event);
+        });
+        const QString text = "Eingehender Anruf aus: Berlinvon Meier, Hans (0301234567) an 4711 (Büro) um 14:03:22";
+        QCOMPARE(outcome.lastOnBox, text);
+        QCOMPARE(outcome.box1, QStringList{"http://10.0.0.1/cgi-bin/message?" + text});
+        QCOMPARE(outcome.box2, QStringList{"http://10.0.0.2/cgi-bin/message?popup??" + text});
+        QCOMPARE(outcome.row, (QStringList{"0301234567 Meier, Hans", "4711 (Büro)", "12.12.2026", "14:03:22", ""}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCallHandler)
+#include "tst_call_handler.moc"
