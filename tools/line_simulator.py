@@ -13,6 +13,17 @@ LISTEN_REQ with LISTEN_CONF and ALERT_REQ with ALERT_CONF, injects incoming
 calls (CONNECT_IND), INFO_IND and DISCONNECT_IND on command, and records every
 CAPI message an application sends, byte for byte.
 
+It also misbehaves on command, as real lines and routers do: it can stay
+silent, drop every connection (optionally refusing new ones for a while),
+deliver frames in pieces, send a frame longer than the library copes with, and
+ring a burst of calls as fast as it can.
+
+The first application id is random (2 to 1023) unless --first-appl-id fixes
+it: libcapi20 keeps one machine-wide table from application id to connection
+and overwrites an entry whatever process owns it, so two programs whose lines
+both hand out the same id disturb each other. The library refuses ids above
+1023 (0x1008).
+
 Control: a line-based text protocol on a second loopback port, or on stdin with
 --interactive. Each command is answered by zero or more data lines and then one
 line that starts with "ok" or "error". Numbers may be written in decimal or
@@ -31,13 +42,17 @@ Python use (for tests):
 
     with LineSimulator(port=0, control_port=0) as line:
         ...  # point .capi20rc at line.capi_port
+        line.wait_for_applications(1, 5.0, listening=True)
         line.call("123", "301234567")
         line.wait_sent(3, 5.0)
         line.sent()  # list of bytes
+        line.drop(down=1.0)  # also set_silent(), set_piecemeal(), oversize(), burst()
 """
 
 import argparse
+import collections
 import os
+import random
 import selectors
 import shlex
 import socket
@@ -72,6 +87,34 @@ COMMANDS = """\
                                   DISCONNECT_IND (reason default 0x3490, normal
                                   call clearing; 0x3304, 0x349A, 0x349F, 0x34E6 ...)
   raw <hex> [--appl N]            any CAPI message, given whole as hex
+  burst <count> <msn> <caller-prefix> [--hangup] [--reason N] [--appl N]
+                                  count incoming calls at once, each with its own
+                                  PLCI and message number, caller = prefix and a
+                                  running number from 1; with --hangup each call
+                                  is followed by its DISCONNECT_IND. One line
+                                  "<plci> <msgno> [<hangup msgno>]" per call, then
+                                  "ok count=N appl=ID[,ID...]"
+  oversize [--length N] [--appl N]
+                                  one frame whose CAPI message is N bytes long
+                                  (default 8192; 8 to 65535): a CONNECT_IND header
+                                  with that length, then filler bytes 0x41 (the
+                                  library overruns its stack on frames over 4 KB)
+  silent on|off                   while on, nothing the applications send is
+                                  answered, registrations included (those are
+                                  not taken up); messages of registered
+                                  applications are still recorded
+  drop [--down SECONDS]           closes every CAPI connection at once, as a router
+                                  restart does, and forgets the applications; with
+                                  --down the CAPI port also refuses connections for
+                                  that long, then listens again on the same port.
+                                  "ok closed=N appl=ID[,ID...] drops=<total>"
+  piecemeal <delay>|off [--parts N] [--registration]
+                                  split every frame sent from now on into N parts
+                                  (default 2): the first goes at once, each
+                                  further one delay seconds after the one before.
+                                  Answers to registrations go whole unless
+                                  --registration: the library reads them with a
+                                  single recv and fails (0x1008) when in parts
   sent                            every message received from the applications so
                                   far, one hex line each, oldest first; "ok <count>"
   clear                           forget the recorded messages
@@ -80,6 +123,11 @@ COMMANDS = """\
                                   "error timeout <count>"
   clients                         one line "<appl id> listening|registered" per
                                   registered application; "ok <count>"
+  wait-registered <n> <timeout> [--listening]
+                                  wait until at least n applications are
+                                  registered (listening); after a drop only new
+                                  registrations count. "ok <count>" or
+                                  "error timeout <count>"
   help                            this list
   quit                            stop the simulator
 """
@@ -99,6 +147,9 @@ RESP = 0x83
 
 FRAME_TYPE = 0x80
 HEADER_LENGTH = 8
+HIGHEST_APPL_ID = 1023  # libcapi20 answers 0x1008 to a registration with a higher id
+OVERSIZE_FILLER = 0x41
+BURST_LIMIT = 127 * 255  # PLCIs: 255 per controller, controllers 1 to 127
 
 TYPES_OF_NUMBER = {"unknown": 0b000, "international": 0b001, "national": 0b010, "subscriber": 0b100}
 PRESENTATIONS = {"allowed": 0b00, "restricted": 0b01, "unavailable": 0b10}
@@ -189,6 +240,16 @@ def parse_number(text):
         raise SimulatorError(f"not a number: {text}") from None
 
 
+def parse_seconds(text):
+    try:
+        seconds = float(text)
+    except ValueError:
+        raise SimulatorError(f"not a number: {text}") from None
+    if not seconds >= 0 or seconds == float("inf"):  # also refuses nan
+        raise SimulatorError(f"not a time in seconds: {text}")
+    return seconds
+
+
 class _Application:
     def __init__(self, appl_id, connection):
         self.appl_id = appl_id
@@ -201,6 +262,10 @@ class _Connection:
         self.sock = sock
         self.buffer = b""
         self.application = None
+        # [due time, bytes] in the order they go out; due 0 means at once
+        self.outgoing = collections.deque()
+        self.writing = False  # waiting for room in the socket
+        self.closed = False
 
 
 class _CommandParser(argparse.ArgumentParser):
@@ -214,16 +279,32 @@ class _CommandParser(argparse.ArgumentParser):
 class LineSimulator:
     """The simulated line. start() opens the ports, stop() closes everything."""
 
-    def __init__(self, host="127.0.0.1", port=5031, control_port=None, first_appl_id=1,
-                 include_octet3a=True, log=None):
+    def __init__(self, host="127.0.0.1", port=5031, control_port=None, first_appl_id=None,
+                 include_octet3a=True, log=None, silent=False, piecemeal=None):
+        """first_appl_id None picks a random one from 2 to 1023; piecemeal is a delay in
+        seconds (see set_piecemeal)."""
         self.host = require_loopback(host)
         self._requested_port = port
         self._requested_control_port = control_port
+        if first_appl_id is None:
+            first_appl_id = random.randint(2, HIGHEST_APPL_ID)
+        if not 1 <= first_appl_id <= HIGHEST_APPL_ID:
+            raise SimulatorError(f"the first application id must be 1 to {HIGHEST_APPL_ID}")
+        self.first_appl_id = first_appl_id
         self._next_appl_id = first_appl_id
         self.include_octet3a = include_octet3a
         self._log = log
         self._lock = threading.Condition(threading.RLock())
         self._applications = {}
+        self._connections = set()
+        self._silent = silent
+        self._piecemeal = None
+        self.drop_count = 0
+        self.registration_count = 0
+        self._relisten_at = None
+        self._posted = []
+        self._loop_ended = False
+        self._wake_pending = False
         self._recorded = []
         self._next_msgno = 1
         self._next_plci_number = 1
@@ -238,6 +319,8 @@ class LineSimulator:
         self.stopped = threading.Event()
         self.capi_port = None
         self.control_port = None
+        if piecemeal is not None:
+            self.set_piecemeal(piecemeal)
 
     # -- life cycle ---------------------------------------------------------
 
@@ -254,6 +337,8 @@ class LineSimulator:
                     listener.close()
             raise
         self._wake_reader, self._wake_writer = socket.socketpair()
+        self._wake_reader.setblocking(False)
+        self._wake_writer.setblocking(False)
         self._selector = selectors.DefaultSelector()
         self._selector.register(self._listener, selectors.EVENT_READ, self._accept_capi)
         self._selector.register(self._wake_reader, selectors.EVENT_READ, None)
@@ -261,6 +346,7 @@ class LineSimulator:
             self._selector.register(self._control_listener, selectors.EVENT_READ, self._accept_control)
         self._thread = threading.Thread(target=self._serve, name="line-simulator", daemon=True)
         self._thread.start()
+        self._say(f"* first application id {self.first_appl_id}")
         return self
 
     def _listen(self, port):
@@ -270,6 +356,7 @@ class LineSimulator:
             listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
             listener.bind((self.host, port))
             listener.listen()
+            listener.setblocking(False)
         except OSError:
             listener.close()
             raise
@@ -284,10 +371,7 @@ class LineSimulator:
         if self._thread is None:
             self.stopped.set()
             return
-        try:
-            self._wake_writer.send(b"x")
-        except OSError:
-            pass
+        self._wake()
         if self._thread is not None and self._thread is not threading.current_thread():
             self._thread.join(5)
         with self._lock:
@@ -345,6 +429,88 @@ class LineSimulator:
                 self._send(application.connection, frame(capi_message))
             return [application.appl_id for application in targets]
 
+    def burst(self, count, msn, caller_prefix, hangup=False, reason=0x3490, appl=None):
+        """Injects count CONNECT_INDs in one go, each with its own PLCI and message number
+        and the caller caller_prefix + 1, 2, ...; with hangup each is followed by its
+        DISCONNECT_IND. Returns ([(plci, msgno, hangup msgno or None)], application ids)."""
+        if not 1 <= count <= BURST_LIMIT:
+            raise SimulatorError(f"count must be 1 to {BURST_LIMIT}")
+        digits(msn)
+        if caller_prefix != "":
+            digits(caller_prefix)
+        octets = calling_octets(include_octet3a=self.include_octet3a)
+        calls = []
+        with self._lock:
+            targets = self._targets(appl, listening_only=True)
+            # Past 255 calls the PLCIs move on to the next controller, so that every one differs.
+            start = self._next_plci_number - 1
+            for index in range(count):
+                serial = (start + index) % BURST_LIMIT
+                plci = (serial % 255 + 1) << 8 | (serial // 255 + 1)
+                parameters = connect_ind_parameters(plci, msn, f"{caller_prefix}{index + 1}", 16, octets)
+                msgno = self._send_indication(targets, CONNECT, parameters)
+                hangup_msgno = None
+                if hangup:
+                    hangup_msgno = self._send_indication(targets, DISCONNECT, disconnect_ind_parameters(plci, reason))
+                calls.append((plci, msgno, hangup_msgno))
+            self._next_plci_number = (start + count) % 255 + 1
+        self._wake()
+        self._say(f"> burst of {count} calls to {[a.appl_id for a in targets]}")
+        return calls, [a.appl_id for a in targets]
+
+    def oversize(self, length=8192, appl=None):
+        """Sends one frame whose CAPI message is length bytes long: a CONNECT_IND header
+        carrying that length, then filler. Returns the application ids."""
+        if not HEADER_LENGTH <= length <= 0xFFFF:
+            raise SimulatorError(f"length must be {HEADER_LENGTH} to 65535")
+        with self._lock:
+            targets = self._targets(appl, listening_only=False)
+            msgno = self._take_msgno()
+            filler = bytes([OVERSIZE_FILLER]) * (length - HEADER_LENGTH)
+            for application in targets:
+                self._send(application.connection, frame(message(application.appl_id, CONNECT, IND, msgno, filler)))
+        self._say(f"> oversized frame of {length} bytes to {[a.appl_id for a in targets]}")
+        return [a.appl_id for a in targets]
+
+    @property
+    def silent(self):
+        with self._lock:
+            return self._silent
+
+    def set_silent(self, on):
+        """While silent, nothing the applications send is answered (registrations are
+        not taken up either); their messages are still recorded."""
+        with self._lock:
+            self._silent = bool(on)
+        self._say(f"* silent {'on' if on else 'off'}")
+
+    @property
+    def piecemeal(self):
+        """(delay, parts, registration answers too) or None."""
+        with self._lock:
+            return self._piecemeal
+
+    def set_piecemeal(self, delay, parts=2, registration=False):
+        """Every frame sent from now on goes out in parts pieces: the first at once, each
+        further one delay seconds after the one before; answers to registrations only
+        with registration. delay None sends frames whole."""
+        if delay is not None:
+            if not 0 < delay <= 60:
+                raise SimulatorError("the delay must be above 0 and at most 60 seconds")
+            if not 2 <= parts <= 64:
+                raise SimulatorError("parts must be 2 to 64")
+        with self._lock:
+            self._piecemeal = None if delay is None else (float(delay), parts, bool(registration))
+        self._say(f"* piecemeal {'off' if delay is None else f'{delay} s, {parts} parts'}")
+
+    def drop(self, down=0.0):
+        """Closes every CAPI connection at once and forgets the applications; with down
+        > 0 the CAPI port refuses connections for that many seconds, then listens again
+        on the same port. Returns (connections closed, forgotten application ids)."""
+        if not 0 <= down <= 3600:
+            raise SimulatorError("down must be 0 to 3600 seconds")
+        return self._in_loop(lambda: self._drop(down))
+
     def sent(self):
         with self._lock:
             return list(self._recorded)
@@ -370,6 +536,9 @@ class LineSimulator:
             return [(a.appl_id, a.listening) for a in sorted(self._applications.values(), key=lambda a: a.appl_id)]
 
     def wait_for_applications(self, count, timeout, listening=False):
+        """True when at least count applications are registered (and listening) within
+        timeout seconds. A drop forgets the applications, so after one only those
+        registered anew count."""
         deadline = time.monotonic() + timeout
         with self._lock:
             while not self._stopping:
@@ -413,6 +582,12 @@ class LineSimulator:
             "clear": self._command_clear,
             "wait-sent": self._command_wait_sent,
             "clients": self._command_clients,
+            "wait-registered": self._command_wait_registered,
+            "burst": self._command_burst,
+            "oversize": self._command_oversize,
+            "silent": self._command_silent,
+            "drop": self._command_drop,
+            "piecemeal": self._command_piecemeal,
             "help": self._command_help,
         }
 
@@ -490,10 +665,7 @@ class LineSimulator:
         if len(arguments) != 2:
             raise SimulatorError("usage: wait-sent <count> <timeout seconds>")
         count = parse_number(arguments[0])
-        try:
-            timeout = float(arguments[1])
-        except ValueError:
-            raise SimulatorError(f"not a number: {arguments[1]}") from None
+        timeout = parse_seconds(arguments[1])
         if self.wait_sent(count, timeout):
             return [f"ok {len(self.sent())}"]
         return [f"error timeout {len(self.sent())}"]
@@ -504,6 +676,64 @@ class LineSimulator:
         applications = self.applications()
         lines = [f"{appl_id} {'listening' if listening else 'registered'}" for appl_id, listening in applications]
         return lines + [f"ok {len(applications)}"]
+
+    def _command_wait_registered(self, arguments):
+        parser = self._parser("wait-registered")
+        parser.add_argument("count", type=parse_number)
+        parser.add_argument("timeout", type=parse_seconds)
+        parser.add_argument("--listening", action="store_true")
+        options = parser.parse_args(arguments)
+        ready = self.wait_for_applications(options.count, options.timeout, options.listening)
+        count = len([a for a in self.applications() if a[1] or not options.listening])
+        return [f"{'ok' if ready else 'error timeout'} {count}"]
+
+    def _command_burst(self, arguments):
+        parser = self._parser("burst")
+        parser.add_argument("count", type=parse_number)
+        parser.add_argument("msn")
+        parser.add_argument("caller_prefix")
+        parser.add_argument("--hangup", action="store_true")
+        parser.add_argument("--reason", type=parse_number, default=0x3490)
+        parser.add_argument("--appl", type=parse_number)
+        options = parser.parse_args(arguments)
+        calls, targets = self.burst(options.count, options.msn, options.caller_prefix, options.hangup,
+                                    options.reason, options.appl)
+        lines = [f"0x{plci:04x} {msgno}" + ("" if hangup_msgno is None else f" {hangup_msgno}")
+                 for plci, msgno, hangup_msgno in calls]
+        return lines + [f"ok count={len(calls)} appl={','.join(map(str, targets))}"]
+
+    def _command_oversize(self, arguments):
+        parser = self._parser("oversize")
+        parser.add_argument("--length", type=parse_number, default=8192)
+        parser.add_argument("--appl", type=parse_number)
+        options = parser.parse_args(arguments)
+        targets = self.oversize(options.length, options.appl)
+        return [f"ok appl={','.join(map(str, targets))}"]
+
+    def _command_silent(self, arguments):
+        if len(arguments) != 1 or arguments[0] not in ("on", "off"):
+            raise SimulatorError("usage: silent on|off")
+        self.set_silent(arguments[0] == "on")
+        return ["ok"]
+
+    def _command_drop(self, arguments):
+        parser = self._parser("drop")
+        parser.add_argument("--down", type=parse_seconds, default=0.0)
+        options = parser.parse_args(arguments)
+        closed, forgotten = self.drop(options.down)
+        return [f"ok closed={closed} appl={','.join(map(str, forgotten))} drops={self.drop_count}"]
+
+    def _command_piecemeal(self, arguments):
+        if arguments == ["off"]:
+            self.set_piecemeal(None)
+            return ["ok"]
+        parser = self._parser("piecemeal")
+        parser.add_argument("delay", type=parse_seconds)
+        parser.add_argument("--parts", type=parse_number, default=2)
+        parser.add_argument("--registration", action="store_true")
+        options = parser.parse_args(arguments)
+        self.set_piecemeal(options.delay, options.parts, options.registration)
+        return ["ok"]
 
     @staticmethod
     def _command_help(arguments):
@@ -533,49 +763,256 @@ class LineSimulator:
             raise SimulatorError("no listening application" if listening_only else "no application")
         return sorted(targets, key=lambda a: a.appl_id)
 
-    def _indicate(self, command, parameters, msgno, appl):
-        targets = self._targets(appl, listening_only=True)
+    def _take_msgno(self):
+        msgno = self._next_msgno
+        self._next_msgno = self._next_msgno % 0xFFFF + 1
+        return msgno
+
+    def _send_indication(self, targets, command, parameters, msgno=None):
         if msgno is None:
-            msgno = self._next_msgno
-            self._next_msgno = self._next_msgno % 0xFFFF + 1
+            msgno = self._take_msgno()
         for application in targets:
             self._send(application.connection, frame(message(application.appl_id, command, IND, msgno, parameters)))
+        return msgno
+
+    def _indicate(self, command, parameters, msgno, appl):
+        targets = self._targets(appl, listening_only=True)
+        msgno = self._send_indication(targets, command, parameters, msgno)
         self._say(f"> command 0x{command:02x} IND msgno={msgno} to {[a.appl_id for a in targets]}")
         return msgno, [a.appl_id for a in targets]
 
-    def _send(self, connection, data):
+    def _send(self, connection, data, registration=False):
+        """Queues a frame; the serving thread writes it out, so that a client that does
+        not read never holds up the simulator."""
         with self._lock:
-            try:
-                connection.sock.sendall(data)
-            except OSError as error:
-                self._say(f"! send failed: {error}")
+            if connection.closed:
+                return
+            if self._piecemeal is None or (registration and not self._piecemeal[2]):
+                self._queue(connection, 0, data)
+            else:
+                delay, parts, _ = self._piecemeal
+                parts = min(parts, len(data))
+                now = time.monotonic()
+                bounds = [len(data) * part // parts for part in range(parts + 1)]
+                for part in range(parts):
+                    self._queue(connection, 0 if part == 0 else now + part * delay, data[bounds[part]:bounds[part + 1]])
+        self._wake()
+
+    @staticmethod
+    def _queue(connection, due, data):
+        if due == 0 and connection.outgoing and connection.outgoing[-1][0] == 0 and len(connection.outgoing[-1][1]) < 65536:
+            connection.outgoing[-1][1] += data
+        else:
+            connection.outgoing.append([due, bytearray(data)])
+
+    def _wake(self):
+        """Makes the serving thread look at its queues and timers again."""
+        if threading.current_thread() is self._thread:
+            return
+        with self._lock:
+            if self._wake_pending or self._wake_writer is None:
+                return
+            self._wake_pending = True
+        try:
+            self._wake_writer.send(b"x")
+        except OSError:
+            pass
+
+    def _in_loop(self, work):
+        """Runs work in the serving thread and returns its result."""
+        if threading.current_thread() is self._thread:
+            return work()
+        done = threading.Event()
+        outcome = {}
+        with self._lock:
+            if self._thread is None or self._loop_ended or self._stopping:
+                raise SimulatorError("the simulator is not running")
+            self._posted.append((work, done, outcome))
+        self._wake()
+        done.wait()
+        if "error" in outcome:
+            raise outcome["error"]
+        return outcome["result"]
 
     def _serve(self):
         try:
             while not self._stopping:
-                for key, _ in self._selector.select():
-                    if key.data is None:
+                events = self._selector.select(self._select_timeout())
+                for key, mask in events:
+                    if self._stopping:
                         break
+                    if key.fileobj is self._wake_reader:
+                        self._drain_wake()
+                        continue
                     try:
-                        key.data(key)
+                        key.data(key, mask)
                     except Exception as error:  # one bad connection must not stop the line
                         self._say(f"! {error!r}")
+                if not self._stopping:
+                    self._run_due()
         finally:
+            with self._lock:
+                connections = list(self._connections)
+            for connection in connections:
+                # What a command has already answered "ok" to goes out as far as the socket
+                # takes it without waiting.
+                try:
+                    self._flush(connection)
+                except Exception as error:
+                    self._say(f"! {error!r}")
+            with self._lock:
+                self._loop_ended = True
+                posted, self._posted = self._posted, []
+                for connection in self._connections:
+                    connection.closed = True
+                self._connections.clear()
+                self._applications.clear()
+                self._lock.notify_all()
+            for _, done, outcome in posted:
+                outcome["error"] = SimulatorError("the simulator stopped")
+                done.set()
             for key in list(self._selector.get_map().values()):
                 if key.fileobj is not self._wake_reader:
                     key.fileobj.close()
             self._selector.close()
 
-    def _accept_capi(self, key):
-        sock, _ = key.fileobj.accept()
+    def _drain_wake(self):
+        # Emptied before the flag is cleared: a wake-up that comes in between finds the flag
+        # still set and its work is seen by the _run_due() that follows this.
+        try:
+            while self._wake_reader.recv(4096):
+                pass
+        except OSError:
+            pass
+        with self._lock:
+            self._wake_pending = False
+
+    def _select_timeout(self):
+        now = time.monotonic()
+        times = [] if self._relisten_at is None else [self._relisten_at]
+        with self._lock:
+            if self._posted:
+                return 0
+            for connection in self._connections:
+                if connection.outgoing and not connection.writing:
+                    times.append(connection.outgoing[0][0])
+        if not times:
+            return None
+        return max(0.0, min(times) - now)
+
+    def _run_due(self):
+        with self._lock:
+            posted, self._posted = self._posted, []
+        for work, done, outcome in posted:
+            try:
+                outcome["result"] = work()
+            except Exception as error:
+                outcome["error"] = error
+            done.set()
+        if self._relisten_at is not None and time.monotonic() >= self._relisten_at:
+            self._listen_again()
+        with self._lock:
+            waiting = [c for c in self._connections if c.outgoing and not c.writing]
+        for connection in waiting:
+            self._flush(connection)
+
+    def _flush(self, connection):
+        now = time.monotonic()
+        with self._lock:
+            while connection.outgoing and not connection.closed:
+                due, data = connection.outgoing[0]
+                if due > now:
+                    break
+                try:
+                    written = connection.sock.send(data)
+                except BlockingIOError:
+                    written = 0
+                except OSError as error:
+                    self._say(f"! send failed: {error}")
+                    self._close_capi(connection)
+                    return
+                if written < len(data):
+                    del data[:written]
+                    self._watch_writing(connection, True)
+                    return
+                connection.outgoing.popleft()
+            self._watch_writing(connection, False)
+
+    def _watch_writing(self, connection, on):
+        if connection.writing == on or connection.closed:
+            return
+        connection.writing = on
+        events = selectors.EVENT_READ | (selectors.EVENT_WRITE if on else 0)
+        self._selector.modify(connection.sock, events, self._selector.get_key(connection.sock).data)
+
+    def _drop(self, down):
+        """In the serving thread: every connection closed, the port closed for down seconds."""
+        with self._lock:
+            connections = list(self._connections)
+            forgotten = sorted(self._applications)
+            self.drop_count += 1
+        for connection in connections:
+            try:
+                connection.sock.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            self._close_capi(connection)
+        if down > 0:
+            if self._listener is not None:
+                self._selector.unregister(self._listener)
+                self._listener.close()
+                self._listener = None
+            self._relisten_at = time.monotonic() + down
+        self._say(f"* dropped {len(connections)} connections, applications {forgotten}"
+                  + (f"; port closed for {down} s" if down > 0 else ""))
+        return len(connections), forgotten
+
+    def _listen_again(self):
+        try:
+            self._listener = self._listen(self.capi_port)
+        except OSError as error:
+            self._say(f"! cannot listen again on {self.capi_port}: {error}; trying again")
+            self._relisten_at = time.monotonic() + 0.2
+            return
+        self._relisten_at = None
+        self._selector.register(self._listener, selectors.EVENT_READ, self._accept_capi)
+        self._say(f"* listening again on {self.host}:{self.capi_port}")
+
+    def _accept_capi(self, key, mask):
+        try:
+            sock, _ = key.fileobj.accept()
+        except (BlockingIOError, ConnectionAbortedError):
+            return
+        sock.setblocking(False)
         connection = _Connection(sock)
-        self._selector.register(sock, selectors.EVENT_READ, lambda k: self._read_capi(connection))
+        with self._lock:
+            self._connections.add(connection)
+        self._selector.register(sock, selectors.EVENT_READ, lambda k, m: self._capi_event(connection, m))
+
+    def _capi_event(self, connection, mask):
+        try:
+            if mask & selectors.EVENT_WRITE:
+                self._flush(connection)
+            if mask & selectors.EVENT_READ and not connection.closed:
+                self._read_capi(connection)
+        except Exception:
+            # A connection the simulator no longer understands is closed rather than
+            # left half-served.
+            if not connection.closed:
+                self._close_capi(connection)
+            raise
 
     def _close_capi(self, connection):
         with self._lock:
-            if connection.application is not None:
-                self._applications.pop(connection.application.appl_id, None)
-                self._say(f"- application {connection.application.appl_id} gone")
+            if connection.closed:
+                return
+            connection.closed = True
+            connection.outgoing.clear()
+            self._connections.discard(connection)
+            application = connection.application
+            if application is not None and self._applications.get(application.appl_id) is application:
+                del self._applications[application.appl_id]
+                self._say(f"- application {application.appl_id} gone")
             self._lock.notify_all()
         self._selector.unregister(connection.sock)
         connection.sock.close()
@@ -583,6 +1020,8 @@ class LineSimulator:
     def _read_capi(self, connection):
         try:
             data = connection.sock.recv(65536)
+        except BlockingIOError:
+            return
         except OSError:
             data = b""
         if not data:
@@ -616,12 +1055,16 @@ class LineSimulator:
                 return False
             if connection.application is None:
                 with self._lock:
+                    if self._silent:
+                        self._say("! registration left unanswered (silent)")
+                        return True
                     application = _Application(self._next_appl_id, connection)
-                    self._next_appl_id = self._next_appl_id % 1023 + 1
+                    self._next_appl_id = self._next_appl_id % HIGHEST_APPL_ID + 1
                     self._applications[application.appl_id] = application
                     connection.application = application
+                    self.registration_count += 1
                     self._lock.notify_all()
-                self._send(connection, registration_answer(application.appl_id))
+                    self._send(connection, registration_answer(application.appl_id), registration=True)
                 self._say(f"+ application {application.appl_id} registered")
             return True
         if connection.application is None:
@@ -630,7 +1073,10 @@ class LineSimulator:
         with self._lock:
             self._recorded.append(bytes(capi_message))
             self._lock.notify_all()
+            silent = self._silent
         self._say(f"< {capi_message.hex()}")
+        if silent:
+            return True
         if subcommand == REQ and command == LISTEN:
             controller = struct.unpack_from("<I", capi_message.ljust(12, b"\0"), 8)[0]
             cip_mask = struct.unpack_from("<I", capi_message.ljust(20, b"\0"), 16)[0]
@@ -643,8 +1089,12 @@ class LineSimulator:
             self._send(connection, frame(message(appl_id, ALERT, CONF, msgno, struct.pack("<IH", plci, 0))))
         return True
 
-    def _accept_control(self, key):
-        sock, _ = key.fileobj.accept()
+    def _accept_control(self, key, mask):
+        try:
+            sock, _ = key.fileobj.accept()
+        except (BlockingIOError, ConnectionAbortedError):
+            return
+        sock.setblocking(True)
         with self._lock:
             if self._stopping:
                 sock.close()
@@ -683,20 +1133,24 @@ def main(argv=None):
     parser.add_argument("--port", type=int, default=5031, help="CAPI-over-TCP port (default 5031, 0 for any free one)")
     parser.add_argument("--control-port", type=int, default=5032,
                         help="control port (default 5032, 0 for any free one, -1 for none)")
-    parser.add_argument("--first-appl-id", type=int, default=1, help="first application id handed out (1-1023)")
+    parser.add_argument("--first-appl-id", type=int,
+                        help=f"first application id handed out (1-{HIGHEST_APPL_ID}; default a random one from 2)")
     parser.add_argument("--omit-octet-3a", action="store_true",
                         help="send the caller's number without octet 3a (extension bit set in octet 3)")
+    parser.add_argument("--silent", action="store_true", help="start silent (see the silent command)")
+    parser.add_argument("--piecemeal", type=float, metavar="SECONDS",
+                        help="send every frame in two parts, the second this much later")
     parser.add_argument("--interactive", "-i", action="store_true", help="read commands from stdin as well")
     parser.add_argument("--quiet", "-q", action="store_true", help="do not show the traffic on stderr")
     options = parser.parse_args(argv)
-    if not 1 <= options.first_appl_id <= 1023:
-        parser.error("--first-appl-id must be 1 to 1023")
+    if options.first_appl_id is not None and not 1 <= options.first_appl_id <= HIGHEST_APPL_ID:
+        parser.error(f"--first-appl-id must be 1 to {HIGHEST_APPL_ID}")
     end_on_signals()
     try:
         simulator = LineSimulator(options.host, options.port,
                                   None if options.control_port < 0 else options.control_port,
                                   options.first_appl_id, not options.omit_octet_3a,
-                                  None if options.quiet else sys.stderr)
+                                  None if options.quiet else sys.stderr, options.silent, options.piecemeal)
         simulator.start()
     except (SimulatorError, OSError) as error:
         print(f"line_simulator: {error}", file=sys.stderr)

@@ -1,3 +1,4 @@
+import ctypes
 import importlib.util
 import os
 import re
@@ -6,6 +7,9 @@ import socket
 import struct
 import subprocess
 import sys
+import tempfile
+import threading
+import time
 import unittest
 from pathlib import Path
 
@@ -19,6 +23,7 @@ sys.modules["line_simulator"] = line_simulator
 _location.loader.exec_module(line_simulator)
 
 TIMEOUT = 10
+QUIET = 0.3  # how long a check that nothing arrives waits
 
 # What libcapi20's fritzbox driver sends to register with (2, 7, 2048) and to release id 7.
 REGISTRATION = bytes.fromhex("80 1400 1400 0000 2080 0100 0200 09 0000 06 0200 0700 0008")
@@ -27,6 +32,20 @@ RELEASE_7 = bytes.fromhex("80 0e00 0e00 0700 2080 0100 0200 03 010000")
 
 def listen_req(appl_id, cip_mask=1):
     return line_simulator.message(appl_id, 0x05, 0x80, 1, struct.pack("<IIII", 1, 0, cip_mask, 0) + bytes(2))
+
+
+def calling_digits(connect_ind):
+    """The caller's digits in a CONNECT_IND (after octets 3 and 3a)."""
+    calling = 15 + connect_ind[14]
+    return connect_ind[calling + 3:calling + 1 + connect_ind[calling]].decode("ascii")
+
+
+def wait_until(condition, timeout=TIMEOUT):
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError("condition not reached in time")
+        time.sleep(0.02)
 
 
 class RawClient:
@@ -67,6 +86,36 @@ class RawClient:
             return self.sock.recv(1) == b""
         except ConnectionResetError:
             return True
+
+    def nothing_arrives(self, seconds=QUIET):
+        self.sock.settimeout(seconds)
+        try:
+            return not self.sock.recv(1)  # closed counts as nothing arriving too
+        except TimeoutError:
+            return True
+        finally:
+            self.sock.settimeout(TIMEOUT)
+
+    def nothing_waiting(self):
+        self.sock.setblocking(False)
+        try:
+            self.sock.recv(1, socket.MSG_PEEK)
+        except BlockingIOError:
+            return True
+        finally:
+            self.sock.settimeout(TIMEOUT)
+        return False
+
+    def closed_after_reading(self):
+        """Reads whatever is still on the way; True when the peer closed then."""
+        try:
+            while self.sock.recv(65536):
+                pass
+        except ConnectionResetError:
+            pass
+        except TimeoutError:
+            return False
+        return True
 
 
 class Control:
@@ -312,6 +361,261 @@ class Line(unittest.TestCase):
             socket.create_connection(("127.0.0.1", self.line.capi_port), timeout=TIMEOUT).close()
 
 
+    # -- misbehaving on command -------------------------------------------
+
+    def test_silent_line_answers_nothing_until_switched_off(self):
+        listening, _ = self.listening_client()
+        self.assertEqual(self.control("silent on"), ["ok"])
+        unanswered = self.client()
+        unanswered.sock.sendall(REGISTRATION)
+        listening.send_frame(listen_req(7))
+        self.assertTrue(unanswered.nothing_arrives())
+        self.assertTrue(listening.nothing_arrives(0.05))
+        self.assertTrue(self.line.wait_sent(2, TIMEOUT))  # still recorded
+        self.assertEqual(self.control("clients"), ["7 listening", "ok 1"])
+
+        self.assertEqual(self.control("silent off"), ["ok"])
+        self.assertTrue(unanswered.nothing_waiting())  # what came while silent stays unanswered
+        self.assertEqual(self.client().register()[2:4], bytes.fromhex("0800"))
+        self.assertEqual(unanswered.register()[2:4], bytes.fromhex("0900"))
+        listening.send_frame(listen_req(7))
+        self.assertEqual(listening.receive_message()[4:6], bytes.fromhex("0581"))
+        self.assertEqual(self.control("clients"), ["7 listening", "8 registered", "9 registered", "ok 3"])
+
+    def test_drop_closes_every_connection_and_forgets_the_applications(self):
+        first, _ = self.listening_client()
+        second = self.client()
+        second.register()
+        bystander = self.client()  # connected, never registered
+        self.assertEqual(self.control("drop"), ["ok closed=3 appl=7,8 drops=1"])
+        for client in (first, second, bystander):
+            self.assertTrue(client.closed_by_peer())
+        self.assertEqual(self.control("clients"), ["ok 0"])
+        self.assertEqual(self.control("wait-registered 1 0.1"), ["error timeout 0"])
+        self.assertEqual(self.control("call 1 2"), ["error no listening application"])
+
+        again, appl_id = self.listening_client()  # the port stayed open
+        self.assertEqual(appl_id, 9)
+        self.assertEqual(self.control("wait-registered 1 5 --listening"), ["ok 1"])
+        self.assertEqual(self.control("call 1 2")[-1][-7:], " appl=9")
+        self.assertEqual(again.receive_message()[4:6], bytes.fromhex("0282"))
+        self.assertEqual(self.control("drop"), ["ok closed=1 appl=9 drops=2"])
+        self.assertEqual(self.line.drop_count, 2)
+
+    def test_drop_with_down_time_refuses_connections_then_listens_on_the_same_port(self):
+        client, _ = self.listening_client()
+        port = self.line.capi_port
+        self.assertEqual(self.control("drop --down 0.8"), ["ok closed=1 appl=7 drops=1"])
+        self.assertTrue(client.closed_by_peer())
+        with self.assertRaises(ConnectionRefusedError):
+            socket.create_connection(("127.0.0.1", port), timeout=TIMEOUT).close()
+        self.assertEqual(self.control("clients"), ["ok 0"])  # the control port keeps answering
+
+        # Retrying, as a program reconnecting to its router does.
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            try:
+                back = RawClient(port)
+                break
+            except ConnectionRefusedError:
+                self.assertLess(time.monotonic(), deadline, "the port did not come back")
+                time.sleep(0.05)
+        self.addCleanup(back.close)
+        self.assertEqual(self.line.capi_port, port)
+        self.assertEqual(back.register()[2:4], bytes.fromhex("0800"))
+        self.assertEqual(self.control("wait-registered 1 5"), ["ok 1"])
+
+    def test_waiting_for_registrations_counts_only_new_ones_after_a_drop(self):
+        self.listening_client()
+        self.assertTrue(self.line.wait_for_applications(1, 0))
+        self.line.drop()
+        self.assertFalse(self.line.wait_for_applications(1, 0.1))
+        answers = []
+        waiter = threading.Thread(target=lambda: answers.append(self.control("wait-registered 1 10 --listening")))
+        waiter.start()
+        self.listening_client()
+        waiter.join(TIMEOUT)
+        self.assertEqual(answers, [["ok 1"]])
+
+    def test_piecemeal_frames_arrive_in_parts_and_join_to_the_whole(self):
+        client, _ = self.listening_client()
+        call = "call 4711 0301234567 --plci 0x0201 --msgno 9"
+        self.control(call)
+        whole = line_simulator.frame(client.receive_message())
+        for parts in (2, 3):
+            with self.subTest(parts=parts):
+                self.assertEqual(self.control(f"piecemeal 1 --parts {parts}"), ["ok"])
+                self.control(call)
+                received = client.sock.recv(len(whole))
+                self.assertTrue(0 < len(received) < len(whole) and whole.startswith(received), received.hex())
+                self.assertTrue(client.nothing_arrives())
+                # The simulator goes on working while the rest is pending: the control port
+                # answers and another client registers at once (answers to registrations go whole).
+                self.assertEqual(self.control("clients")[-1][:2], "ok")
+                self.assertEqual(len(self.client().register()), 20)
+                self.assertTrue(client.nothing_waiting())
+                while len(received) < len(whole):
+                    received += client.sock.recv(len(whole) - len(received))
+                self.assertEqual(received, whole)
+        self.assertEqual(self.control("piecemeal off"), ["ok"])
+        self.control(call)
+        self.assertEqual(line_simulator.frame(client.receive_message()), whole)
+
+    def test_piecemeal_keeps_the_order_of_frames(self):
+        client, _ = self.listening_client()
+        self.line.set_piecemeal(0.05, parts=4)
+        numbers = [self.line.call("1", str(n), msgno=n)[1] for n in range(1, 21)]
+        self.assertEqual([struct.unpack_from("<H", client.receive_message(), 6)[0] for _ in numbers], numbers)
+
+    def test_piecemeal_can_split_answers_to_registrations_too(self):
+        self.assertEqual(self.control("piecemeal 0.5 --registration"), ["ok"])
+        client = self.client()
+        client.sock.sendall(REGISTRATION)
+        head = client.sock.recv(22)
+        self.assertTrue(0 < len(head) < 22, head.hex())
+        self.assertEqual(head + client.receive_exactly(22 - len(head)), line_simulator.registration_answer(7))
+
+    def test_oversized_frames(self):
+        listening, _ = self.listening_client()
+        registered_only = self.client()
+        registered_only.register()
+        clients = {7: listening, 8: registered_only}
+        cases = [("oversize", 8192, [7, 8]), ("oversize --length 5000 --appl 8", 5000, [8]),
+                 ("oversize --length 0xffff", 0xFFFF, [7, 8]), ("oversize --length 8", 8, [7, 8])]
+        for command, length, targets in cases:
+            with self.subTest(command):
+                self.assertEqual(self.control(command), [f"ok appl={','.join(map(str, targets))}"])
+                for appl_id in targets:
+                    client = clients[appl_id]
+                    self.assertEqual(client.receive_exactly(3), bytes([0x80]) + struct.pack("<H", length))
+                    body = client.receive_exactly(length)
+                    self.assertEqual(struct.unpack_from("<HHBB", body), (length, appl_id, 0x02, 0x82))
+                    self.assertEqual(set(body[8:]), set() if length == 8 else {0x41})
+                for appl_id in set(clients) - set(targets):
+                    self.assertTrue(clients[appl_id].nothing_waiting())
+
+    def test_burst_of_calls_arrives_complete_and_in_order(self):
+        client, _ = self.listening_client()
+        self.control("call 1 2")  # takes PLCI 0x0101 and message number 1
+        client.receive_message()
+        answer = self.control("burst 1000 4711 0301 --hangup")
+        self.assertEqual(answer[-1], "ok count=1000 appl=7")
+        calls = [line.split() for line in answer[:-1]]
+        plcis = [int(plci, 16) for plci, _, _ in calls]
+        self.assertEqual(len(set(plcis)), 1000)
+        self.assertEqual(plcis[:2], [0x0201, 0x0301])
+        self.assertEqual(plcis[254], 0x0102)  # past the 255 PLCIs of controller 1, the next controller
+        self.assertEqual([(int(connect), int(hangup)) for _, connect, hangup in calls],
+                         [(2 * number, 2 * number + 1) for number in range(1, 1001)])
+        for number, plci in enumerate(plcis, 1):
+            connect = client.receive_message()
+            self.assertEqual(struct.unpack_from("<BBHI", connect, 4), (0x02, 0x82, 2 * number, plci))
+            self.assertEqual(calling_digits(connect), f"0301{number}")
+            hangup = client.receive_message()
+            self.assertEqual(struct.unpack_from("<BBHIH", hangup, 4), (0x04, 0x82, 2 * number + 1, plci, 0x3490))
+        self.assertTrue(client.nothing_waiting())
+
+        answer = self.control("burst 2 4711 49 --appl 7")
+        self.assertEqual([len(line.split()) for line in answer], [2, 2, 3])
+        self.assertEqual([calling_digits(client.receive_message()) for _ in range(2)], ["491", "492"])
+
+    def test_a_client_that_does_not_read_holds_nothing_up(self):
+        stuck, stuck_id = self.listening_client()
+        reader, reader_id = self.listening_client()
+        frames = 300  # about 20 MB, far more than the sockets buffer
+        for _ in range(frames):
+            self.line.oversize(0xFFFF, appl=stuck_id)
+        self.assertEqual(self.control(f"call 1 2 --appl {reader_id}")[-1][:2], "ok")
+        self.assertEqual(reader.receive_message()[4:6], bytes.fromhex("0282"))
+        for _ in range(frames):
+            self.assertEqual(len(stuck.receive_message()), 0xFFFF)
+
+    def test_broken_clients_do_not_stop_the_line(self):
+        cases = [
+            ("half a frame, then gone", REGISTRATION[:7]),
+            ("a frame header, then gone", REGISTRATION[:3]),
+            ("wrong frame type", b"GET / HTTP/1.0\r\n\r\n"),
+            ("message shorter than its header", b"\x80\x03\x00abc"),
+            ("all byte values", bytes(range(256))),
+        ]
+        for name, data in cases:
+            with self.subTest(name):
+                client = self.client()
+                client.sock.sendall(data)
+                client.close()
+        reset = self.client()  # goes with answers unread, resetting the connection
+        reset.sock.sendall(REGISTRATION + line_simulator.frame(listen_req(7)))
+        self.assertTrue(self.line.wait_sent(1, TIMEOUT))
+        reset.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        reset.close()
+        wait_until(lambda: self.line.applications() == [])
+
+        shortened = self.client()  # a message too short to be one is skipped, the connection stays
+        shortened.sock.sendall(b"\x80\x03\x00abc")
+        self.assertEqual(len(shortened.register()), 20)
+        client, appl_id = self.listening_client()
+        self.assertEqual(self.control(f"call 1 2 --appl {appl_id}")[-1][:2], "ok")
+        self.assertEqual(client.receive_message()[4:6], bytes.fromhex("0282"))
+
+
+class Ending(unittest.TestCase):
+    def test_stop_ends_every_thread_and_timer(self):
+        cases = [
+            # name, what is left pending, how long to see that nothing comes back after stop()
+            ("a frame half sent", lambda line: (line.set_piecemeal(30), line.call("1", "2")), 0),
+            ("the port closed for a while", lambda line: line.drop(down=0.5), 0.7),
+        ]
+        for name, pending, quiet in cases:
+            with self.subTest(name):
+                before = set(threading.enumerate())
+                line = line_simulator.LineSimulator(port=0, control_port=0).start()
+                self.addCleanup(line.stop)
+                client = RawClient(line.capi_port)
+                self.addCleanup(client.close)
+                client.register()
+                client.send_frame(listen_req(line.first_appl_id))
+                client.receive_message()
+                waiting = Control(line.control_port)
+                self.addCleanup(waiting.close)
+                waiter = threading.Thread(target=lambda: waiting("wait-sent 99 60"), daemon=True)
+                waiter.start()
+                wait_until(lambda: len(set(threading.enumerate()) - before) >= 3)  # serving, control, waiter
+                pending(line)
+
+                line.stop()
+                self.assertTrue(line.stopped.is_set())
+                waiter.join(TIMEOUT)
+                self.assertEqual(set(threading.enumerate()) - before, set())
+                self.assertTrue(client.closed_after_reading())
+                time.sleep(quiet)  # past the down time: the port must stay closed
+                for port in (line.capi_port, line.control_port):
+                    with self.assertRaises(ConnectionRefusedError):
+                        socket.create_connection(("127.0.0.1", port), timeout=TIMEOUT).close()
+
+
+class ApplicationIds(unittest.TestCase):
+    def test_first_id_is_random_unless_given(self):
+        ids = {line_simulator.LineSimulator(port=0).first_appl_id for _ in range(50)}
+        self.assertTrue(all(2 <= appl_id <= 1023 for appl_id in ids), ids)
+        self.assertGreater(len(ids), 1)
+        for wrong in (0, -1, 1024, 30000):
+            with self.subTest(wrong), self.assertRaises(line_simulator.SimulatorError):
+                line_simulator.LineSimulator(port=0, first_appl_id=wrong)
+
+    def test_ids_handed_out(self):
+        cases = [(None, None), (1, [1, 2]), (1023, [1023, 1])]
+        for first, expected in cases:
+            with self.subTest(first), line_simulator.LineSimulator(port=0, first_appl_id=first) as line:
+                if expected is None:
+                    expected = [line.first_appl_id, line.first_appl_id % 1023 + 1]
+                clients = [RawClient(line.capi_port) for _ in expected]
+                try:
+                    self.assertEqual([struct.unpack_from("<H", c.register(), 2)[0] for c in clients], expected)
+                finally:
+                    for client in clients:
+                        client.close()
+
+
 class Program(unittest.TestCase):
     def start(self, *arguments, stdin=subprocess.DEVNULL):
         process = subprocess.Popen([sys.executable, str(SCRIPT), "--port", "0", "--control-port", "0", *arguments],
@@ -348,7 +652,7 @@ class Program(unittest.TestCase):
         self.assertEqual(process.wait(TIMEOUT), 0)
 
     def test_interactive_commands_from_stdin(self):
-        process, capi_port, _ = self.start("--interactive", stdin=subprocess.PIPE)
+        process, capi_port, _ = self.start("--interactive", "--first-appl-id", "1", stdin=subprocess.PIPE)
         client = RawClient(capi_port)
         self.addCleanup(client.close)
         client.register()
