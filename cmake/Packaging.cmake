@@ -1,7 +1,8 @@
 # A portable archive whose folder is a complete program directory: the
 # program and its data files side by side. Qt and libcapi20 come from the
 # system (see README).
-install(TARGETS fernpult RUNTIME DESTINATION .)
+# The line helper sits beside the program, which starts it from there.
+install(TARGETS fernpult fernpult-line RUNTIME DESTINATION .)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/ DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/NOTICE ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
 

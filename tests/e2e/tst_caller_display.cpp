@@ -38,7 +38,7 @@ private:
         m_box = std::make_unique<RecordingHttpServer>();
         QVERIFY(m_box->listen());
         m_line = std::make_unique<LineSimulatorProcess>();
-        QVERIFY(m_line->start());
+        QVERIFY(m_line->start(0, {"--first-appl-id", "1"}));
         m_run = std::make_unique<ProgramRun>();
         QVERIFY(m_run->isValid());
         QVERIFY(m_run->writeConfig(m_box->boxAddress(), true));

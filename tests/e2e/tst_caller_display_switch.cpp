@@ -1,4 +1,4 @@
-#include "adapters/libcapi20.h"
+#include "adapters/helper_capi_line.h"
 #include "caller_settings_lines.h"
 #include "core/box/config_file.h"
 #include "core/files/text_file.h"
@@ -12,19 +12,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// The main window's "EIN"/"AUS" over the real libcapi20 and the line
-// simulator: while off, calls wait in the queue; switched on, they are
-// handled one per tick in queue order, and the registration never changes.
+// The main window's "EIN"/"AUS" over the line helper, the real libcapi20 and
+// the line simulator: while off, calls wait in the program; switched on, they
+// are handled in the order they came, and the registration never changes.
 class TestCallerDisplaySwitch : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void offQueuesCallsThatOnHandlesOnePerTick()
+    void offQueuesCallsThatOnHandlesInOrder()
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         LineSimulatorProcess line;
-        QVERIFY(line.start());
+        QVERIFY(line.start(0, {"--first-appl-id", "1"}));
         QTemporaryDir home;
         QTemporaryDir programDirectory;
         QFile rc(home.filePath(".capi20rc"));
@@ -45,7 +45,7 @@ private slots:
         RecordingBrowser pane;
         RecordingBrowser box1;
         RecordingBrowser box2;
-        LibCapi20 capi;
+        HelperCapiLine capi;
         const ProgramDirectory directory(programDirectory.path());
         CallerDisplayWindow callerDisplay(directory, platform, capi, box1, box2);
         dream window(directory, platform, pane);
@@ -61,18 +61,16 @@ private slots:
 
         QVERIFY(line.control("call 4711 301234567 --plci 0x101 --msgno 5").last().startsWith("ok"));
         QVERIFY(line.control("hangup 0x101 0x3490 --msgno 6").last().startsWith("ok"));
-        QTest::qWait(2500);
+        // A short look that nothing is answered while off.
+        QTest::qWait(1000);
         QCOMPARE(line.sent().size(), 1);
         QVERIFY(box1.addresses.size() == 1); // only the logo request of the load
 
         on->click();
         QVERIFY(window.statusBar()->currentMessage().contains("Anruferanzeige aktiviert"));
-        // The LISTEN_CONF takes the first tick, the call the second, its end a later one.
-        // The window runs in this thread: wait without blocking its timers.
-        QTRY_VERIFY_WITH_TIMEOUT(line.sent().size() >= 3, 10000);
-        QCOMPARE(line.sent().size(), 3);
-        QVERIFY(box1.addresses.last().contains("an 4711 (Büro)"));
+        // The window runs in this thread: wait without blocking its event loop.
         QTRY_VERIFY_WITH_TIMEOUT(line.sent().size() >= 4, 10000);
+        QVERIFY(box1.addresses.last().contains("an 4711 (Büro)"));
         const QStringList sent = line.sent();
         QCOMPARE(sent[1].left(12), "110001000180");     // ALERT_REQ
         QCOMPARE(sent[2].left(16), "1b00010002830500"); // CONNECT_RESP for message 5
@@ -80,7 +78,7 @@ private slots:
 
         off->click();
         QVERIFY(line.control("call 4711 301234567 --plci 0x201").last().startsWith("ok"));
-        QTest::qWait(2500);
+        QTest::qWait(1000);
         QCOMPARE(line.sent().size(), 4);
         QVERIFY(line.control("clients").contains("1 listening"));
     }

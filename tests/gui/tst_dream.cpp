@@ -3,7 +3,7 @@
 #include "core/platform/platform.h"
 #include "core/program/maker_info.h"
 #include "core/reminders/reminders.h"
-#include "fake_capi.h"
+#include "scripted_capi_line.h"
 #include "test_doubles.h"
 #include "top_level_windows.h"
 #include "ui/callerid/Form1.h"
@@ -516,8 +516,8 @@ private slots:
 
     void callerDisplayFollowsTheMainWindow()
     {
-        FakeCapi capi;
-        capi.registrationWorks = false; // no line on this machine
+        ScriptedCapiLine capi;
+        capi.registerOnOpen.reset(); // no line on this machine
         RecordingBrowser box1;
         RecordingBrowser box2;
         QVERIFY(QFile::copy(FERNPULT_SOURCE_DIR "/data/rufmon.ini", m_dir->filePath("rufmon.ini")));

@@ -5,6 +5,7 @@
 #include "core/callerid/column_widths_file.h"
 #include "core/platform/browser.h"
 #include "core/platform/message_boxes.h"
+#include "core/platform/notification_icon.h"
 #include "core/platform/platform.h"
 #include "ui/callerid/Form3.h"
 #include "ui/common/screen_centre.h"
@@ -23,7 +24,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -41,12 +41,12 @@ int checkValue(const QCheckBox *box)
 
 } // namespace
 
-Form1::Form1(const ProgramDirectory &programDirectory, Platform &platform, Capi &capi, Browser &webBrowser1,
+Form1::Form1(const ProgramDirectory &programDirectory, Platform &platform, CapiLine &line, Browser &webBrowser1,
              Browser &webBrowser2, QWidget *parent)
     : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
       m_programDirectory(programDirectory), m_platform(platform), m_webBrowser1(webBrowser1),
-      m_webBrowser2(webBrowser2), m_poll(capi),
+      m_webBrowser2(webBrowser2), m_poll(line),
       m_handler(programDirectory, platform.clock, m_calls, webBrowser1, webBrowser2,
                 {[this] { return settingsSnapshot(); }, [this] { return m_popupflag; }, [this] { bringUp(); },
                  [this](const QString &text) { m_lastonbox->setText(text); },
@@ -57,10 +57,8 @@ Form1::Form1(const ProgramDirectory &programDirectory, Platform &platform, Capi 
     setWindowTitle(u"Status/Konfiguration Anruferanzeige"_s);
     buildControls();
 
-    m_timer1 = new QTimer(this);
-    m_timer1->setObjectName(u"Timer1"_s);
-    m_timer1->setInterval(1000);
-    connect(m_timer1, &QTimer::timeout, this, &Form1::Get_Capi_Message);
+    connect(&m_poll, &CapiPoll::stateChanged, this, &Form1::showLineState);
+    showLineState(m_poll.state());
 
     m_poll.setIncomingCallHandler(
         [this](const CapiHeader &header, const QByteArray &body) { m_handler.incomingCall(header, body); });
@@ -81,6 +79,8 @@ void Form1::buildControls()
     m_lastonbox = WindowBuilding::named(new QLineEdit(frame4), u"lastonbox"_s);
     frame4Layout->addWidget(m_lastonbox);
     layout->addWidget(frame4);
+    m_lblLeitung = WindowBuilding::named(new QLabel(this), u"lblLeitung"_s);
+    layout->addWidget(m_lblLeitung);
 
     auto *label1 = WindowBuilding::named(new QLabel(u"&Anrufe:"_s, this), u"Label1"_s);
     layout->addWidget(label1);
@@ -270,15 +270,18 @@ CallerSettings Form1::settingsSnapshot() const
 
 void Form1::setPolling(bool on)
 {
-    if (on)
-        m_timer1->start();
-    else
-        m_timer1->stop();
+    m_poll.setPolling(on);
 }
 
 bool Form1::isPolling() const
 {
-    return m_timer1->isActive();
+    return m_poll.isPolling();
+}
+
+void Form1::showLineState(const LineState &state)
+{
+    m_lblLeitung->setText(state.text());
+    m_platform.notificationIcon.setToolTip(u"Fernpult\n"_s + state.text());
 }
 
 void Form1::Get_Capi_Message()

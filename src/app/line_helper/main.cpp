@@ -1,0 +1,26 @@
+// fernpult-line: the program's line helper. The only code that loads
+// libcapi20; the program starts it beside itself and talks to it in frames
+// over stdin and stdout (see LineFrame). A crash of the library ends only
+// this process.
+
+#include "app/line_helper/capi_library.h"
+#include "app/line_helper/line_helper.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+int main()
+{
+    // The frames get a descriptor of their own, and whatever the library
+    // prints on stdout lands on stderr instead of in the middle of a frame.
+    const int output = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (output < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+        return 1;
+    // A program that went away shows as a failed write, not as a signal.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    CapiLibrary library;
+    LineHelper helper(STDIN_FILENO, output, library);
+    return helper.run();
+}
