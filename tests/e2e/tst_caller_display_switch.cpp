@@ -7,6 +7,7 @@
 #include "ui/callerid/caller_display_window.h"
 #include "ui/main_window/dream.h"
 
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -81,6 +82,57 @@ private slots:
         QTest::qWait(1000);
         QCOMPARE(line.sent().size(), 4);
         QVERIFY(line.control("clients").contains("1 listening"));
+    }
+
+    // A message that comes in two halves ten seconds apart keeps only the
+    // line helper waiting: the box buttons go on working meanwhile, and the
+    // call is handled once it is whole.
+    void boxButtonsWorkWhileAMessageIsHalfIn()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        LineSimulatorProcess line;
+        QVERIFY(line.start());
+        QTemporaryDir home;
+        QTemporaryDir programDirectory;
+        QFile rc(home.filePath(".capi20rc"));
+        QVERIFY(rc.open(QIODevice::WriteOnly));
+        rc.write(line.capi20rc());
+        rc.close();
+        qputenv("HOME", QFile::encodeName(home.path()));
+        ConfigValues values;
+        values.boxip = "127.0.0.1:9";
+        QVERIFY(ConfigFile::WriteConfigFile(programDirectory.filePath("config.ini"), values, true));
+        const QStringList settings = callerSettingsLines({"", "", "1", "d", "p", "0", "0", "1", "0", "0"},
+                                                         {"4711 Büro"}, QList<QPair<int, int>>(10, {1, 0}));
+        QVERIFY(TextFile::writeLines(programDirectory.filePath("rufmon.ini"), settings));
+
+        TestPlatform doubles;
+        Platform platform = doubles.platform();
+        RecordingBrowser pane;
+        RecordingBrowser box1;
+        RecordingBrowser box2;
+        HelperCapiLine capi;
+        const ProgramDirectory directory(programDirectory.path());
+        CallerDisplayWindow callerDisplay(directory, platform, capi, box1, box2);
+        dream window(directory, platform, pane);
+        window.setCallerDisplay(&callerDisplay);
+        window.startUp({});
+        QVERIFY(line.waitListening());
+        QTRY_COMPARE_WITH_TIMEOUT(line.sent().size(), 1, 10000);
+
+        QVERIFY(line.control("piecemeal 10").last().startsWith("ok"));
+        QVERIFY(line.control("call 4711 301234567 --plci 0x101").last().startsWith("ok"));
+        const qsizetype requestsBefore = pane.addresses.size();
+        // A second into the wait for the second half, a box button reaches the box.
+        QTest::qWait(1000);
+        QCOMPARE(line.sent().size(), 1);
+        window.findChild<QPushButton *>("Command14")->click();
+        QCOMPARE(pane.addresses.size(), requestsBefore + 1);
+        QCOMPARE(pane.addresses.last(), "http://127.0.0.1:9/cgi-bin/getcurrentepg");
+        QCOMPARE(box1.addresses.size(), 1);
+
+        QTRY_VERIFY_WITH_TIMEOUT(line.sent().size() >= 3, 20000);
+        QVERIFY(box1.addresses.last().contains("an 4711 (Büro)"));
     }
 };
 

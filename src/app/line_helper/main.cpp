@@ -8,10 +8,17 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 int main()
 {
+    // A helper stuck in the library's registration never reads its input
+    // again: it must not outlive a program that ended without killing it.
+    const pid_t program = ::getppid();
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != program)
+        return 0;
     // The frames get a descriptor of their own, and whatever the library
     // prints on stdout lands on stderr instead of in the middle of a frame.
     const int output = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
