@@ -93,8 +93,10 @@ void HelperCapiLine::onReadyRead()
             break;
         }
     }
-    if (m_decoder.isCorrupt() && m_phase != Phase::Idle)
+    if (m_decoder.isCorrupt() && m_phase != Phase::Idle) {
+        qWarning("fernpult: the line helper sent something that is no frame; it is ended");
         fail(Failure::Lost, 0);
+    }
 }
 
 void HelperCapiLine::onHelperEnded()
@@ -103,8 +105,13 @@ void HelperCapiLine::onHelperEnded()
         return;
     // Frames it wrote before it ended still count.
     onReadyRead();
-    if (m_phase != Phase::Idle)
-        fail(Failure::Lost, 0);
+    if (m_phase == Phase::Idle)
+        return;
+    if (m_process && m_process->exitStatus() == QProcess::CrashExit)
+        qWarning("fernpult: the line helper crashed");
+    else if (m_process)
+        qWarning("fernpult: the line helper ended (%s)", qPrintable(m_process->errorString()));
+    fail(Failure::Lost, 0);
 }
 
 void HelperCapiLine::fail(Failure failure, quint16 info)

@@ -144,8 +144,10 @@ private slots:
         const QStringList calls = station.line.control("burst 1000 9999 30 --hangup", 60000);
         QCOMPARE(calls.size(), 1001);
         QVERIFY(calls.last().startsWith("ok count=1000"));
-        QVERIFY(station.line.waitSent(1 + 3 * 1000, 120));
-
+        // Each call rewrites the diagnostic files with a sync to disk: on a busy
+        // disk a thousand of them take minutes.
+        QVERIFY2(station.line.waitSent(1 + 3 * 1000, 600),
+                 qPrintable(QStringLiteral("%1 answers").arg(station.line.sent().size())));
         const QStringList sent = station.line.sent();
         QCOMPARE(sent.size(), 3001);
         const auto le16 = [](uint value) {

@@ -3,6 +3,7 @@
 #include "app/line_helper/capi_library.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -116,7 +117,7 @@ int LineHelper::run()
         pollfd fds[2] = {{m_input, POLLIN, 0}, {capiFd, POLLIN, 0}};
         const int ready = ::poll(fds, capiFd >= 0 ? 2 : 1, capiFd >= 0 ? -1 : FallbackTurnMs);
         if (ready < 0 && errno != EINTR) {
-            lost(CapiLibrary::ResourceError);
+            lost(CapiLibrary::ResourceError, "poll failed");
             return 0;
         }
         if (ready > 0 && fds[0].revents != 0) {
@@ -137,7 +138,7 @@ int LineHelper::run()
         // library's own blocking read; a descriptor that keeps waking the
         // helper with nothing to take is one the library has given up.
         if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 || ++idleWakeUps > IdleWakeUpLimit) {
-            lost(CapiLibrary::ResourceError);
+            lost(CapiLibrary::ResourceError, (fds[1].revents & POLLIN) != 0 ? "nothing to take" : "connection closed");
             return 0;
         }
     }
@@ -163,7 +164,7 @@ LineHelper::Step LineHelper::readInput()
             // A full queue loses one message; a registration the library no
             // longer knows, or a broken connection, loses all later ones.
             if (info == CapiLibrary::IllegalApplication || info == CapiLibrary::ResourceError) {
-                lost(info);
+                lost(info, "put");
                 return Step::Done;
             }
             break;
@@ -197,7 +198,7 @@ LineHelper::Step LineHelper::takeMessages(int &taken)
         if (info == CapiLibrary::QueueEmpty)
             return Step::Go;
         if (info != CapiLibrary::NoError) {
-            lost(info);
+            lost(info, "fetch");
             return Step::Done;
         }
         ++taken;
@@ -208,8 +209,9 @@ LineHelper::Step LineHelper::takeMessages(int &taken)
     }
 }
 
-void LineHelper::lost(unsigned info)
+void LineHelper::lost(unsigned info, const char *where)
 {
+    std::fprintf(stderr, "fernpult-line: the registration is lost (%s, CAPI info 0x%04x)\n", where, info);
     send(LineFrame::encodeValue(Type::Lost, quint16(info)));
     // Frees the library's entry for the id; the connection is gone anyway.
     m_library.release(m_applId);

@@ -30,7 +30,7 @@ private:
     bool readRegister(quint16 &maxLogicalConnection, quint16 &maxBDataBlocks, quint16 &maxBDataLen);
     Step readInput();
     Step takeMessages(int &taken);
-    void lost(unsigned info);
+    void lost(unsigned info, const char *where);
     bool send(const QByteArray &frame);
 
     int m_input;
