@@ -114,7 +114,7 @@ int LineHelper::run()
         keepAlive(capiFd);
     int idleWakeUps = 0;
     for (;;) {
-        pollfd fds[2] = {{m_input, POLLIN, 0}, {capiFd, POLLIN, 0}};
+        pollfd fds[2] = {{m_input, POLLIN, 0}, {capiFd, POLLIN | POLLRDHUP, 0}};
         const int ready = ::poll(fds, capiFd >= 0 ? 2 : 1, capiFd >= 0 ? -1 : FallbackTurnMs);
         if (ready < 0 && errno != EINTR) {
             lost(CapiLibrary::ResourceError, "poll failed");
@@ -132,13 +132,17 @@ int LineHelper::run()
             return 0;
         if (capiFd < 0)
             continue;
-        if (taken > 0)
-            idleWakeUps = 0;
+        // What came before a close has been taken; after it nothing comes.
+        if ((fds[1].revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            lost(CapiLibrary::ResourceError, "connection closed");
+            return 0;
+        }
         // Data that never makes a whole message is waited out by the
         // library's own blocking read; a descriptor that keeps waking the
         // helper with nothing to take is one the library has given up.
-        if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 || ++idleWakeUps > IdleWakeUpLimit) {
-            lost(CapiLibrary::ResourceError, (fds[1].revents & POLLIN) != 0 ? "nothing to take" : "connection closed");
+        idleWakeUps = taken > 0 ? 0 : idleWakeUps + 1;
+        if (idleWakeUps > IdleWakeUpLimit) {
+            lost(CapiLibrary::ResourceError, "nothing to take");
             return 0;
         }
     }

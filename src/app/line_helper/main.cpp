@@ -19,6 +19,9 @@ int main()
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != program)
         return 0;
+    // Descriptors the program left open (its sockets, its files) are none of
+    // the helper's business.
+    ::close_range(3, ~0U, 0);
     // The frames get a descriptor of their own, and whatever the library
     // prints on stdout lands on stderr instead of in the middle of a frame.
     const int output = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
