@@ -186,7 +186,8 @@ private slots:
         const qint64 helper = m_capi->helperProcessId();
         QVERIFY(processRuns(helper));
         QVERIFY(m_poll->release());
-        QCOMPARE(control(QStringLiteral("clients")), QStringList{QStringLiteral("ok 0")});
+        // The library sends the release and does not wait for the line to take it.
+        QTRY_COMPARE(control(QStringLiteral("clients")), QStringList{QStringLiteral("ok 0")});
         QTRY_VERIFY(!processRuns(helper));
     }
 
