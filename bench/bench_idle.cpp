@@ -1,4 +1,4 @@
-// The program at rest: main window, caller display polling a simulated line,
+// The program at rest: main window, caller display listening on a simulated line,
 // three reminders waiting, the browser pane on a loopback box. Prints the CPU
 // time used over a while (default 60 s) and how often the main thread woke up.
 
@@ -79,6 +79,24 @@ int setUpFailed(const char *what)
     return 1;
 }
 
+// The line helper runs as a child of this process, where there is one.
+long voluntarySwitchesOfLineHelpers()
+{
+    long switches = 0;
+    const QRegularExpression pattern(QStringLiteral("voluntary_ctxt_switches:\\s*(\\d+)"));
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile status(QStringLiteral("/proc/") + pid + QStringLiteral("/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromLatin1(status.readAll());
+        if (!text.startsWith(QStringLiteral("Name:\tfernpult-line")) ||
+            !text.contains(QStringLiteral("\nPPid:\t%1\n").arg(getpid())))
+            continue;
+        switches += pattern.match(text).captured(1).toLong();
+    }
+    return switches;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -142,6 +160,7 @@ int main(int argc, char *argv[])
         const double cpuBefore = cpuSecondsOfThisProcess();
         const double childrenBefore = cpuSecondsOfChildren();
         const long switchesBefore = voluntarySwitchesOfMainThread();
+        const long helperSwitchesBefore = voluntarySwitchesOfLineHelpers();
         QElapsedTimer elapsed;
         elapsed.start();
         QTimer::singleShot(seconds * 1000, &app, [=, &app, &reminders] {
@@ -149,13 +168,16 @@ int main(int argc, char *argv[])
             const double cpu = cpuSecondsOfThisProcess() - cpuBefore;
             const double children = cpuSecondsOfChildren() - childrenBefore;
             const long switches = voluntarySwitchesOfMainThread() - switchesBefore;
+            const long helperSwitches = voluntarySwitchesOfLineHelpers() - helperSwitchesBefore;
             std::printf("idle for %.1f s with the caller display on and %d reminders waiting:\n", wall,
                         reminders.count());
             std::printf("  CPU time, program process:      %.3f s (%.2f %%)\n", cpu, 100.0 * cpu / wall);
-            std::printf("  CPU time, web engine helpers:   %.3f s\n", children);
+            std::printf("  CPU time, child processes (web engine, line helper): %.3f s\n", children);
             std::printf("  timer events in the main thread: %.1f per second\n", double(counter->count) / wall);
             std::printf("  main thread wake-ups (voluntary context switches): %.1f per second\n",
                         double(switches) / wall);
+            std::printf("  line helper wake-ups (voluntary context switches): %.1f per second\n",
+                        double(helperSwitches) / wall);
             std::fflush(stdout);
             // quit() would first ask the main window to close, and with
             // reminders waiting it asks the user.

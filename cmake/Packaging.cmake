@@ -14,7 +14,8 @@
 set(FERNPULT_DESKTOP_ID de.fernpult.Fernpult)
 set(desktop ${PROJECT_SOURCE_DIR}/dist/linux)
 
-install(TARGETS fernpult RUNTIME DESTINATION . COMPONENT program)
+# The line helper sits beside the program, which starts it from there.
+install(TARGETS fernpult fernpult-line RUNTIME DESTINATION . COMPONENT program)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/ DESTINATION . COMPONENT program)
 install(FILES ${PROJECT_SOURCE_DIR}/NOTICE ${PROJECT_SOURCE_DIR}/README.md DESTINATION . COMPONENT program)
 

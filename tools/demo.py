@@ -77,10 +77,12 @@ def prepare(directory, build_dir, box_address, capi_port):
     if directory.exists():
         shutil.rmtree(directory)
     (directory / "home").mkdir(parents=True)
-    program = build_dir / "fernpult"
-    if not program.is_file():
-        sys.exit(f"demo: {program} is missing; build first (scripts/build.sh)")
-    shutil.copy2(program, directory / "fernpult")
+    # The program starts its line helper from its own directory.
+    for name in ("fernpult", "fernpult-line"):
+        program = build_dir / name
+        if not program.is_file():
+            sys.exit(f"demo: {program} is missing; build first (scripts/build.sh)")
+        shutil.copy2(program, directory / name)
     for data_file in (SOURCE / "data").iterdir():
         shutil.copy2(data_file, directory / data_file.name)
     write_lines(directory / "config.ini",

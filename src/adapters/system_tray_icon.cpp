@@ -31,3 +31,8 @@ bool SystemTrayIcon::isAvailable() const
 {
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
+
+void SystemTrayIcon::setToolTip(const QString &text)
+{
+    m_icon.setToolTip(text);
+}

@@ -15,6 +15,7 @@ public:
     void remove() override;
     bool isInTray() const override { return m_icon.isVisible(); }
     bool isAvailable() const override;
+    void setToolTip(const QString &text) override;
 
 private:
     QSystemTrayIcon m_icon;

@@ -9,7 +9,7 @@ ProgramParts::ProgramParts(const ProgramDirectory &programDirectory)
       m_instanceTest(programDirectory.dataPath()), m_platform{m_messageBoxes, m_programStarter, m_notificationIcon,
                                                               m_clock,        m_instanceTest,   m_registry,
                                                               m_programExit},
-      m_callerDisplay(programDirectory, m_platform, m_capi, m_webBrowser1, m_webBrowser2),
+      m_callerDisplay(programDirectory, m_platform, m_line, m_webBrowser1, m_webBrowser2),
       m_mainWindow(programDirectory, m_platform, m_pane),
       m_reminders(
           m_platform, m_pane, [this] { return m_mainWindow.boxip(); }, [this] { m_mainWindow.refreshStatusBar(); })

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "adapters/application_exit.h"
-#include "adapters/libcapi20.h"
+#include "adapters/helper_capi_line.h"
 #include "adapters/lock_file_instance_test.h"
 #include "adapters/network_browser.h"
 #include "adapters/process_starter.h"
@@ -42,7 +42,7 @@ private:
     Platform m_platform;
 
     WebEnginePane m_pane;
-    LibCapi20 m_capi;
+    HelperCapiLine m_line;
     NetworkBrowser m_webBrowser1;
     NetworkBrowser m_webBrowser2;
     CallerDisplayWindow m_callerDisplay;

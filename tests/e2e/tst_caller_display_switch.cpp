@@ -1,4 +1,4 @@
-#include "adapters/libcapi20.h"
+#include "adapters/helper_capi_line.h"
 #include "caller_settings_lines.h"
 #include "core/box/config_file.h"
 #include "core/files/text_file.h"
@@ -9,20 +9,21 @@
 #include "ui/callerid/caller_display_window.h"
 #include "ui/main_window/dream.h"
 
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
-// The main window's "EIN"/"AUS" over the real libcapi20 and the line
-// simulator: while off, calls wait in the queue; switched on, they are
-// handled one per tick in queue order, and the registration never changes.
+// The main window's "EIN"/"AUS" over the line helper, the real libcapi20 and
+// the line simulator: while off, calls wait in the program; switched on, they
+// are handled in the order they came, and the registration never changes.
 class TestCallerDisplaySwitch : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void offQueuesCallsThatOnHandlesOnePerTick()
+    void offQueuesCallsThatOnHandlesInOrder()
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         LineSimulatorProcess line;
@@ -48,7 +49,7 @@ private slots:
         RecordingBrowserPane pane;
         RecordingBrowser box1;
         RecordingBrowser box2;
-        LibCapi20 capi;
+        HelperCapiLine capi;
         const ProgramDirectory directory(programDirectory.path());
         CallerDisplayWindow callerDisplay(directory, platform, capi, box1, box2);
         dream window(directory, platform, pane);
@@ -64,18 +65,15 @@ private slots:
 
         QVERIFY(line.controlOk("call 4711 301234567 --plci 0x101 --msgno 5"));
         QVERIFY(line.controlOk("hangup 0x101 0x3490 --msgno 6"));
-        QTest::qWait(2500); // bounded wait: switched off, the call must not be answered
+        QTest::qWait(1000); // bounded wait: switched off, the call must not be answered
         QCOMPARE(line.sent().size(), 1);
         QVERIFY(box1.addresses.size() == 1); // only the logo request of the load
 
         on->click();
         QVERIFY(window.statusBar()->currentMessage().contains("Anruferanzeige aktiviert"));
-        // The LISTEN_CONF takes the first tick, the call the second, its end a later one.
-        // The window runs in this thread: wait without blocking its timers.
-        QTRY_VERIFY_WITH_TIMEOUT(line.sent().size() >= 3, 10000);
-        QCOMPARE(line.sent().size(), 3);
-        QVERIFY(box1.addresses.last().contains("an 4711 (Büro)"));
+        // The window runs in this thread: wait without blocking its event loop.
         QTRY_VERIFY_WITH_TIMEOUT(line.sent().size() >= 4, 10000);
+        QVERIFY(box1.addresses.last().contains("an 4711 (Büro)"));
         const QStringList sent = line.sent();
         QCOMPARE(sent[1].left(12), "110001000180");     // ALERT_REQ
         QCOMPARE(sent[2].left(16), "1b00010002830500"); // CONNECT_RESP for message 5
@@ -83,9 +81,60 @@ private slots:
 
         off->click();
         QVERIFY(line.controlOk("call 4711 301234567 --plci 0x201"));
-        QTest::qWait(2500); // bounded wait: switched off again, nothing may be answered
+        QTest::qWait(1000); // bounded wait: switched off again, nothing may be answered
         QCOMPARE(line.sent().size(), 4);
         QVERIFY(line.control("clients").contains("1 listening"));
+    }
+
+    // A message that comes in two halves ten seconds apart keeps only the
+    // line helper waiting: the box buttons go on working meanwhile, and the
+    // call is handled once it is whole.
+    void boxButtonsWorkWhileAMessageIsHalfIn()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        LineSimulatorProcess line;
+        QVERIFY(line.start());
+        QTemporaryDir home;
+        QTemporaryDir programDirectory;
+        QFile rc(home.filePath(".capi20rc"));
+        QVERIFY(rc.open(QIODevice::WriteOnly));
+        rc.write(line.capi20rc());
+        rc.close();
+        qputenv("HOME", QFile::encodeName(home.path()));
+        ConfigValues values;
+        values.boxip = "127.0.0.1:9";
+        QVERIFY(ConfigFile::WriteConfigFile(programDirectory.filePath("config.ini"), values, true));
+        const QStringList settings = callerSettingsLines({"", "", "1", "d", "p", "0", "0", "1", "0", "0"},
+                                                         {"4711 Büro"}, QList<QPair<int, int>>(10, {1, 0}));
+        QVERIFY(TextFile::writeLines(programDirectory.filePath("rufmon.ini"), settings));
+
+        TestPlatform doubles;
+        Platform platform = doubles.platform();
+        RecordingBrowserPane pane;
+        RecordingBrowser box1;
+        RecordingBrowser box2;
+        HelperCapiLine capi;
+        const ProgramDirectory directory(programDirectory.path());
+        CallerDisplayWindow callerDisplay(directory, platform, capi, box1, box2);
+        dream window(directory, platform, pane);
+        window.setCallerDisplay(&callerDisplay);
+        window.startUp({});
+        QVERIFY(line.waitListening());
+        QTRY_COMPARE_WITH_TIMEOUT(line.sent().size(), 1, 10000);
+
+        QVERIFY(line.controlOk("piecemeal 10"));
+        QVERIFY(line.controlOk("call 4711 301234567 --plci 0x101"));
+        const qsizetype requestsBefore = pane.addresses.size();
+        // A second into the wait for the second half, a box button reaches the box.
+        QTest::qWait(1000);
+        QCOMPARE(line.sent().size(), 1);
+        window.findChild<QPushButton *>("Command14")->click();
+        QCOMPARE(pane.addresses.size(), requestsBefore + 1);
+        QCOMPARE(pane.addresses.last(), "http://127.0.0.1:9/cgi-bin/getcurrentepg");
+        QCOMPARE(box1.addresses.size(), 1);
+
+        QTRY_VERIFY_WITH_TIMEOUT(line.sent().size() >= 3, 20000);
+        QVERIFY(box1.addresses.last().contains("an 4711 (Büro)"));
     }
 };
 

@@ -1,19 +1,19 @@
-#include "adapters/libcapi20.h"
+#include "adapters/helper_capi_line.h"
 #include "core/callerid/capi_poll.h"
 #include "line_simulator_process.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QTcpSocket>
+#include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <functional>
-#include <future>
-#include <thread>
+#include <signal.h>
 
 using namespace CapiMessages;
+using Kind = LineState::Kind;
 
 namespace {
 
@@ -27,265 +27,265 @@ QString hexLine(const char *text)
     return QString::fromLatin1(hex(text).toHex());
 }
 
-// Forwards to the real adapter and keeps every message a poll took.
-class ObservedCapi final : public Capi
+// Short steps, so that the line comes back within a test's patience.
+constexpr CapiPoll::Timing FastTiming{3000, 100};
+
+bool processRuns(qint64 pid)
 {
-public:
-    explicit ObservedCapi(Capi &capi) : m_capi(capi) {}
-
-    std::optional<quint16> registerApplication(quint32 maxLogicalConnection, quint32 maxBDataBlocks,
-                                               quint32 maxBDataLen) override
-    {
-        return m_capi.registerApplication(maxLogicalConnection, maxBDataBlocks, maxBDataLen);
-    }
-    bool putMessage(quint16 applId, const QByteArray &message) override { return m_capi.putMessage(applId, message); }
-    std::optional<QByteArray> getMessage(quint16 applId) override
-    {
-        ++gets;
-        std::optional<QByteArray> message = m_capi.getMessage(applId);
-        if (message)
-            taken << *message;
-        return message;
-    }
-    bool release(quint16 applId) override { return m_capi.release(applId); }
-
-    int gets = 0;
-    QList<QByteArray> taken;
-
-private:
-    Capi &m_capi;
-};
-
-// Runs work on a thread of its own; false when it has not come back after a
-// while, that is when it hangs.
-bool comesBack(const std::function<void()> &work)
-{
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> finished = done->get_future();
-    std::thread([work, done] {
-        work();
-        done->set_value();
-    }).detach();
-    return finished.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
 }
 
 } // namespace
 
-// libcapi20 reads its configuration at its first use, so the whole run shares
-// one $HOME/.capi20rc: it names a loopback port that stays closed until the line
-// simulator takes it over, and the test functions run in this order.
+// The program's side of the line as it runs: the line helper (fernpult-line),
+// the real libcapi20 in it and the line simulator, driven through the helper's
+// client and the poll. Every helper reads $HOME/.capi20rc afresh.
 class TestCapiLine : public QObject
 {
     Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    std::unique_ptr<LineSimulatorProcess> m_line;
+    std::unique_ptr<HelperCapiLine> m_capi;
+    std::unique_ptr<CapiPoll> m_poll;
+    QList<CapiHeader> m_headers;
+    QList<QByteArray> m_bodies;
+    QList<QPair<quint32, quint16>> m_callEnds;
+
+    bool pointAt(quint16 port)
+    {
+        QFile rc(QDir(m_home.path()).filePath(QStringLiteral(".capi20rc")));
+        return rc.open(QIODevice::WriteOnly) &&
+               rc.write(QStringLiteral("REMOTE fritzbox 127.0.0.1 %1\nTRACELEVEL 0\n").arg(port).toLatin1()) > 0;
+    }
+
+    bool startLine(const QStringList &arguments = {QStringLiteral("--first-appl-id"), QStringLiteral("7")})
+    {
+        m_line = std::make_unique<LineSimulatorProcess>();
+        return m_line->start(0, arguments) && pointAt(m_line->capiPort());
+    }
+
+    void startPoll()
+    {
+        m_capi = std::make_unique<HelperCapiLine>();
+        m_poll = std::make_unique<CapiPoll>(*m_capi, FastTiming);
+        m_poll->setIncomingCallHandler([this](const CapiHeader &header, const QByteArray &body) {
+            m_headers << header;
+            m_bodies << body;
+        });
+        m_poll->setCallEndHandler([this](quint32 plci, quint16 reason) { m_callEnds << qMakePair(plci, reason); });
+        m_poll->setPolling(true);
+        m_poll->RegisterAndListen();
+    }
+
+    QStringList control(const QString &command) { return m_line->control(command); }
+
+    // Until the poll's state is kind; the line answers from another process.
+    bool reaches(Kind kind, int timeoutMs = 20000)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (m_poll->state().kind != kind && !deadline.hasExpired())
+            QTest::qWait(20);
+        return m_poll->state().kind == kind;
+    }
+
+    // Waits for count messages at the simulator while this thread's event loop runs.
+    bool sentReaches(int count)
+    {
+        QDeadlineTimer deadline(20000);
+        while (m_line->sent().size() < count && !deadline.hasExpired())
+            QTest::qWait(20);
+        return m_line->sent().size() >= count;
+    }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        QVERIFY(m_reservation.bind(QHostAddress::LocalHost, 0));
-        m_port = m_reservation.localPort();
-        QFile rc(QDir(m_home.path()).filePath(QStringLiteral(".capi20rc")));
-        QVERIFY(rc.open(QIODevice::WriteOnly));
-        rc.write(QStringLiteral("REMOTE fritzbox 127.0.0.1 %1\nTRACELEVEL 0\n").arg(m_port).toLatin1());
-        rc.close();
         qputenv("HOME", QFile::encodeName(m_home.path()));
-
-        m_poll.setIncomingCallHandler([this](const CapiHeader &header, const QByteArray &body) {
-            m_headers << header;
-            m_bodies << body;
-        });
-        m_poll.setCallEndHandler([this](quint32 plci, quint16 reason) { m_callEnds << qMakePair(plci, reason); });
+        QVERIFY(QFile::exists(HelperCapiLine::defaultHelperPath()));
     }
 
-    void closedLineFailsWithoutHanging()
+    void cleanup()
     {
-        LibCapi20 capi;
-        CapiPoll poll(capi);
-        std::optional<quint16> registration = 1;
-        std::optional<QByteArray> message = QByteArray();
-        bool put = true;
-        bool released = true;
-        QVERIFY(comesBack([&] {
-            registration = capi.registerApplication(2, 7, 2048);
-            message = capi.getMessage(1);
-            put = capi.putMessage(1, listenReq(1));
-            released = capi.release(1);
-            poll.RegisterAndListen();
-            poll.Get_Capi_Message();
-        }));
-        QCOMPARE(registration, std::nullopt);
-        QCOMPARE(message, std::nullopt);
-        QVERIFY(!put);
-        QVERIFY(!released);
-        QVERIFY(!poll.isRegistered());
-        QVERIFY(poll.release());
+        m_poll.reset();
+        m_capi.reset();
+        m_line.reset();
+        m_headers.clear();
+        m_bodies.clear();
+        m_callEnds.clear();
     }
 
-    void registersAndListens()
+    void closedLineFailsAndIsTriedAgain()
+    {
+        QTcpServer reservation;
+        QVERIFY(reservation.listen(QHostAddress::LocalHost));
+        const quint16 port = reservation.serverPort();
+        reservation.close();
+        QVERIFY(pointAt(port));
+        startPoll();
+        QVERIFY(reaches(Kind::Waiting));
+        QVERIFY(!m_poll->isRegistered());
+        QVERIFY(reaches(Kind::Connecting));
+        QVERIFY(m_poll->release());
+    }
+
+    void callsAreAnsweredByteForByteAsTheyArrive()
     {
         QVERIFY(startLine());
-        m_poll.RegisterAndListen();
-        QVERIFY(m_poll.isRegistered());
-        QCOMPARE(m_poll.applId(), quint16(7));
-        QCOMPARE(control(QStringLiteral("wait-sent 1 20")), QStringList{QStringLiteral("ok 1")});
-        QCOMPARE(control(QStringLiteral("sent")),
-                 QStringList({hexLine("1a00 0700 0580 0100 01000000 00000000 01000000 00000000 00 00"),
-                              QStringLiteral("ok 1")}));
+        startPoll();
+        QVERIFY(reaches(Kind::Ready));
+        QCOMPARE(m_poll->applId(), quint16(7));
+        QVERIFY(m_line->waitSent(1));
+        QCOMPARE(m_line->sent(), QStringList{hexLine("1a00 0700 0580 0100 01000000 00000000 01000000 00000000 00 00")});
         QCOMPARE(control(QStringLiteral("clients")),
                  QStringList({QStringLiteral("7 listening"), QStringLiteral("ok 1")}));
-    }
 
-    void listenConfirmationIsDropped()
-    {
-        const std::optional<QByteArray> message = pollUntilTaken();
-        QVERIFY(message);
-        QCOMPARE(message->toHex(' '), hex("0e00 0700 0581 0100 01000000 0000").toHex(' '));
-        QVERIFY(m_headers.isEmpty());
-    }
-
-    void incomingCallIsAlertedAndIgnored()
-    {
         QCOMPARE(control(QStringLiteral("call 4711 0301234567 --plci 0x0201 --msgno 0x1234")),
                  QStringList{QStringLiteral("ok plci=0x0201 msgno=4660 appl=7")});
-        QVERIFY(pollUntilTaken());
+        QVERIFY(sentReaches(3));
         QCOMPARE(m_headers.size(), 1);
         QCOMPARE(m_headers.first(), (CapiHeader{0x27, 7, Connect, Ind, 0x1234}));
         QCOMPARE(m_bodies.first().toHex(' '),
                  hex("01020000 1000 05 81 34373131 0c 21 81 30333031323334353637 000000000000").toHex(' '));
 
-        // Nothing but these two answers, and nothing for the LISTEN_CONF before.
-        QCOMPARE(control(QStringLiteral("wait-sent 3 20")), QStringList{QStringLiteral("ok 3")});
-        QCOMPARE(control(QStringLiteral("sent")).mid(1),
-                 QStringList({hexLine("1100 0700 0180 0000 01020000 00 00000000"),
-                              hexLine("1b00 0700 0283 3412 01020000 0100 00 00 00 00 00 0000000000000000"),
-                              QStringLiteral("ok 3")}));
-    }
-
-    void alertConfirmationIsDropped()
-    {
-        const std::optional<QByteArray> message = pollUntilTaken();
-        QVERIFY(message);
-        QCOMPARE(message->toHex(' '), hex("0e00 0700 0181 0000 01020000 0000").toHex(' '));
-        QCOMPARE(m_headers.size(), 1);
-    }
-
-    void infoIsAnsweredWithItsNumberAndAddress()
-    {
         QCOMPARE(control(QStringLiteral("info 0x00010201 --msgno 0x42")).last(), QStringLiteral("ok msgno=66 appl=7"));
-        QVERIFY(pollUntilTaken());
-        QCOMPARE(control(QStringLiteral("wait-sent 4 20")), QStringList{QStringLiteral("ok 4")});
-        QCOMPARE(control(QStringLiteral("sent")).mid(3),
-                 QStringList({hexLine("0c00 0700 0883 4200 01020100"), QStringLiteral("ok 4")}));
-        QCOMPARE(m_headers.size(), 1);
-        QVERIFY(m_callEnds.isEmpty());
-    }
-
-    void callEndIsAnswered()
-    {
+        QVERIFY(sentReaches(4));
         QCOMPARE(control(QStringLiteral("hangup 0x0201 0x3490 --msgno 0x77")).last(),
                  QStringLiteral("ok msgno=119 appl=7"));
-        QVERIFY(pollUntilTaken());
+        QVERIFY(sentReaches(5));
         QCOMPARE(m_callEnds, (QList<QPair<quint32, quint16>>{{0x0201, 0x3490}}));
-        QCOMPARE(control(QStringLiteral("wait-sent 5 20")), QStringList{QStringLiteral("ok 5")});
-        QCOMPARE(control(QStringLiteral("sent")).mid(4),
-                 QStringList({hexLine("0c00 0700 0483 7700 01020000"), QStringLiteral("ok 5")}));
-    }
 
-    void waitingMessagesAreTakenOnePerPollInOrder()
-    {
+        // Two at once keep their order.
         QCOMPARE(control(QStringLiteral("call 4712 - --presentation restricted --plci 0x0301 --msgno 0x2001")).last(),
                  QStringLiteral("ok plci=0x0301 msgno=8193 appl=7"));
         QCOMPARE(control(QStringLiteral("hangup 0x0301 0x349a --msgno 0x2002")).last(),
                  QStringLiteral("ok msgno=8194 appl=7"));
-
-        QVERIFY(pollUntilTaken());
+        QVERIFY(sentReaches(8));
+        QCOMPARE(m_line->sent(),
+                 QStringList({hexLine("1a00 0700 0580 0100 01000000 00000000 01000000 00000000 00 00"),
+                              hexLine("1100 0700 0180 0000 01020000 00 00000000"),
+                              hexLine("1b00 0700 0283 3412 01020000 0100 00 00 00 00 00 0000000000000000"),
+                              hexLine("0c00 0700 0883 4200 01020100"), hexLine("0c00 0700 0483 7700 01020000"),
+                              hexLine("1100 0700 0180 0000 01030000 00 00000000"),
+                              hexLine("1b00 0700 0283 0120 01030000 0100 00 00 00 00 00 0000000000000000"),
+                              hexLine("0c00 0700 0483 0220 01030000")}));
         QCOMPARE(m_headers.size(), 2);
-        QCOMPARE(m_headers.last().messageNumber, quint16(0x2001));
-        QCOMPARE(m_callEnds.size(), 1);
-
-        QVERIFY(pollUntilTaken());
         QCOMPARE(m_callEnds.last(), (QPair<quint32, quint16>(0x0301, 0x349A)));
 
-        const std::optional<QByteArray> alertConf = pollUntilTaken();
-        QVERIFY(alertConf);
-        QCOMPARE(parseHeader(*alertConf).command, Alert);
-
-        QCOMPARE(control(QStringLiteral("wait-sent 8 20")), QStringList{QStringLiteral("ok 8")});
-        QCOMPARE(control(QStringLiteral("sent")).mid(5),
-                 QStringList({hexLine("1100 0700 0180 0000 01030000 00 00000000"),
-                              hexLine("1b00 0700 0283 0120 01030000 0100 00 00 00 00 00 0000000000000000"),
-                              hexLine("0c00 0700 0483 0220 01030000"), QStringLiteral("ok 8")}));
-    }
-
-    void pollComesBackWhenNothingWaits()
-    {
-        const int gets = m_capi.gets;
-        const qsizetype taken = m_capi.taken.size();
-        QVERIFY(comesBack([this] {
-            for (int tick = 0; tick < 3; ++tick)
-                m_poll.Get_Capi_Message();
-        }));
-        QCOMPARE(m_capi.gets, gets + 3);
-        QCOMPARE(m_capi.taken.size(), taken);
-    }
-
-    void malformedMessagesAreNotHandedOn()
-    {
+        // Malformed messages never reach the line.
         QByteArray wrongLength = infoResp(7, 0x99, 0x0301);
         wrongLength[0] = 0x20;
-        QVERIFY(!m_libCapi.putMessage(7, wrongLength));
-        QVERIFY(!m_libCapi.putMessage(7, hex("0600 0700 0883")));
-        QVERIFY(m_libCapi.putMessage(7, infoResp(7, 0x99, 0x0301)));
-        QCOMPARE(control(QStringLiteral("wait-sent 9 20")), QStringList{QStringLiteral("ok 9")});
-        QCOMPARE(control(QStringLiteral("sent")).mid(8),
-                 QStringList({hexLine("0c00 0700 0883 9900 01030000"), QStringLiteral("ok 9")}));
+        m_capi->put(wrongLength);
+        m_capi->put(hex("0600 0700 0883"));
+        m_capi->put(infoResp(7, 0x99, 0x0301));
+        QVERIFY(sentReaches(9));
+        QCOMPARE(m_line->sent().last(), hexLine("0c00 0700 0883 9900 01030000"));
+
+        const qint64 helper = m_capi->helperProcessId();
+        QVERIFY(processRuns(helper));
+        QVERIFY(m_poll->release());
+        // The library sends the release and does not wait for the line to take it.
+        QTRY_COMPARE(control(QStringLiteral("clients")), QStringList{QStringLiteral("ok 0")});
+        QTRY_VERIFY(!processRuns(helper));
     }
 
-    void releaseEndsTheRegistration()
+    // The failures the line helper exists for: each one ends or stalls only
+    // the helper; the poll releases, waits and registers again, and the next
+    // call is answered.
+    void lineComesBackAfter_data()
     {
-        QVERIFY(m_poll.release());
-        QVERIFY(!m_poll.isRegistered());
-        QTRY_COMPARE_WITH_TIMEOUT(control(QStringLiteral("clients")), QStringList{QStringLiteral("ok 0")}, 20000);
-        const int gets = m_capi.gets;
-        m_poll.Get_Capi_Message();
-        QCOMPARE(m_capi.gets, gets);
-        QVERIFY(m_poll.release());
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("mend");
+        QTest::newRow("oversized frame (library crash)") << QStringLiteral("oversize --length 8192") << QString();
+        QTest::newRow("dropped connection") << QStringLiteral("drop") << QString();
+        QTest::newRow("router restart, port closed a while") << QStringLiteral("drop --down 2") << QString();
+        QTest::newRow("silent server (registration never answered)")
+            << QStringLiteral("silent on") << QStringLiteral("silent off");
     }
-
-private:
-    bool startLine()
+    void lineComesBackAfter()
     {
-        m_reservation.close();
-        return m_line.start(m_port, {QStringLiteral("--first-appl-id"), QStringLiteral("7")});
-    }
+        QFETCH(QString, fault);
+        QFETCH(QString, mend);
+        QVERIFY(startLine({}));
+        startPoll();
+        QVERIFY(reaches(Kind::Ready));
+        const qint64 firstHelper = m_capi->helperProcessId();
 
-    QStringList control(const QString &command) { return m_line.control(command); }
-
-    // Polls, as the timer would, until a poll takes a message off the queue.
-    std::optional<QByteArray> pollUntilTaken()
-    {
-        const qsizetype before = m_capi.taken.size();
-        QDeadlineTimer deadline(20000);
-        while (m_capi.taken.size() == before && !deadline.hasExpired()) {
-            m_poll.Get_Capi_Message();
-            if (m_capi.taken.size() == before)
-                QTest::qWait(10);
+        QVERIFY(control(fault).last().startsWith(QStringLiteral("ok")));
+        if (fault.startsWith(QStringLiteral("silent"))) {
+            // Only a new registration meets the silence.
+            QVERIFY(control(QStringLiteral("drop")).last().startsWith(QStringLiteral("ok")));
+            QVERIFY(reaches(Kind::Connecting));
+            QTest::qWait(FastTiming.registrationTimeoutMs / 2);
+            QCOMPARE(m_poll->state().kind, Kind::Connecting);
+            QVERIFY(reaches(Kind::Waiting));
+        } else {
+            QVERIFY(reaches(Kind::Waiting));
         }
-        if (m_capi.taken.size() != before + 1)
-            return std::nullopt;
-        return m_capi.taken.last();
+        QVERIFY(!processRuns(firstHelper));
+        if (!mend.isEmpty())
+            QVERIFY(control(mend).last().startsWith(QStringLiteral("ok")));
+        QVERIFY(reaches(Kind::Ready, 30000));
+        QVERIFY(m_capi->helperProcessId() != firstHelper);
+        QVERIFY(m_poll->applId() != 0);
+
+        QVERIFY(m_line->waitListening());
+        control(QStringLiteral("clear"));
+        QVERIFY(control(QStringLiteral("call 4711 301234567 --plci 0x0501 --msgno 9")).last().startsWith("ok"));
+        QVERIFY(sentReaches(2));
+        const quint16 applId = m_poll->applId();
+        const QByteArray applIdField = QByteArray().append(char(applId & 0xFF)).append(char(applId >> 8));
+        QCOMPARE(m_line->sent().at(1).left(16), QString::fromLatin1("1b00" + applIdField.toHex() + "02830900"));
+        QCOMPARE(m_headers.last().messageNumber, quint16(9));
     }
 
-    QTemporaryDir m_home;
-    QTcpSocket m_reservation;
-    quint16 m_port = 0;
-    LineSimulatorProcess m_line;
-    LibCapi20 m_libCapi;
-    ObservedCapi m_capi{m_libCapi};
-    CapiPoll m_poll{m_capi};
-    QList<CapiHeader> m_headers;
-    QList<QByteArray> m_bodies;
-    QList<QPair<quint32, quint16>> m_callEnds;
+    // capi20_get_message blocks until a message is whole; the helper waits,
+    // this thread does not.
+    void messageInPiecesLeavesThisThreadFree()
+    {
+        QVERIFY(startLine());
+        startPoll();
+        QVERIFY(reaches(Kind::Ready));
+        QVERIFY(m_line->waitSent(1));
+        QVERIFY(control(QStringLiteral("piecemeal 3")).last().startsWith("ok"));
+        QVERIFY(control(QStringLiteral("call 4711 301234567 --plci 0x0601")).last().startsWith("ok"));
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        ticker.start(50);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 10, 2500);
+        QVERIFY(m_headers.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(m_headers.size(), 1, 10000);
+        QCOMPARE(m_poll->state().kind, Kind::Ready);
+    }
+
+    void stuckLineIsLeftOnRelease()
+    {
+        QVERIFY(startLine());
+        startPoll();
+        QVERIFY(reaches(Kind::Ready));
+        const qint64 helper = m_capi->helperProcessId();
+        // The helper sits in the library's read of a message that never completes.
+        QVERIFY(control(QStringLiteral("piecemeal 30")).last().startsWith("ok"));
+        QVERIFY(control(QStringLiteral("call 4711 301234567")).last().startsWith("ok"));
+        QTest::qWait(200);
+        QDeadlineTimer bound(10000);
+        m_poll->release();
+        QVERIFY(!bound.hasExpired());
+        QTRY_VERIFY(!processRuns(helper));
+    }
+
+    void missingHelperIsALostLine()
+    {
+        QVERIFY(startLine());
+        HelperCapiLine capi(QDir(m_home.path()).filePath(QStringLiteral("no-such-helper")));
+        QSignalSpy failed(&capi, &CapiLine::failed);
+        capi.open(2, 7, 2048);
+        QTRY_COMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().first().value<CapiLine::Failure>(), CapiLine::Failure::Lost);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCapiLine)

@@ -2,10 +2,10 @@
 #include "core/files/text_file.h"
 #include "core/platform/platform.h"
 #include "core/reminders/reminders.h"
-#include "fake_capi.h"
 #include "fake_reminders.h"
 #include "recording_browser.h"
 #include "recording_browser_pane.h"
+#include "scripted_capi_line.h"
 #include "test_platform.h"
 #include "top_level_windows.h"
 #include "ui/callerid/Form1.h"
@@ -524,8 +524,8 @@ private slots:
 
     void callerDisplayFollowsTheMainWindow()
     {
-        FakeCapi capi;
-        capi.registrationWorks = false; // no line on this machine
+        ScriptedCapiLine capi;
+        capi.registerOnOpen.reset(); // no line on this machine
         RecordingBrowser box1;
         RecordingBrowser box2;
         QVERIFY(QFile::copy(FERNPULT_SOURCE_DIR "/data/rufmon.ini", m_dir->filePath("rufmon.ini")));

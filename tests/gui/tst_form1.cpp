@@ -1,7 +1,7 @@
 #include "caller_settings_lines.h"
 #include "core/files/text_file.h"
-#include "fake_capi.h"
 #include "recording_browser.h"
+#include "scripted_capi_line.h"
 #include "test_platform.h"
 #include "top_level_windows.h"
 #include "ui/callerid/Form1.h"
@@ -38,7 +38,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TestPlatform> m_doubles;
     std::unique_ptr<Platform> m_platform;
-    FakeCapi m_capi;
+    std::unique_ptr<ScriptedCapiLine> m_capi;
     RecordingBrowser m_box1;
     RecordingBrowser m_box2;
     std::unique_ptr<Form1> m_form;
@@ -51,10 +51,12 @@ private:
         return widget;
     }
 
-    // Runs ticks until the queue is empty.
+    qsizetype waiting() const { return m_form->poll().waitingMessages(); }
+
+    // Takes messages until none waits.
     void tickAll()
     {
-        while (!m_capi.queue.isEmpty())
+        while (waiting() > 0)
             m_form->Get_Capi_Message();
     }
 
@@ -69,10 +71,10 @@ private slots:
             QVERIFY(QFile::copy(FERNPULT_SOURCE_DIR "/data/" + QString::fromLatin1(table), m_dir->filePath(table)));
         m_doubles = std::make_unique<TestPlatform>();
         m_platform = std::make_unique<Platform>(m_doubles->platform());
-        m_capi = FakeCapi();
+        m_capi = std::make_unique<ScriptedCapiLine>();
         m_box1 = RecordingBrowser();
         m_box2 = RecordingBrowser();
-        m_form = std::make_unique<Form1>(ProgramDirectory(m_dir->path()), *m_platform, m_capi, m_box1, m_box2);
+        m_form = std::make_unique<Form1>(ProgramDirectory(m_dir->path()), *m_platform, *m_capi, m_box1, m_box2);
         m_form->Form_Load("192.168.0.10");
     }
 
@@ -99,8 +101,9 @@ private slots:
         QVERIFY(child<QCheckBox>("tobox2(1)")->isHidden());
         QCOMPARE(m_box1.addresses, QStringList{"http://192.168.0.10/logo.gif"});
         QCOMPARE(m_box2.addresses, QStringList{"http://192.168.0.20/cgi-bin/info?version"});
-        QVERIFY(m_capi.registered);
-        QCOMPARE(m_capi.put.size(), 1); // LISTEN_REQ
+        QVERIFY(m_form->poll().isRegistered());
+        QCOMPARE(m_capi->puts.size(), 1); // LISTEN_REQ
+        QCOMPARE(child<QLabel>("lblLeitung")->text(), "Leitung bereit");
         // No log yet: it is created with one empty line, the list shows one empty row.
         QCOMPARE(TextFile::readLines(m_dir->filePath("rufmon.log")), QStringList{""});
         QCOMPARE(m_form->calls().rowCount(), 1);
@@ -162,7 +165,7 @@ private slots:
     void callIsShownEverywhere()
     {
         child<QCheckBox>("prgpop")->click();
-        m_capi.queue.enqueue(FakeCapi::connectInd(9, 0x101, "4711", "301234567"));
+        m_capi->deliver(ScriptedCapiLine::connectInd(9, 0x101, "4711", "301234567"));
         m_form->Get_Capi_Message();
 
         QVERIFY(m_form->isVisible()); // brought up by the call
@@ -174,7 +177,7 @@ private slots:
         QCOMPARE(m_box2.addresses.size(), 1); // row 1 goes to box 1 only
         QCOMPARE(m_form->calls().cellText(0, 0), "0301234567 ");
         QCOMPARE(m_form->calls().cellText(0, 1), "4711 (Büro %0ANord)");
-        QCOMPARE(m_capi.put.size(), 3); // LISTEN_REQ, ALERT_REQ, CONNECT_RESP
+        QCOMPARE(m_capi->puts.size(), 3); // LISTEN_REQ, ALERT_REQ, CONNECT_RESP
 
         QWidget *popup = findTopLevel("Form3", true);
         QVERIFY(popup);
@@ -182,7 +185,7 @@ private slots:
         QCOMPARE(popup->findChild<QLabel *>("Label1")->text(),
                  "Eingehender Anruf aus: Berlinvon 0301234567 an 4711 (Büro \nNord)");
 
-        m_capi.queue.enqueue(FakeCapi::disconnectInd(10, 0x101, 0x3490));
+        m_capi->deliver(ScriptedCapiLine::disconnectInd(10, 0x101, 0x3490));
         m_form->Get_Capi_Message();
         QCOMPARE(m_form->calls().cellText(0, 4), "Anrufer hat aufgelegt");
         const QStringList log = TextFile::readLines(m_dir->filePath("rufmon.log")).value();
@@ -194,8 +197,8 @@ private slots:
     void unsavedEditsCountAtOnce()
     {
         child<QLineEdit>("m1")->setText("5555");
-        m_capi.queue.enqueue(FakeCapi::connectInd(1, 0x101, "4711", "301234567"));
-        m_capi.queue.enqueue(FakeCapi::connectInd(2, 0x201, "5555", "301234567"));
+        m_capi->deliver(ScriptedCapiLine::connectInd(1, 0x101, "4711", "301234567"));
+        m_capi->deliver(ScriptedCapiLine::connectInd(2, 0x201, "5555", "301234567"));
         m_form->Get_Capi_Message();
         QCOMPARE(m_box1.addresses.size(), 1); // the old MSN is no longer reported
         m_form->Get_Capi_Message();
@@ -205,27 +208,47 @@ private slots:
 
     void oneMessagePerTick()
     {
-        m_capi.queue.enqueue(FakeCapi::connectInd(1, 0x101, "4711", "301234567"));
-        m_capi.queue.enqueue(FakeCapi::disconnectInd(2, 0x101, 0x3490));
+        m_capi->deliver(ScriptedCapiLine::connectInd(1, 0x101, "4711", "301234567"));
+        m_capi->deliver(ScriptedCapiLine::disconnectInd(2, 0x101, 0x3490));
         m_form->Get_Capi_Message();
-        QCOMPARE(m_capi.queue.size(), 1);
+        QCOMPARE(waiting(), 1);
         QCOMPARE(m_form->calls().cellText(0, 4), "");
         m_form->Get_Capi_Message();
         QCOMPARE(m_form->calls().cellText(0, 4), "Anrufer hat aufgelegt");
     }
 
-    void pollingSwitchesTheTimerOnly()
+    // "EIN" handles each message as it arrives; "AUS" lets them wait,
+    // registered and listening, until "EIN" works them off.
+    void pollingSwitchesTheHandlingOnly()
     {
         m_form->setPolling(true);
         QVERIFY(m_form->isPolling());
-        m_capi.queue.enqueue(FakeCapi::connectInd(1, 0x101, "4711", "301234567"));
-        QTRY_VERIFY_WITH_TIMEOUT(m_capi.queue.isEmpty(), 3000);
+        m_capi->deliver(ScriptedCapiLine::connectInd(1, 0x101, "4711", "301234567"));
+        QCOMPARE(waiting(), 0);
+        QCOMPARE(m_capi->puts.size(), 3);
         m_form->setPolling(false);
         QVERIFY(!m_form->isPolling());
-        m_capi.queue.enqueue(FakeCapi::connectInd(2, 0x201, "4711", "301234567"));
-        QTest::qWait(1500); // bounded wait: without polling the line is not read
-        QCOMPARE(m_capi.queue.size(), 1);
-        QVERIFY(m_capi.registered);
+        m_capi->deliver(ScriptedCapiLine::connectInd(2, 0x201, "4711", "301234567"));
+        m_capi->deliver(ScriptedCapiLine::disconnectInd(3, 0x201, 0x3490));
+        QCOMPARE(waiting(), 2);
+        QCOMPARE(m_capi->puts.size(), 3);
+        QVERIFY(m_form->poll().isRegistered());
+        m_form->setPolling(true);
+        QCOMPARE(waiting(), 0);
+        QCOMPARE(m_capi->puts.size(), 6);
+        QCOMPARE(m_form->calls().cellText(0, 0), "0301234567 ");
+        QCOMPARE(m_form->calls().cellText(0, 4), "Anrufer hat aufgelegt");
+    }
+
+    void lineStateIsShownInWords()
+    {
+        QLabel *label = child<QLabel>("lblLeitung");
+        m_capi->registerOnOpen.reset();
+        m_capi->fail(CapiLine::Failure::Lost);
+        QCOMPARE(label->text(), "Keine Verbindung zur Leitung – neuer Versuch in 1 s");
+        QTRY_COMPARE_WITH_TIMEOUT(label->text(), "Verbindung zur Leitung wird aufgebaut …", 5000);
+        m_capi->fail(CapiLine::Failure::NotInstalled);
+        QCOMPARE(label->text(), "CAPI-Bibliothek nicht installiert (Paket libcapi20-3)");
     }
 
     void doubleClickOnACallOpensThePhoneBook()
@@ -235,7 +258,7 @@ private slots:
         emit grid->doubleClicked(m_form->calls().index(0, 0));
         QVERIFY(!findTopLevel("putname", true)); // the empty row
 
-        m_capi.queue.enqueue(FakeCapi::connectInd(1, 0x101, "4711", "301234567"));
+        m_capi->deliver(ScriptedCapiLine::connectInd(1, 0x101, "4711", "301234567"));
         tickAll();
         emit grid->doubleClicked(m_form->calls().index(0, 2));
         QVERIFY(findTopLevel("putname", true));
@@ -250,10 +273,12 @@ private slots:
     {
         // A and B overlap and end in the order A, B; C goes to an MSN that is
         // not in the table and ends last.
-        m_capi.queue << FakeCapi::connectInd(1, 0x101, "4711", "301111111")
-                     << FakeCapi::connectInd(2, 0x201, "4712", "302222222") << FakeCapi::disconnectInd(3, 0x101, 0x3490)
-                     << FakeCapi::disconnectInd(4, 0x201, 0x349A) << FakeCapi::connectInd(5, 0x301, "9999", "303333333")
-                     << FakeCapi::disconnectInd(6, 0x301, 0x3304);
+        m_capi->deliver(ScriptedCapiLine::connectInd(1, 0x101, "4711", "301111111"));
+        m_capi->deliver(ScriptedCapiLine::connectInd(2, 0x201, "4712", "302222222"));
+        m_capi->deliver(ScriptedCapiLine::disconnectInd(3, 0x101, 0x3490));
+        m_capi->deliver(ScriptedCapiLine::disconnectInd(4, 0x201, 0x349A));
+        m_capi->deliver(ScriptedCapiLine::connectInd(5, 0x301, "9999", "303333333"));
+        m_capi->deliver(ScriptedCapiLine::disconnectInd(6, 0x301, 0x3304));
         tickAll();
         QCOMPARE(m_form->calls().cellText(0, 0), "0302222222 ");
         QCOMPARE(m_form->calls().cellText(0, 4), "Angenommen am S0-Bus");
@@ -268,8 +293,8 @@ private slots:
 
     void popupLivesTenSecondsAndKeepsItsFirstText()
     {
-        m_capi.queue << FakeCapi::connectInd(1, 0x101, "4711", "301111111")
-                     << FakeCapi::connectInd(2, 0x201, "4711", "302222222");
+        m_capi->deliver(ScriptedCapiLine::connectInd(1, 0x101, "4711", "301111111"));
+        m_capi->deliver(ScriptedCapiLine::connectInd(2, 0x201, "4711", "302222222"));
         m_form->Get_Capi_Message();
         QWidget *popup = findTopLevel("Form3", true);
         QVERIFY(popup);
@@ -287,8 +312,8 @@ private slots:
     {
         const QString log = m_dir->filePath("rufmon.log");
         const auto callAndEnd = [this](quint16 number, quint32 plci) {
-            m_capi.queue << FakeCapi::connectInd(number, plci, "4711", "301111111")
-                         << FakeCapi::disconnectInd(number + 1, plci, 0x3490);
+            m_capi->deliver(ScriptedCapiLine::connectInd(number, plci, "4711", "301111111"));
+            m_capi->deliver(ScriptedCapiLine::disconnectInd(number + 1, plci, 0x3490));
             tickAll();
         };
         QVERIFY(QFile::remove(log));
@@ -320,8 +345,8 @@ private slots:
     // into the list and the log only as "?".
     void lineBreaksFromTheLineKeepTheLogWhole()
     {
-        m_capi.queue << FakeCapi::connectInd(1, 0x101, "4711", "30\r\n12\t3")
-                     << FakeCapi::disconnectInd(2, 0x101, 0x3490);
+        m_capi->deliver(ScriptedCapiLine::connectInd(1, 0x101, "4711", "30\r\n12\t3"));
+        m_capi->deliver(ScriptedCapiLine::disconnectInd(2, 0x101, 0x3490));
         tickAll();
         QVERIFY(m_box1.addresses.last().contains("030\r\n12\t3"));
         QCOMPARE(m_form->calls().cellText(0, 0), "030??12?3 ");
@@ -353,7 +378,7 @@ private slots:
         m_form.reset();
         QVERIFY(TextFile::writeLines(m_dir->filePath("rufmon-table.txt"),
                                      {"2147483647", "2147483641", "-5", "491506", "3000"}));
-        m_form = std::make_unique<Form1>(ProgramDirectory(m_dir->path()), *m_platform, m_capi, m_box1, m_box2);
+        m_form = std::make_unique<Form1>(ProgramDirectory(m_dir->path()), *m_platform, *m_capi, m_box1, m_box2);
         m_form->Form_Load("192.168.0.10");
         QCOMPARE(m_form->grid()->columnWidth(0), Twips::toPixels(2355));
         QCOMPARE(m_form->grid()->columnWidth(1), Twips::toPixels(1500));
@@ -366,7 +391,7 @@ private slots:
     {
         m_form->grid()->setColumnWidth(0, 200);
         m_form->Form_Unload1();
-        QCOMPARE(m_capi.releases, 1);
+        QCOMPARE(m_capi->releases, 1);
         QCOMPARE(TextFile::readLines(m_dir->filePath("rufmon-table.txt")).value().first().trimmed(), "3000");
         // Saved also when there was nothing to release any more.
         m_form->grid()->setColumnWidth(0, 100);

@@ -14,13 +14,15 @@ ProgramRun::ProgramRun() : m_root(std::make_unique<QTemporaryDir>())
     m_directory = m_root->filePath(QStringLiteral("Programme mit Leerzeichen/Fernpult"));
     if (!QDir().mkpath(m_directory))
         return;
-    const QString executable = QStringLiteral(FERNPULT_EXECUTABLE);
-    const QString target = filePath(QFileInfo(executable).fileName());
+    // The program and its line helper, which it starts from its own directory.
     // A hard link where the file system allows it, else a copy: a symbolic link
     // would make the program find its own directory in the build tree.
-    if (::link(QFile::encodeName(executable).constData(), QFile::encodeName(target).constData()) != 0 &&
-        !QFile::copy(executable, target))
-        return;
+    for (const QString &executable : {QStringLiteral(FERNPULT_EXECUTABLE), QStringLiteral(FERNPULT_LINE_EXECUTABLE)}) {
+        const QString target = filePath(QFileInfo(executable).fileName());
+        if (::link(QFile::encodeName(executable).constData(), QFile::encodeName(target).constData()) != 0 &&
+            !QFile::copy(executable, target))
+            return;
+    }
     const QDir data(QStringLiteral(FERNPULT_SOURCE_DIR "/data"));
     for (const QString &name : data.entryList(QDir::Files)) {
         if (!QFile::copy(data.filePath(name), filePath(name)))

@@ -1,13 +1,14 @@
 #include "core/callerid/capi_poll.h"
-#include "core/platform/capi.h"
+#include "scripted_capi_line.h"
 
-#include <QQueue>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
 
 #include <functional>
 
 using namespace CapiMessages;
+using Kind = LineState::Kind;
 
 namespace {
 
@@ -16,47 +17,12 @@ QByteArray hex(const char *text)
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }
 
-// Hands out queued messages and writes every call, and what the poll's
-// handlers do, into one log, so that the order of events shows.
-class ScriptedCapi final : public Capi
-{
-public:
-    std::optional<quint16> registerApplication(quint32 maxLogicalConnection, quint32 maxBDataBlocks,
-                                               quint32 maxBDataLen) override
-    {
-        log << QStringLiteral("register %1 %2 %3").arg(maxLogicalConnection).arg(maxBDataBlocks).arg(maxBDataLen);
-        return registration;
-    }
-    bool putMessage(quint16 applId, const QByteArray &message) override
-    {
-        log << QStringLiteral("put %1 %2").arg(applId).arg(QString::fromLatin1(message.toHex(' ')));
-        return true;
-    }
-    std::optional<QByteArray> getMessage(quint16 applId) override
-    {
-        log << QStringLiteral("get %1").arg(applId);
-        if (queue.isEmpty())
-            return std::nullopt;
-        return queue.dequeue();
-    }
-    bool release(quint16 applId) override
-    {
-        log << QStringLiteral("release %1").arg(applId);
-        return releaseResult;
-    }
-
-    std::optional<quint16> registration = 0x0107;
-    bool releaseResult = true;
-    QQueue<QByteArray> queue;
-    QStringList log;
-};
-
 QString put(const QByteArray &message)
 {
-    return QStringLiteral("put 263 ") + QString::fromLatin1(message.toHex(' '));
+    return ScriptedCapiLine::putEntry(message);
 }
 
-// An indication as the interface delivers it to application 0x0107.
+// An indication as the line delivers it to application 0x0107.
 QByteArray indication(quint8 command, quint16 messageNumber, const QByteArray &body)
 {
     QByteArray message(8, '\0');
@@ -75,6 +41,9 @@ QByteArray indication(quint8 command, quint16 messageNumber, const QByteArray &b
 // PLCI 0x0201, CIP 16, called 4711, caller 0301234567 (national, allowed), six empty structures.
 const QByteArray connectBody = hex("01020000 1000 05 81 34373131 0c 21 81 30333031323334353637 000000000000");
 
+// Short enough for a test, long enough that the order of the timers is clear.
+constexpr CapiPoll::Timing FastTiming{200, 20};
+
 } // namespace
 
 class TestCapiPoll : public QObject
@@ -84,23 +53,24 @@ class TestCapiPoll : public QObject
 private slots:
     void init()
     {
-        m_capi = new ScriptedCapi;
-        m_poll = new CapiPoll(*m_capi);
+        m_line = new ScriptedCapiLine;
+        m_line->registerOnOpen = 0x0107;
+        m_poll = new CapiPoll(*m_line, FastTiming);
         m_poll->setIncomingCallHandler([this](const CapiHeader &header, const QByteArray &body) {
             m_headers << header;
             m_bodies << body;
-            m_capi->log << QStringLiteral("incoming call");
+            m_line->log << QStringLiteral("incoming call");
             if (m_duringHandler)
                 m_duringHandler();
         });
         m_poll->setCallEndHandler([this](quint32 plci, quint16 reason) {
-            m_capi->log << QStringLiteral("call end %1 %2").arg(plci, 0, 16).arg(reason, 0, 16);
+            m_line->log << QStringLiteral("call end %1 %2").arg(plci, 0, 16).arg(reason, 0, 16);
         });
     }
     void cleanup()
     {
         delete m_poll;
-        delete m_capi;
+        delete m_line;
         m_headers.clear();
         m_bodies.clear();
         m_duringHandler = nullptr;
@@ -108,22 +78,29 @@ private slots:
 
     void registersAndListensWithoutWaiting()
     {
+        QSignalSpy states(m_poll, &CapiPoll::stateChanged);
         m_poll->RegisterAndListen();
-        QCOMPARE(m_capi->log, QStringList({QStringLiteral("register 2 7 2048"), put(listenReq(0x0107))}));
+        QCOMPARE(m_line->log, QStringList({QStringLiteral("open 2 7 2048"), put(listenReq(0x0107))}));
         QCOMPARE(m_poll->applId(), quint16(0x0107));
         QVERIFY(m_poll->isRegistered());
+        QCOMPARE(states.size(), 2);
+        QCOMPARE(states.at(0).at(0).value<LineState>().kind, Kind::Connecting);
+        QCOMPARE(m_poll->state(), LineState{Kind::Ready});
 
         // Once per run: a second call leaves the registration alone.
         m_poll->RegisterAndListen();
-        QCOMPARE(m_capi->log.size(), 2);
+        QCOMPARE(m_line->log.size(), 2);
     }
 
-    void emptyQueueSendsNothing()
+    void registrationAnsweredLater()
     {
-        registered();
-        m_poll->Get_Capi_Message();
-        m_poll->Get_Capi_Message();
-        QCOMPARE(m_capi->log, QStringList({QStringLiteral("get 263"), QStringLiteral("get 263")}));
+        m_line->registerOnOpen.reset();
+        m_poll->RegisterAndListen();
+        QCOMPARE(m_poll->state(), LineState{Kind::Connecting});
+        QVERIFY(!m_poll->isRegistered());
+        m_line->answerRegistration(0x0107);
+        QCOMPARE(m_line->log, QStringList({QStringLiteral("open 2 7 2048"), put(listenReq(0x0107))}));
+        QCOMPARE(m_poll->state(), LineState{Kind::Ready});
     }
 
     void confirmationsAndUnhandledMessagesAreDropped_data()
@@ -141,20 +118,19 @@ private slots:
     void confirmationsAndUnhandledMessagesAreDropped()
     {
         QFETCH(QByteArray, message);
-        registered();
-        m_capi->queue << message;
-        m_poll->Get_Capi_Message();
-        QCOMPARE(m_capi->log, QStringList{QStringLiteral("get 263")});
+        registeredAndPolling();
+        m_line->deliver(message);
+        QVERIFY(m_line->log.isEmpty());
         QVERIFY(m_headers.isEmpty());
+        QCOMPARE(m_poll->waitingMessages(), 0);
     }
 
-    void incomingCallIsHandedOverThenAlertedAndIgnored()
+    void incomingCallIsHandledOnArrivalThenAlertedAndIgnored()
     {
-        registered();
-        m_capi->queue << indication(Connect, 0x1234, connectBody);
-        m_poll->Get_Capi_Message();
-        QCOMPARE(m_capi->log, QStringList({QStringLiteral("get 263"), QStringLiteral("incoming call"),
-                                           put(alertReq(0x0107, 0x0201)), put(connectResp(0x0107, 0x1234, 0x0201))}));
+        registeredAndPolling();
+        m_line->deliver(indication(Connect, 0x1234, connectBody));
+        QCOMPARE(m_line->log, QStringList({QStringLiteral("incoming call"), put(alertReq(0x0107, 0x0201)),
+                                           put(connectResp(0x0107, 0x1234, 0x0201))}));
         QCOMPARE(m_headers.size(), 1);
         QCOMPARE(m_headers.first(), (CapiHeader{quint16(8 + connectBody.size()), 0x0107, Connect, Ind, 0x1234}));
         QCOMPARE(m_bodies.first(), connectBody);
@@ -162,109 +138,195 @@ private slots:
 
     void incomingCallWithoutBody()
     {
-        registered();
-        m_capi->queue << indication(Connect, 3, QByteArray());
-        m_poll->Get_Capi_Message();
+        registeredAndPolling();
+        m_line->deliver(indication(Connect, 3, QByteArray()));
         QCOMPARE(m_bodies, QList<QByteArray>{QByteArray()});
-        QCOMPARE(m_capi->log.mid(2), QStringList({put(alertReq(0x0107, 0)), put(connectResp(0x0107, 3, 0))}));
-    }
-
-    void oneMessagePerCall()
-    {
-        registered();
-        m_capi->queue << indication(Connect, 0x0011, connectBody)
-                      << indication(Disconnect, 0x0012, hex("01020000 9034"));
-        m_poll->Get_Capi_Message();
-        QCOMPARE(m_capi->log.size(), 4);
-        QCOMPARE(m_capi->queue.size(), 1);
-        QVERIFY(!m_capi->log.join(u'\n').contains(QStringLiteral("call end")));
-
-        m_capi->log.clear();
-        m_poll->Get_Capi_Message();
-        QCOMPARE(m_capi->log, QStringList({QStringLiteral("get 263"), QStringLiteral("call end 201 3490"),
-                                           put(disconnectResp(0x0107, 0x0012, 0x0201))}));
-        QCOMPARE(m_headers.size(), 1);
+        QCOMPARE(m_line->log.mid(1), QStringList({put(alertReq(0x0107, 0)), put(connectResp(0x0107, 3, 0))}));
     }
 
     void infoIndicationIsAnsweredOnly()
     {
-        registered();
-        m_capi->queue << indication(Info, 0x4242, hex("01020100 0180 00"));
-        m_poll->Get_Capi_Message();
-        QCOMPARE(m_capi->log, QStringList({QStringLiteral("get 263"), put(infoResp(0x0107, 0x4242, 0x00010201))}));
+        registeredAndPolling();
+        m_line->deliver(indication(Info, 0x4242, hex("01020100 0180 00")));
+        QCOMPARE(m_line->log, QStringList{put(infoResp(0x0107, 0x4242, 0x00010201))});
     }
 
     void callEndAnswersWithItsOwnPlci()
     {
-        registered();
-        m_capi->queue << indication(Connect, 1, connectBody) << indication(Disconnect, 0x0777, hex("01030000 9a34"));
-        m_poll->Get_Capi_Message();
-        m_capi->log.clear();
-        m_poll->Get_Capi_Message();
-        QCOMPARE(m_capi->log, QStringList({QStringLiteral("get 263"), QStringLiteral("call end 301 349a"),
-                                           put(disconnectResp(0x0107, 0x0777, 0x0301))}));
+        registeredAndPolling();
+        m_line->deliver(indication(Connect, 1, connectBody));
+        m_line->log.clear();
+        m_line->deliver(indication(Disconnect, 0x0777, hex("01030000 9a34")));
+        QCOMPARE(m_line->log,
+                 QStringList({QStringLiteral("call end 301 349a"), put(disconnectResp(0x0107, 0x0777, 0x0301))}));
     }
 
     void shortCallEndReadsMissingBytesAsZero()
     {
-        registered();
-        m_capi->queue << indication(Disconnect, 9, hex("0102"));
-        m_poll->Get_Capi_Message();
-        QCOMPARE(m_capi->log, QStringList({QStringLiteral("get 263"), QStringLiteral("call end 201 0"),
-                                           put(disconnectResp(0x0107, 9, 0x0201))}));
+        registeredAndPolling();
+        m_line->deliver(indication(Disconnect, 9, hex("0102")));
+        QCOMPARE(m_line->log, QStringList({QStringLiteral("call end 201 0"), put(disconnectResp(0x0107, 9, 0x0201))}));
     }
 
-    void handlerCannotStartTheNextTick()
+    // "AUS": the messages wait in the program, untouched and unanswered; "EIN"
+    // works them off in the order they came.
+    void messagesWaitWhilePollingIsOffAndAreHandledInOrderAfter()
     {
         registered();
-        m_capi->queue << indication(Connect, 1, connectBody) << indication(Disconnect, 2, hex("01020000 9034"));
-        m_duringHandler = [this] { m_poll->Get_Capi_Message(); };
+        m_line->deliver(indication(Connect, 0x0011, connectBody));
+        m_line->deliver(indication(Disconnect, 0x0012, hex("01020000 9034")));
+        QVERIFY(m_line->log.isEmpty());
+        QCOMPARE(m_poll->waitingMessages(), 2);
+
+        // One message by hand, as the design's operation takes it.
         m_poll->Get_Capi_Message();
-        QCOMPARE(m_capi->log, QStringList({QStringLiteral("get 263"), QStringLiteral("incoming call"),
-                                           put(alertReq(0x0107, 0x0201)), put(connectResp(0x0107, 1, 0x0201))}));
-        QCOMPARE(m_capi->queue.size(), 1);
+        QCOMPARE(m_line->log, QStringList({QStringLiteral("incoming call"), put(alertReq(0x0107, 0x0201)),
+                                           put(connectResp(0x0107, 0x0011, 0x0201))}));
+        QCOMPARE(m_poll->waitingMessages(), 1);
+
+        m_line->log.clear();
+        m_poll->setPolling(true);
+        QCOMPARE(m_line->log,
+                 QStringList({QStringLiteral("call end 201 3490"), put(disconnectResp(0x0107, 0x0012, 0x0201))}));
+        QCOMPARE(m_poll->waitingMessages(), 0);
+    }
+
+    // A handler that runs the event loop (a message box) sees more messages
+    // arrive; none is answered before the one under way, and all follow in order.
+    void messagesArrivingInsideAHandlerWaitTheirTurn()
+    {
+        registeredAndPolling();
+        bool first = true;
+        m_duringHandler = [this, &first] {
+            if (!std::exchange(first, false))
+                return;
+            m_line->deliver(indication(Disconnect, 2, hex("01020000 9034")));
+            m_poll->Get_Capi_Message();
+            m_line->log << QStringLiteral("handler ends");
+        };
+        m_line->deliver(indication(Connect, 1, connectBody));
+        QCOMPARE(m_line->log,
+                 QStringList({QStringLiteral("incoming call"), QStringLiteral("handler ends"),
+                              put(alertReq(0x0107, 0x0201)), put(connectResp(0x0107, 1, 0x0201)),
+                              QStringLiteral("call end 201 3490"), put(disconnectResp(0x0107, 2, 0x0201))}));
     }
 
     void releaseInsideTheHandlerSendsNoAnswers()
     {
-        registered();
-        m_capi->queue << indication(Connect, 1, connectBody);
+        registeredAndPolling();
         m_duringHandler = [this] { QVERIFY(m_poll->release()); };
-        m_poll->Get_Capi_Message();
-        QCOMPARE(m_capi->log, QStringList({QStringLiteral("get 263"), QStringLiteral("incoming call"),
-                                           QStringLiteral("release 263")}));
-    }
-
-    void failedRegistrationLeavesThePollHarmless()
-    {
-        m_capi->registration = std::nullopt;
-        m_poll->RegisterAndListen();
-        QVERIFY(!m_poll->isRegistered());
-        QCOMPARE(m_poll->applId(), quint16(0));
-        m_capi->queue << indication(Connect, 1, connectBody);
-        m_poll->Get_Capi_Message();
-        QVERIFY(m_poll->release());
-        QCOMPARE(m_capi->log, QStringList{QStringLiteral("register 2 7 2048")});
-        QVERIFY(m_headers.isEmpty());
+        m_line->deliver(indication(Connect, 1, connectBody));
+        QCOMPARE(m_line->log, QStringList({QStringLiteral("incoming call"), QStringLiteral("release")}));
+        QCOMPARE(m_poll->state(), LineState{Kind::Off});
     }
 
     void releaseEndsTheRegistrationOnce()
     {
-        registered();
+        registeredAndPolling();
         QVERIFY(m_poll->release());
         QVERIFY(!m_poll->isRegistered());
-        m_capi->queue << indication(Connect, 1, connectBody);
-        m_poll->Get_Capi_Message();
+        m_line->deliver(indication(Connect, 1, connectBody));
         QVERIFY(m_poll->release());
-        QCOMPARE(m_capi->log, QStringList{QStringLiteral("release 263")});
+        QCOMPARE(m_line->log, QStringList{QStringLiteral("release")});
+        QVERIFY(m_headers.isEmpty());
     }
 
     void refusedReleaseIsReported()
     {
         registered();
-        m_capi->releaseResult = false;
+        m_line->releaseResult = false;
         QVERIFY(!m_poll->release());
-        QCOMPARE(m_capi->log, QStringList{QStringLiteral("release 263")});
+        QCOMPARE(m_line->log, QStringList{QStringLiteral("release")});
+    }
+
+    void releaseDuringARegistrationGivesItUp()
+    {
+        m_line->registerOnOpen.reset();
+        m_poll->RegisterAndListen();
+        QVERIFY(m_poll->release());
+        QCOMPARE(m_line->log, QStringList({QStringLiteral("open 2 7 2048"), QStringLiteral("abandon")}));
+        // Nothing is tried again after the end.
+        QTest::qWait(3 * FastTiming.secondMs);
+        QCOMPARE(m_line->opens, 1);
+    }
+
+    void failuresAreTriedAgainAfterTheBackOff_data()
+    {
+        QTest::addColumn<CapiLine::Failure>("failure");
+        QTest::addColumn<LineState>("shown");
+        QTest::newRow("refused") << CapiLine::Failure::Refused << LineState{Kind::Waiting, 1};
+        QTest::newRow("lost") << CapiLine::Failure::Lost << LineState{Kind::Waiting, 1};
+        QTest::newRow("not installed") << CapiLine::Failure::NotInstalled << LineState{Kind::NotInstalled};
+    }
+    void failuresAreTriedAgainAfterTheBackOff()
+    {
+        QFETCH(CapiLine::Failure, failure);
+        QFETCH(LineState, shown);
+        m_line->registerOnOpen.reset();
+        m_poll->RegisterAndListen();
+        m_line->fail(failure, 0x1008);
+        QCOMPARE(m_poll->state(), shown);
+        QTRY_COMPARE(m_line->opens, 2);
+        QCOMPARE(m_poll->state(), LineState{Kind::Connecting});
+        m_line->answerRegistration(0x0107);
+        QCOMPARE(m_poll->state(), LineState{Kind::Ready});
+        QCOMPARE(m_line->log.last(), put(listenReq(0x0107)));
+    }
+
+    void silentRegistrationIsAbandonedAndTriedAgain()
+    {
+        m_line->registerOnOpen.reset();
+        m_poll->RegisterAndListen();
+        QList<LineState> states;
+        connect(m_poll, &CapiPoll::stateChanged, this, [&states](const LineState &state) { states << state; });
+        QTRY_VERIFY(m_line->opens >= 2);
+        QCOMPARE(m_line->log.mid(0, 3), QStringList({QStringLiteral("open 2 7 2048"), QStringLiteral("abandon"),
+                                                     QStringLiteral("open 2 7 2048")}));
+        QCOMPARE(states.mid(0, 2), (QList<LineState>{{Kind::Waiting, 1}, {Kind::Connecting}}));
+    }
+
+    void waitingCountsDownAndDelaysGrowUntilARegistrationWorks()
+    {
+        m_line->registerOnOpen.reset();
+        QList<LineState> states;
+        connect(m_poll, &CapiPoll::stateChanged, this, [&states](const LineState &state) { states << state; });
+        m_poll->RegisterAndListen();
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            QTRY_COMPARE(m_line->opens, attempt);
+            m_line->fail(CapiLine::Failure::Lost);
+        }
+        QTRY_COMPARE(m_line->opens, 4);
+        const LineState c{Kind::Connecting};
+        QCOMPARE(states, (QList<LineState>{c,
+                                           {Kind::Waiting, 1},
+                                           c,
+                                           {Kind::Waiting, 2},
+                                           {Kind::Waiting, 1},
+                                           c,
+                                           {Kind::Waiting, 4},
+                                           {Kind::Waiting, 3},
+                                           {Kind::Waiting, 2},
+                                           {Kind::Waiting, 1},
+                                           c}));
+
+        // A registration that worked starts the back-off afresh.
+        m_line->answerRegistration(0x0107);
+        states.clear();
+        m_line->fail(CapiLine::Failure::Lost);
+        QCOMPARE(states, (QList<LineState>{{Kind::Waiting, 1}}));
+        QVERIFY(!m_poll->isRegistered());
+    }
+
+    void messagesOfALostRegistrationAreShownButNotAnsweredThroughTheNext()
+    {
+        registered();
+        m_line->deliver(indication(Connect, 1, connectBody));
+        m_line->fail(CapiLine::Failure::Lost);
+        QTRY_COMPARE(m_line->opens, 2);
+        m_line->log.clear();
+        m_poll->setPolling(true);
+        QCOMPARE(m_line->log, QStringList{QStringLiteral("incoming call")});
+        QCOMPARE(m_headers.size(), 1);
     }
 
 private:
@@ -272,10 +334,15 @@ private:
     {
         m_poll->RegisterAndListen();
         QVERIFY(m_poll->isRegistered());
-        m_capi->log.clear();
+        m_line->log.clear();
+    }
+    void registeredAndPolling()
+    {
+        registered();
+        m_poll->setPolling(true);
     }
 
-    ScriptedCapi *m_capi = nullptr;
+    ScriptedCapiLine *m_line = nullptr;
     CapiPoll *m_poll = nullptr;
     QList<CapiHeader> m_headers;
     QList<QByteArray> m_bodies;

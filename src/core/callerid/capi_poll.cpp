@@ -1,13 +1,25 @@
 #include "core/callerid/capi_poll.h"
 
-#include "core/platform/capi.h"
-
 #include <utility>
 
 using namespace CapiMessages;
 
-CapiPoll::CapiPoll(Capi &capi) : m_capi(capi)
+CapiPoll::CapiPoll(CapiLine &line, QObject *parent) : CapiPoll(line, Timing(), parent)
 {}
+
+CapiPoll::CapiPoll(CapiLine &line, Timing timing, QObject *parent) : QObject(parent), m_line(line), m_timing(timing)
+{
+    m_registrationTimer.setSingleShot(true);
+    m_registrationTimer.setInterval(m_timing.registrationTimeoutMs);
+    m_retryTimer.setSingleShot(true);
+    m_countdownTimer.setInterval(m_timing.secondMs);
+    connect(&m_registrationTimer, &QTimer::timeout, this, &CapiPoll::onRegistrationTimeout);
+    connect(&m_retryTimer, &QTimer::timeout, this, &CapiPoll::attempt);
+    connect(&m_countdownTimer, &QTimer::timeout, this, &CapiPoll::onCountdown);
+    connect(&m_line, &CapiLine::registered, this, &CapiPoll::onRegistered);
+    connect(&m_line, &CapiLine::messageArrived, this, &CapiPoll::onMessage);
+    connect(&m_line, &CapiLine::failed, this, &CapiPoll::onFailed);
+}
 
 void CapiPoll::setIncomingCallHandler(IncomingCallHandler handler)
 {
@@ -21,27 +33,110 @@ void CapiPoll::setCallEndHandler(CallEndHandler handler)
 
 void CapiPoll::RegisterAndListen()
 {
-    if (m_applId)
+    if (m_keeping)
         return;
-    m_applId = m_capi.registerApplication(2, 7, 2048);
-    if (m_applId)
-        m_capi.putMessage(*m_applId, listenReq(*m_applId));
+    m_keeping = true;
+    attempt();
+}
+
+void CapiPoll::attempt()
+{
+    if (!m_keeping || m_attempting || m_applId)
+        return;
+    m_countdownTimer.stop();
+    m_attempting = true;
+    setState({LineState::Kind::Connecting});
+    m_registrationTimer.start();
+    m_line.open(2, 7, 2048);
+}
+
+void CapiPoll::onRegistered(quint16 applId)
+{
+    if (!m_attempting)
+        return;
+    m_attempting = false;
+    m_registrationTimer.stop();
+    m_applId = applId;
+    ++m_registration;
+    m_backoff.reset();
+    m_line.put(listenReq(applId));
+    setState({LineState::Kind::Ready});
+}
+
+void CapiPoll::onMessage(const QByteArray &message)
+{
+    if (!m_applId)
+        return;
+    m_queue.enqueue({m_registration, message});
+    workOff();
+}
+
+void CapiPoll::onFailed(CapiLine::Failure failure)
+{
+    if (!m_keeping)
+        return;
+    m_attempting = false;
+    m_registrationTimer.stop();
+    m_applId.reset();
+    const int delay = m_backoff.nextDelay();
+    m_retryTimer.start(delay * m_timing.secondMs);
+    if (failure == CapiLine::Failure::NotInstalled) {
+        setState({LineState::Kind::NotInstalled});
+        return;
+    }
+    setState({LineState::Kind::Waiting, delay});
+    m_countdownTimer.start();
+}
+
+void CapiPoll::onRegistrationTimeout()
+{
+    if (!m_attempting)
+        return;
+    m_line.abandon();
+    onFailed(CapiLine::Failure::Lost);
+}
+
+void CapiPoll::onCountdown()
+{
+    if (m_state.kind != LineState::Kind::Waiting || m_state.secondsLeft <= 1) {
+        m_countdownTimer.stop();
+        return;
+    }
+    setState({LineState::Kind::Waiting, m_state.secondsLeft - 1});
+}
+
+void CapiPoll::setPolling(bool on)
+{
+    m_pollingOn = on;
+    workOff();
+}
+
+void CapiPoll::workOff()
+{
+    // A handler that lets the event loop run (a message box, say) may bring
+    // more messages; they join the queue and this loop takes them in turn.
+    if (m_workingOff)
+        return;
+    m_workingOff = true;
+    while (m_pollingOn && !m_handling && !m_queue.isEmpty())
+        Get_Capi_Message();
+    m_workingOff = false;
 }
 
 void CapiPoll::Get_Capi_Message()
 {
-    // A handler that lets the event loop run (a message box, say) must not let
-    // the next tick answer other messages before this call is answered.
-    if (!m_applId || m_polling)
+    // A handler that lets the event loop run must not let another message be
+    // answered before this one is.
+    if (m_handling || m_queue.isEmpty())
         return;
-    m_polling = true;
-    if (const std::optional<QByteArray> message = m_capi.getMessage(*m_applId))
-        handle(*message);
-    m_polling = false;
+    m_handling = true;
+    handle(m_queue.dequeue());
+    m_handling = false;
 }
 
-void CapiPoll::handle(const QByteArray &message)
+void CapiPoll::handle(const Waiting &waiting)
 {
+    const QByteArray &message = waiting.message;
     const CapiHeader header = parseHeader(message);
     if (header.subcommand != Ind)
         return;
@@ -51,20 +146,21 @@ void CapiPoll::handle(const QByteArray &message)
     case Connect:
         if (m_incomingCall)
             m_incomingCall(header, indication);
-        if (!m_applId)
+        if (!m_applId || waiting.registration != m_registration)
             return;
-        m_capi.putMessage(*m_applId, alertReq(*m_applId, address));
-        m_capi.putMessage(*m_applId, connectResp(*m_applId, header.messageNumber, address));
+        m_line.put(alertReq(*m_applId, address));
+        m_line.put(connectResp(*m_applId, header.messageNumber, address));
         break;
     case Info:
-        m_capi.putMessage(*m_applId, infoResp(*m_applId, header.messageNumber, address));
+        if (m_applId && waiting.registration == m_registration)
+            m_line.put(infoResp(*m_applId, header.messageNumber, address));
         break;
     case Disconnect:
         if (m_callEnd)
             m_callEnd(address, disconnectReason(indication));
-        if (!m_applId)
+        if (!m_applId || waiting.registration != m_registration)
             return;
-        m_capi.putMessage(*m_applId, disconnectResp(*m_applId, header.messageNumber, address));
+        m_line.put(disconnectResp(*m_applId, header.messageNumber, address));
         break;
     default:
         break;
@@ -73,9 +169,24 @@ void CapiPoll::handle(const QByteArray &message)
 
 bool CapiPoll::release()
 {
-    if (!m_applId)
-        return true;
-    const quint16 applId = *m_applId;
-    m_applId.reset();
-    return m_capi.release(applId);
+    m_keeping = false;
+    m_registrationTimer.stop();
+    m_retryTimer.stop();
+    m_countdownTimer.stop();
+    const bool wasAttempting = std::exchange(m_attempting, false);
+    const std::optional<quint16> applId = std::exchange(m_applId, std::nullopt);
+    setState({LineState::Kind::Off});
+    if (applId)
+        return m_line.release();
+    if (wasAttempting)
+        m_line.abandon();
+    return true;
+}
+
+void CapiPoll::setState(LineState state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    emit stateChanged(m_state);
 }

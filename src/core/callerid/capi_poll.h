@@ -1,59 +1,111 @@
 #pragma once
 
 #include "core/callerid/capi_messages.h"
+#include "core/callerid/line_backoff.h"
+#include "core/callerid/line_state.h"
+#include "core/platform/capi_line.h"
 
 #include <QByteArray>
+#include <QObject>
+#include <QQueue>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <functional>
 #include <optional>
 
-class Capi;
-
-// The caller display's use of CAPI: one registration per run that listens for
-// every incoming call on controller 1, and a poll that takes at most one
-// message off the queue per call. It never takes a call: each incoming call is
-// answered with ALERT_REQ and then a CONNECT_RESP that ignores it.
+// The caller display's use of CAPI: a registration that listens for every
+// incoming call on controller 1, and the handling of each message as it
+// arrives. It never takes a call: each incoming call is answered with
+// ALERT_REQ and then a CONNECT_RESP that ignores it.
 //
-// The owner's timer calls Get_Capi_Message; the poll has no timer of its own.
-class CapiPoll final
+// The line is kept up for the whole run: a registration that fails, does not
+// answer within the registration timeout, or breaks later is tried again
+// after 1, 2, 4 … 60 s. While polling is off ("AUS"), messages wait in the
+// program's queue and are handled in order once it is on again.
+class CapiPoll final : public QObject
 {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CapiPoll)
+
 public:
     // The header and the body (the bytes after the header) of a CONNECT_IND.
     using IncomingCallHandler = std::function<void(const CapiHeader &header, const QByteArray &body)>;
     using CallEndHandler = std::function<void(quint32 plci, quint16 reason)>;
 
-    explicit CapiPoll(Capi &capi);
+    struct Timing
+    {
+        int registrationTimeoutMs = 5000;
+        // One back-off step, and the step of the count-down shown meanwhile.
+        int secondMs = 1000;
+    };
+
+    explicit CapiPoll(CapiLine &line, QObject *parent = nullptr);
+    CapiPoll(CapiLine &line, Timing timing, QObject *parent = nullptr);
 
     // Runs to its end before the poll answers the call.
     void setIncomingCallHandler(IncomingCallHandler handler);
     // Runs to its end before the poll sends the DISCONNECT_RESP.
     void setCallEndHandler(CallEndHandler handler);
 
-    // Registers (2 logical connections, 7 data blocks of 2048 bytes) and sends
-    // the LISTEN_REQ without waiting for its confirmation. Does nothing while
-    // registered.
+    // Registers (2 logical connections, 7 data blocks of 2048 bytes) and,
+    // once registered, sends the LISTEN_REQ without waiting for its
+    // confirmation; from then on keeps the line up. Does nothing when already
+    // under way.
     void RegisterAndListen();
-    // Fetches and handles at most one message. Does nothing when not registered,
-    // or when called again from inside one of the handlers.
+    // Takes the oldest waiting message off the queue and handles it. Does
+    // nothing when none waits, or when called again from inside a handler.
     void Get_Capi_Message();
-    // Ends the registration. False only when the interface refused; with no
-    // registration (none made, or CAPI missing) there is nothing to end, and a
-    // shutdown that goes on to save depends on hearing so.
+    void setPolling(bool on);
+    bool isPolling() const { return m_pollingOn; }
+    // Ends the registration and stops keeping the line up. False only when
+    // the line did not confirm; with no registration there is nothing to end,
+    // and a shutdown that goes on to save depends on hearing so.
     bool release();
 
     bool isRegistered() const { return m_applId.has_value(); }
     // The application id of the registration; 0 when not registered.
     quint16 applId() const { return m_applId.value_or(0); }
+    LineState state() const { return m_state; }
+    qsizetype waitingMessages() const { return m_queue.size(); }
+
+signals:
+    void stateChanged(const LineState &state);
 
 private:
-    void handle(const QByteArray &message);
+    struct Waiting
+    {
+        int registration = 0;
+        QByteArray message;
+    };
 
-    Capi &m_capi;
+    void attempt();
+    void onRegistered(quint16 applId);
+    void onMessage(const QByteArray &message);
+    void onFailed(CapiLine::Failure failure);
+    void onRegistrationTimeout();
+    void onCountdown();
+    void workOff();
+    void handle(const Waiting &waiting);
+    void setState(LineState state);
+
+    CapiLine &m_line;
+    Timing m_timing;
+    LineBackoff m_backoff;
+    LineState m_state;
+    QTimer m_registrationTimer;
+    QTimer m_retryTimer;
+    QTimer m_countdownTimer;
     std::optional<quint16> m_applId;
+    // Counts registrations, so that a message of a registration that is gone
+    // is never answered through the next one.
+    int m_registration = 0;
+    bool m_keeping = false;
+    bool m_attempting = false;
+    bool m_pollingOn = false;
+    bool m_handling = false;
+    bool m_workingOff = false;
+    QQueue<Waiting> m_queue;
     IncomingCallHandler m_incomingCall;
     CallEndHandler m_callEnd;
-    bool m_polling = false;
-
-    Q_DISABLE_COPY_MOVE(CapiPoll)
 };

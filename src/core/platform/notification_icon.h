@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QString>
 
 // The program's icon in the desktop's notification area.
 class NotificationIcon : public QObject
@@ -15,6 +16,9 @@ public:
     virtual bool isInTray() const = 0;
     // False when the desktop has no notification area at all.
     virtual bool isAvailable() const = 0;
+    // The text shown when the pointer rests on the icon. Icons without one
+    // (a desktop without a notification area, a test's icon) ignore it.
+    virtual void setToolTip(const QString &text) { Q_UNUSED(text); }
 
 signals:
     void leftButtonReleased();

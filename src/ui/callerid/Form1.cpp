@@ -6,6 +6,7 @@
 #include "core/files/file_names.h"
 #include "core/platform/browser.h"
 #include "core/platform/message_boxes.h"
+#include "core/platform/notification_icon.h"
 #include "core/platform/platform.h"
 #include "ui/callerid/Form3.h"
 #include "ui/common/bring_to_front.h"
@@ -27,7 +28,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -41,10 +41,10 @@ int checkValue(const QCheckBox *box)
 
 } // namespace
 
-Form1::Form1(const ProgramDirectory &programDirectory, Platform &platform, Capi &capi, Browser &webBrowser1,
+Form1::Form1(const ProgramDirectory &programDirectory, Platform &platform, CapiLine &line, Browser &webBrowser1,
              Browser &webBrowser2, QWidget *parent)
     : QWidget(parent, WindowFlags::fixedCloseOnly(Qt::Dialog)), m_programDirectory(programDirectory),
-      m_platform(platform), m_webBrowser1(webBrowser1), m_webBrowser2(webBrowser2), m_poll(capi),
+      m_platform(platform), m_webBrowser1(webBrowser1), m_webBrowser2(webBrowser2), m_poll(line),
       m_handler(programDirectory, platform.clock, m_calls, webBrowser1, webBrowser2,
                 {[this] { return settingsSnapshot(); }, [this] { return m_popupflag; }, [this] { bringUp(); },
                  [this](const QString &text) { m_lastonbox->setText(text); },
@@ -55,10 +55,8 @@ Form1::Form1(const ProgramDirectory &programDirectory, Platform &platform, Capi 
     setWindowTitle(u"Status/Konfiguration Anruferanzeige"_s);
     buildControls();
 
-    m_timer1 = new QTimer(this);
-    m_timer1->setObjectName(u"Timer1"_s);
-    m_timer1->setInterval(1000);
-    connect(m_timer1, &QTimer::timeout, this, &Form1::Get_Capi_Message);
+    connect(&m_poll, &CapiPoll::stateChanged, this, &Form1::showLineState);
+    showLineState(m_poll.state());
 
     m_poll.setIncomingCallHandler(
         [this](const CapiHeader &header, const QByteArray &body) { m_handler.incomingCall(header, body); });
@@ -79,6 +77,8 @@ void Form1::buildControls()
     m_lastonbox = WindowBuilding::named(new QLineEdit(lastCallFrame), u"lastonbox"_s);
     lastCallLayout->addWidget(m_lastonbox);
     layout->addWidget(lastCallFrame);
+    m_lineStateLabel = WindowBuilding::named(new QLabel(this), u"lblLeitung"_s);
+    layout->addWidget(m_lineStateLabel);
 
     auto *callsLabel = WindowBuilding::named(new QLabel(u"&Anrufe:"_s, this), u"Label1"_s);
     layout->addWidget(callsLabel);
@@ -273,15 +273,18 @@ CallerSettings Form1::settingsSnapshot() const
 
 void Form1::setPolling(bool on)
 {
-    if (on)
-        m_timer1->start();
-    else
-        m_timer1->stop();
+    m_poll.setPolling(on);
 }
 
 bool Form1::isPolling() const
 {
-    return m_timer1->isActive();
+    return m_poll.isPolling();
+}
+
+void Form1::showLineState(const LineState &state)
+{
+    m_lineStateLabel->setText(state.text());
+    m_platform.notificationIcon.setToolTip(u"Fernpult\n"_s + state.text());
 }
 
 void Form1::Get_Capi_Message()

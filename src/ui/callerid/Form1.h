@@ -12,12 +12,12 @@
 #include <memory>
 
 class Browser;
-class Capi;
+class CapiLine;
+class QLabel;
 class QCheckBox;
 class QLineEdit;
 class QRadioButton;
 class QTableView;
-class QTimer;
 class putname;
 struct Platform;
 
@@ -31,7 +31,7 @@ class Form1 final : public QWidget
     Q_DISABLE_COPY_MOVE(Form1)
 
 public:
-    Form1(const ProgramDirectory &programDirectory, Platform &platform, Capi &capi, Browser &webBrowser1,
+    Form1(const ProgramDirectory &programDirectory, Platform &platform, CapiLine &line, Browser &webBrowser1,
           Browser &webBrowser2, QWidget *parent = nullptr);
     ~Form1() override;
 
@@ -42,10 +42,12 @@ public:
     CallerSettings settingsSnapshot() const;
     int popupflag() const { return m_popupflag; }
 
+    // "EIN"/"AUS": while off, the line's messages wait in the program.
     void setPolling(bool on);
     bool isPolling() const;
-    // One tick of the poll.
+    // Takes one waiting message and answers it; arrivals call it by themselves.
     void Get_Capi_Message();
+    CapiPoll &poll() { return m_poll; }
 
     bool releaseCapi();
     bool SaveColumnWidths();
@@ -66,6 +68,7 @@ private:
     void showPhoneBookEditor();
     void onGridDoubleClicked(const QModelIndex &index);
     void bringUp();
+    void showLineState(const LineState &state);
     std::array<int, 5> columnWidths() const;
     void setColumnWidths(const std::array<int, 5> &twips);
 
@@ -103,6 +106,6 @@ private:
     std::array<MsnRowControls, 10> m_msnRows{};
     QLineEdit *m_dboxip = nullptr;
     QLineEdit *m_dboxip2 = nullptr;
-    QTimer *m_timer1 = nullptr;
+    QLabel *m_lineStateLabel = nullptr;
     QPointer<putname> m_putname;
 };

@@ -3,9 +3,9 @@
 #include "ui/callerid/Form1.h"
 #include "ui/common/bring_to_front.h"
 
-CallerDisplayWindow::CallerDisplayWindow(const ProgramDirectory &programDirectory, Platform &platform, Capi &capi,
+CallerDisplayWindow::CallerDisplayWindow(const ProgramDirectory &programDirectory, Platform &platform, CapiLine &line,
                                          Browser &box1, Browser &box2)
-    : m_programDirectory(programDirectory), m_platform(platform), m_capi(capi), m_box1(box1), m_box2(box2)
+    : m_programDirectory(programDirectory), m_platform(platform), m_line(line), m_box1(box1), m_box2(box2)
 {}
 
 CallerDisplayWindow::~CallerDisplayWindow() = default;
@@ -14,7 +14,7 @@ void CallerDisplayWindow::load(const QString &boxip)
 {
     if (m_form)
         return;
-    m_form = std::make_unique<Form1>(m_programDirectory, m_platform, m_capi, m_box1, m_box2);
+    m_form = std::make_unique<Form1>(m_programDirectory, m_platform, m_line, m_box1, m_box2);
     m_form->Form_Load(boxip);
     m_form->setWindowState(m_form->windowState() & ~Qt::WindowMinimized);
 }

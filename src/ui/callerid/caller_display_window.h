@@ -6,7 +6,7 @@
 #include <memory>
 
 class Browser;
-class Capi;
+class CapiLine;
 class Form1;
 struct Platform;
 
@@ -14,7 +14,7 @@ struct Platform;
 class CallerDisplayWindow final : public CallerDisplay
 {
 public:
-    CallerDisplayWindow(const ProgramDirectory &programDirectory, Platform &platform, Capi &capi, Browser &box1,
+    CallerDisplayWindow(const ProgramDirectory &programDirectory, Platform &platform, CapiLine &line, Browser &box1,
                         Browser &box2);
     ~CallerDisplayWindow() override;
 
@@ -30,7 +30,7 @@ public:
 private:
     ProgramDirectory m_programDirectory;
     Platform &m_platform;
-    Capi &m_capi;
+    CapiLine &m_line;
     Browser &m_box1;
     Browser &m_box2;
     std::unique_ptr<Form1> m_form;

@@ -1,4 +1,4 @@
-#include "adapters/libcapi20.h"
+#include "app/line_helper/capi_library.h"
 #include "core/callerid/capi_messages.h"
 
 #include <QStringList>
@@ -21,6 +21,7 @@ struct FakeLibrary
     QStringList calls;
     QByteArray handedOver;
     std::array<unsigned char, 2048> queued{};
+    int fileNo = 17;
 };
 FakeLibrary fake;
 
@@ -41,7 +42,7 @@ unsigned fakePutMessage(unsigned applId, unsigned char *message)
 {
     fake.calls << QStringLiteral("put %1").arg(applId);
     // As the library does: it copies its whole send buffer, whatever the message says.
-    fake.handedOver = QByteArray(reinterpret_cast<const char *>(message), LibCapi20::SendBufferSize - 3);
+    fake.handedOver = QByteArray(reinterpret_cast<const char *>(message), CapiLibrary::SendBufferSize - 3);
     return fake.result;
 }
 
@@ -58,9 +59,15 @@ unsigned fakeWaitForMessage(unsigned applId, struct timeval *timeout)
     return fake.waitResult;
 }
 
-LibCapi20::EntryPoints fakeEntryPoints()
+int fakeFileNo(unsigned applId)
 {
-    return {fakeRegister, fakeRelease, fakePutMessage, fakeGetMessage, fakeWaitForMessage};
+    fake.calls << QStringLiteral("fileno %1").arg(applId);
+    return fake.fileNo;
+}
+
+CapiLibrary::EntryPoints fakeEntryPoints()
+{
+    return {fakeRegister, fakeRelease, fakePutMessage, fakeGetMessage, fakeWaitForMessage, fakeFileNo};
 }
 
 void queue(const QByteArray &message)
@@ -76,7 +83,7 @@ QByteArray hex(const char *text)
 
 } // namespace
 
-class TestLibCapi20 : public QObject
+class TestCapiLibrary : public QObject
 {
     Q_OBJECT
 
@@ -95,54 +102,60 @@ private slots:
     {
         QFETCH(QString, libraryName);
         QFETCH(int, version);
-        LibCapi20 capi(libraryName, version);
-        QCOMPARE(capi.registerApplication(2, 7, 2048), std::nullopt);
-        QVERIFY(!capi.putMessage(1, CapiMessages::listenReq(1)));
-        QCOMPARE(capi.getMessage(1), std::nullopt);
-        QVERIFY(!capi.release(1));
+        CapiLibrary capi(libraryName, version);
+        QVERIFY(!capi.load());
+        quint16 applId = 0;
+        QCOMPARE(capi.registerApplication(2, 7, 2048, applId), CapiLibrary::RegisterNotInstalled);
+        QCOMPARE(applId, quint16(0));
+        QCOMPARE(capi.putMessage(1, CapiMessages::listenReq(1)), CapiLibrary::NotInstalled);
+        QByteArray message;
+        QCOMPARE(capi.getMessage(1, message), CapiLibrary::NotInstalled);
+        QCOMPARE(capi.waitForMessage(1, 0), CapiLibrary::NotInstalled);
+        QCOMPARE(capi.release(1), CapiLibrary::NotInstalled);
+        QCOMPARE(capi.fileNo(1), -1);
         // A second round fails the same way.
-        QCOMPARE(capi.registerApplication(2, 7, 2048), std::nullopt);
-        QCOMPARE(capi.getMessage(1), std::nullopt);
+        QCOMPARE(capi.registerApplication(2, 7, 2048, applId), CapiLibrary::RegisterNotInstalled);
     }
 
     void registration_data()
     {
         QTest::addColumn<unsigned>("result");
         QTest::addColumn<unsigned>("id");
+        QTest::addColumn<unsigned>("info");
         QTest::addColumn<int>("expected"); // -1: no registration
-        QTest::newRow("registered") << 0u << 9u << 9;
-        QTest::newRow("not installed") << 0x1009u << 0u << -1;
-        QTest::newRow("refused, id written anyway") << 0x1008u << 9u << -1;
-        QTest::newRow("id 0") << 0u << 0u << -1;
-        QTest::newRow("id beyond 16 bits") << 0u << 0x10001u << -1;
-        QTest::newRow("largest id") << 0u << 0xFFFFu << 0xFFFF;
+        QTest::newRow("registered") << 0u << 9u << 0u << 9;
+        QTest::newRow("not installed") << 0x1009u << 0u << 0x1009u << -1;
+        QTest::newRow("refused, id written anyway") << 0x1008u << 9u << 0x1008u << -1;
+        QTest::newRow("id 0") << 0u << 0u << 0x1108u << -1;
+        QTest::newRow("id beyond 16 bits") << 0u << 0x10001u << 0x1108u << -1;
+        QTest::newRow("largest id") << 0u << 0xFFFFu << 0u << 0xFFFF;
     }
     void registration()
     {
         QFETCH(unsigned, result);
         QFETCH(unsigned, id);
+        QFETCH(unsigned, info);
         QFETCH(int, expected);
         fake.result = result;
         fake.registeredId = id;
-        LibCapi20 capi(fakeEntryPoints());
-        const std::optional<quint16> applId = capi.registerApplication(2, 7, 2048);
-        QCOMPARE(applId.has_value(), expected >= 0);
-        if (applId)
-            QCOMPARE(int(*applId), expected);
+        CapiLibrary capi(fakeEntryPoints());
+        quint16 applId = 0;
+        QCOMPARE(capi.registerApplication(2, 7, 2048, applId), info);
+        QCOMPARE(int(applId), expected < 0 ? 0 : expected);
         QCOMPARE(fake.calls, QStringList{QStringLiteral("register 2 7 2048")});
     }
 
     void messageIsHandedOverInAWholeSendBuffer()
     {
-        LibCapi20 capi(fakeEntryPoints());
+        CapiLibrary capi(fakeEntryPoints());
         const QByteArray listen = CapiMessages::listenReq(9);
-        QVERIFY(capi.putMessage(9, listen));
+        QCOMPARE(capi.putMessage(9, listen), 0u);
         QCOMPARE(fake.calls, QStringList{QStringLiteral("put 9")});
         QCOMPARE(fake.handedOver.left(listen.size()), listen);
         QCOMPARE(fake.handedOver.mid(listen.size()), QByteArray(fake.handedOver.size() - listen.size(), '\0'));
 
         fake.result = 0x1103;
-        QVERIFY(!capi.putMessage(9, listen));
+        QCOMPARE(capi.putMessage(9, listen), 0x1103u);
     }
 
     void malformedMessagesAreNotHandedOver_data()
@@ -152,42 +165,41 @@ private slots:
         QTest::newRow("shorter than a header") << hex("0600 0900 0883");
         QTest::newRow("length field too small") << hex("0b00 0900 0883 0100 01020000");
         QTest::newRow("length field too large") << hex("0d00 0900 0883 0100 01020000");
-        QByteArray huge(LibCapi20::SendBufferSize, '\0');
-        huge[0] = char(LibCapi20::SendBufferSize & 0xFF);
-        huge[1] = char(LibCapi20::SendBufferSize >> 8);
+        QByteArray huge(CapiLibrary::SendBufferSize, '\0');
+        huge[0] = char(CapiLibrary::SendBufferSize & 0xFF);
+        huge[1] = char(CapiLibrary::SendBufferSize >> 8);
         QTest::newRow("larger than the send buffer") << huge;
     }
     void malformedMessagesAreNotHandedOver()
     {
         QFETCH(QByteArray, message);
-        LibCapi20 capi(fakeEntryPoints());
-        QVERIFY(!capi.putMessage(9, message));
+        CapiLibrary capi(fakeEntryPoints());
+        QCOMPARE(capi.putMessage(9, message), CapiLibrary::IllegalMessage);
         QVERIFY(fake.calls.isEmpty());
     }
 
-    void getAsksWithoutWaitingFirst()
+    void waitPassesItsTimeout()
     {
-        LibCapi20 capi(fakeEntryPoints());
+        CapiLibrary capi(fakeEntryPoints());
         fake.waitResult = 0x1104;
-        queue(hex("0e00 0900 0581 0100 01000000 0000"));
-        QCOMPARE(capi.getMessage(9), std::nullopt);
-        QCOMPARE(fake.calls, QStringList{QStringLiteral("wait 9 0.0")});
-
-        fake.calls.clear();
+        QCOMPARE(capi.waitForMessage(9, 0), CapiLibrary::QueueEmpty);
         fake.waitResult = 0;
-        QCOMPARE(capi.getMessage(9), hex("0e00 0900 0581 0100 01000000 0000"));
-        QCOMPARE(fake.calls, QStringList({QStringLiteral("wait 9 0.0"), QStringLiteral("get 9")}));
+        QCOMPARE(capi.waitForMessage(9, 1500), 0u);
+        QCOMPARE(fake.calls, QStringList({QStringLiteral("wait 9 0.0"), QStringLiteral("wait 9 1.500000")}));
+        QCOMPARE(capi.fileNo(9), 17);
     }
 
     void takenMessageIsACopy()
     {
-        LibCapi20 capi(fakeEntryPoints());
+        CapiLibrary capi(fakeEntryPoints());
         const QByteArray disconnect = hex("0e00 0900 0482 0200 01020000 9034");
         queue(disconnect);
-        const std::optional<QByteArray> message = capi.getMessage(9);
+        QByteArray message;
+        QCOMPARE(capi.getMessage(9, message), 0u);
         // The library reuses its buffer at the next call.
         queue(hex("0e00 0900 0181 0300 01030000 0000"));
         QCOMPARE(message, disconnect);
+        QCOMPARE(fake.calls, QStringList{QStringLiteral("get 9")});
     }
 
     void unusableMessagesAreNotTaken_data()
@@ -195,32 +207,38 @@ private slots:
         QTest::addColumn<QByteArray>("queued");
         QTest::addColumn<unsigned>("result");
         QTest::addColumn<bool>("nullMessage");
-        QTest::newRow("queue empty") << hex("0e00 0900 0581 0100 01000000 0000") << 0x1104u << false;
-        QTest::newRow("no message") << QByteArray() << 0u << true;
-        QTest::newRow("length field below the header") << hex("0700 0900 0581 0100") << 0u << false;
-        QTest::newRow("length field beyond the buffer") << hex("0108 0900 0482 0200 01020000 9034") << 0u << false;
+        QTest::addColumn<unsigned>("info");
+        QTest::newRow("queue empty") << hex("0e00 0900 0581 0100 01000000 0000") << 0x1104u << false << 0x1104u;
+        QTest::newRow("connection gone") << hex("0e00 0900 0581 0100 01000000 0000") << 0x1108u << false << 0x1108u;
+        QTest::newRow("no message") << QByteArray() << 0u << true << 0x1108u;
+        QTest::newRow("length field below the header") << hex("0700 0900 0581 0100") << 0u << false << 0x1102u;
+        QTest::newRow("length field beyond the buffer")
+            << hex("0108 0900 0482 0200 01020000 9034") << 0u << false << 0x1102u;
     }
     void unusableMessagesAreNotTaken()
     {
         QFETCH(QByteArray, queued);
         QFETCH(bool, nullMessage);
         QFETCH(unsigned, result);
+        QFETCH(unsigned, info);
         fake.result = result;
         fake.nullMessage = nullMessage;
         queue(queued);
-        LibCapi20 capi(fakeEntryPoints());
-        QCOMPARE(capi.getMessage(9), std::nullopt);
+        CapiLibrary capi(fakeEntryPoints());
+        QByteArray message("untouched");
+        QCOMPARE(capi.getMessage(9, message), info);
+        QCOMPARE(message, QByteArray("untouched"));
     }
 
     void releaseReportsTheResult()
     {
-        LibCapi20 capi(fakeEntryPoints());
-        QVERIFY(capi.release(9));
+        CapiLibrary capi(fakeEntryPoints());
+        QCOMPARE(capi.release(9), 0u);
         fake.result = 0x1101;
-        QVERIFY(!capi.release(9));
+        QCOMPARE(capi.release(9), 0x1101u);
         QCOMPARE(fake.calls, QStringList({QStringLiteral("release 9"), QStringLiteral("release 9")}));
     }
 };
 
-QTEST_GUILESS_MAIN(TestLibCapi20)
-#include "tst_libcapi20.moc"
+QTEST_GUILESS_MAIN(TestCapiLibrary)
+#include "tst_capi_library.moc"

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/callerid/line_frame_decoder.h"
+#include "core/platform/capi_line.h"
+
+#include <QPointer>
+#include <QProcess>
+#include <QString>
+
+// The line through the program's line helper (fernpult-line beside the
+// executable): one helper process per registration, frames over its stdin
+// and stdout. Everything the helper says arrives as signals from the event
+// loop; only release() waits, and never longer than ReleaseWaitMs. A helper
+// that dies, or says something that is no frame, is a lost line.
+class HelperCapiLine final : public CapiLine
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HelperCapiLine)
+
+public:
+    explicit HelperCapiLine(QObject *parent = nullptr);
+    explicit HelperCapiLine(const QString &helperPath, QObject *parent = nullptr);
+    ~HelperCapiLine() override;
+
+    void open(quint16 maxLogicalConnection, quint16 maxBDataBlocks, quint16 maxBDataLen) override;
+    void put(const QByteArray &message) override;
+    bool release() override;
+    void abandon() override;
+
+    // The helper of this program: beside the executable.
+    static QString defaultHelperPath();
+    // The running helper's process id, 0 when none runs.
+    qint64 helperProcessId() const;
+
+private:
+    enum class Phase { Idle, Registering, Registered };
+
+    void onReadyRead();
+    void onHelperEnded();
+    void fail(Failure failure, quint16 info);
+    void dropHelper();
+
+    QString m_helperPath;
+    QPointer<QProcess> m_process;
+    LineFrameDecoder m_decoder;
+    Phase m_phase = Phase::Idle;
+};

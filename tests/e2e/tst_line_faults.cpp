@@ -1,0 +1,209 @@
+#include "caller_settings_lines.h"
+#include "line_simulator_process.h"
+#include "program_run.h"
+#include "recording_http_server.h"
+
+#include <QDeadlineTimer>
+#include <QTest>
+
+namespace {
+
+// MSN 4711 "Büro" reported on box 1, unknown callers too.
+QStringList callerSettings()
+{
+    return callerSettingsLines({"", "", "1", "d", "p", "0", "0", "1", "0", "0"}, {"4711 Büro"}, {{1, 0}});
+}
+
+// One running program with its own box and line.
+struct Station
+{
+    RecordingHttpServer box;
+    LineSimulatorProcess line;
+    ProgramRun run;
+
+    bool start(const QStringList &lineArguments)
+    {
+        if (!box.listen() || !line.start(0, lineArguments) || !run.isValid())
+            return false;
+        if (!run.writeConfig(box.boxAddress(), true) || !run.writeLines("rufmon.ini", callerSettings()))
+            return false;
+        if (!run.writeHomeFile(".capi20rc", line.capi20rc()))
+            return false;
+        run.start();
+        return run.process().waitForStarted(20000);
+    }
+
+    QList<QByteArray> messageTargets() const
+    {
+        QList<QByteArray> messages;
+        for (const QByteArray &target : box.targets()) {
+            if (target.startsWith("/cgi-bin/message"))
+                messages << target;
+        }
+        return messages;
+    }
+
+    // The listening application ids the line knows.
+    QStringList listening()
+    {
+        QStringList ids;
+        for (const QString &client : line.control("clients")) {
+            if (client.endsWith(" listening"))
+                ids << client.section(u' ', 0, 0);
+        }
+        return ids;
+    }
+
+    bool waitForNewRegistration(const QStringList &before, int timeoutMs = 40000)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired()) {
+            const QStringList now = listening();
+            if (!now.isEmpty() && now != before)
+                return true;
+            QTest::qWait(100);
+        }
+        return false;
+    }
+
+    bool running() { return run.process().state() == QProcess::Running; }
+};
+
+} // namespace
+
+// The real program with its line helper, the real libcapi20 and a line
+// simulator that misbehaves as real lines and routers do.
+class TestLineFaults : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Station> m_station;
+
+    Station &startStation(const QStringList &lineArguments = {})
+    {
+        m_station = std::make_unique<Station>();
+        if (!m_station->start(lineArguments))
+            qWarning("station did not start");
+        return *m_station;
+    }
+
+    void callReachesTheBox(Station &station, const QString &caller)
+    {
+        station.box.clear();
+        QVERIFY(station.line.control("call 4711 " + caller).last().startsWith("ok"));
+        QVERIFY(station.box.waitForRequests(1, 20000));
+        QVERIFY(station.messageTargets().last().contains(caller.toLatin1()));
+    }
+
+private slots:
+    void cleanup() { m_station.reset(); }
+
+    void oversizedFrameCostsOnlyTheHelper()
+    {
+        Station &station = startStation();
+        QVERIFY2(station.line.waitListening(), station.run.errorOutput().constData());
+        const QStringList first = station.listening();
+        QVERIFY(station.line.control("oversize --length 8192").last().startsWith("ok"));
+        QVERIFY(station.waitForNewRegistration(first));
+        QVERIFY(station.running());
+        callReachesTheBox(station, "301234567");
+    }
+
+    void silentLineLetsTheProgramStart()
+    {
+        Station &station = startStation({"--silent"});
+        // Box 1's logo and the start page: the load went past the registration.
+        QVERIFY(station.box.waitForRequests(2, 15000));
+        QVERIFY(station.running());
+        // Once the line speaks, the program registers by itself.
+        QVERIFY(station.line.control("silent off").last().startsWith("ok"));
+        QVERIFY(station.waitForNewRegistration({}));
+        callReachesTheBox(station, "301234567");
+    }
+
+    void droppedLineComesBackOnTheSamePort()
+    {
+        Station &station = startStation();
+        QVERIFY(station.line.waitListening());
+        const QStringList first = station.listening();
+        QVERIFY(station.line.control("drop --down 3").last().startsWith("ok"));
+        QVERIFY(station.waitForNewRegistration(first));
+        QVERIFY(station.running());
+        callReachesTheBox(station, "301234567");
+    }
+
+    // A thousand calls with their ends at once: each answered, in the order
+    // they came, and each in the call log.
+    void burstIsWorkedOffInOrder()
+    {
+        Station &station = startStation({"--first-appl-id", "1"});
+        QVERIFY(station.line.waitListening());
+        QVERIFY(station.line.waitSent(1));
+        // An MSN outside the table: logged, not sent to the box.
+        const QStringList calls = station.line.control("burst 1000 9999 30 --hangup", 60000);
+        QCOMPARE(calls.size(), 1001);
+        QVERIFY(calls.last().startsWith("ok count=1000"));
+        // Each call rewrites the diagnostic files with a sync to disk: on a busy
+        // disk a thousand of them take minutes.
+        QVERIFY2(station.line.waitSent(1 + 3 * 1000, 600),
+                 qPrintable(QStringLiteral("%1 answers").arg(station.line.sent().size())));
+        const QStringList sent = station.line.sent();
+        QCOMPARE(sent.size(), 3001);
+        const auto le16 = [](uint value) {
+            return QStringLiteral("%1%2").arg(value & 0xFF, 2, 16, QChar(u'0')).arg(value >> 8, 2, 16, QChar(u'0'));
+        };
+        const auto le32 = [&le16](uint value) { return le16(value & 0xFFFF) + le16(value >> 16); };
+        for (int i = 0; i < 1000; ++i) {
+            const QStringList fields = calls[i].split(u' ');
+            const uint plci = fields[0].toUInt(nullptr, 0);
+            const uint msgno = fields[1].toUInt(nullptr, 0);
+            const uint hangupMsgno = fields[2].toUInt(nullptr, 0);
+            QCOMPARE(sent[1 + 3 * i], "110001000180" + le16(0) + le32(plci) + "0000000000");
+            QCOMPARE(sent[2 + 3 * i].left(24), "1b0001000283" + le16(msgno) + le32(plci));
+            QCOMPARE(sent[3 + 3 * i], "0c0001000483" + le16(hangupMsgno) + le32(plci));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(station.run.readLines("rufmon.log").size(), 1001, 30000);
+        const QStringList log = station.run.readLines("rufmon.log");
+        for (int i = 0; i < 1000; ++i)
+            QVERIFY2(log[1 + i].startsWith(QStringLiteral("030%1 \t9999\t").arg(i + 1)), qPrintable(log[1 + i]));
+    }
+
+    // Two programs, each with its own line, at the same time: each hears its
+    // own calls and answers its own line.
+    // Each line hands out ids of its own, as separate routers do (libcapi20
+    // keeps one machine-wide table from id to connection).
+    void twoProgramsDoNotDisturbEachOther()
+    {
+        const QString firstId = "5";
+        const QString secondId = "6";
+        Station one;
+        Station two;
+        QVERIFY(one.start({"--first-appl-id", firstId}));
+        QVERIFY(two.start({"--first-appl-id", secondId}));
+        QVERIFY(one.line.waitListening());
+        QVERIFY(two.line.waitListening());
+        QVERIFY(one.line.waitSent(1));
+        QVERIFY(two.line.waitSent(1));
+        for (int round = 0; round < 3; ++round) {
+            callReachesTheBox(one, QStringLiteral("30111111%1").arg(round));
+            if (QTest::currentTestFailed())
+                return;
+            callReachesTheBox(two, QStringLiteral("30222222%1").arg(round));
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QCOMPARE(one.messageTargets().size(), 1);
+        QVERIFY(one.line.waitSent(7));
+        QVERIFY(two.line.waitSent(7));
+        for (Station *station : {&one, &two}) {
+            const QString id = station == &one ? firstId : secondId;
+            const QString idField = QStringLiteral("%1").arg(id.toUInt(), 2, 16, QChar(u'0')) + "00";
+            for (const QString &message : station->line.sent())
+                QCOMPARE(message.mid(4, 4), idField);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLineFaults)
+#include "tst_line_faults.moc"
