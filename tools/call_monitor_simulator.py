@@ -43,7 +43,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from loopback import SimulatorError  # noqa: E402
-from text_server import COMMON_COMMANDS, TextServer, add_common_arguments, parse_number, run  # noqa: E402
+from loopback_server import add_common_arguments, parse_number, run  # noqa: E402
+from text_server import COMMON_COMMANDS, TextServer  # noqa: E402
 
 COMMANDS = """\
   ring <caller> <called> [--line L] [--id N]

@@ -54,7 +54,6 @@ import collections
 import os
 import random
 import selectors
-import shlex
 import socket
 import struct
 import sys
@@ -62,7 +61,9 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from loopback import SimulatorError, end_on_signals, require_loopback  # noqa: E402
+from loopback import SimulatorError  # noqa: E402
+from loopback_server import (LoopbackServer, add_common_arguments, add_console_arguments, parse_hex,  # noqa: E402
+                             parse_number, run)
 
 COMMANDS = """\
   call <msn> <caller> [options]   incoming call to every listening application
@@ -235,13 +236,6 @@ def disconnect_ind_parameters(plci, reason=0x3490):
     return struct.pack("<IH", plci, reason)
 
 
-def parse_number(text):
-    try:
-        return int(text, 0)
-    except ValueError:
-        raise SimulatorError(f"not a number: {text}") from None
-
-
 def parse_seconds(text):
     try:
         seconds = float(text)
@@ -270,24 +264,18 @@ class _Connection:
         self.closed = False
 
 
-class _CommandParser(argparse.ArgumentParser):
-    def error(self, message):
-        raise SimulatorError(message)
-
-    def exit(self, status=0, message=None):
-        raise SimulatorError(message or "bad command")
-
-
-class LineSimulator:
+class LineSimulator(LoopbackServer):
     """The simulated line. start() opens the ports, stop() closes everything."""
+
+    label = "line"
+    commands_help = COMMANDS
+    out_of_range_errors = (struct.error,)  # a number too large for its field
 
     def __init__(self, host="127.0.0.1", port=5031, control_port=None, first_appl_id=None,
                  include_octet3a=True, log=None, silent=False, piecemeal=None):
         """first_appl_id None picks a random one from 2 to 1023; piecemeal is a delay in
         seconds (see set_piecemeal)."""
-        self.host = require_loopback(host)
-        self._requested_port = port
-        self._requested_control_port = control_port
+        super().__init__(host, port, control_port, log)
         if first_appl_id is None:
             first_appl_id = random.randint(2, HIGHEST_APPL_ID)
         if not 1 <= first_appl_id <= HIGHEST_APPL_ID:
@@ -295,8 +283,6 @@ class LineSimulator:
         self.first_appl_id = first_appl_id
         self._next_appl_id = first_appl_id
         self.include_octet3a = include_octet3a
-        self._log = log
-        self._lock = threading.Condition(threading.RLock())
         self._applications = {}
         self._connections = set()
         self._silent = silent
@@ -309,91 +295,21 @@ class LineSimulator:
         self._recorded = []
         self._next_msgno = 1
         self._next_plci_number = 1
-        self._selector = None
-        self._listener = None
-        self._control_listener = None
-        self._control_threads = []
-        self._control_sockets = set()
-        self._wake_reader = self._wake_writer = None
-        self._thread = None
-        self._stopping = False
-        self.stopped = threading.Event()
         self.capi_port = None
-        self.control_port = None
         if piecemeal is not None:
             self.set_piecemeal(piecemeal)
 
     # -- life cycle ---------------------------------------------------------
 
     def start(self):
-        try:
-            self._listener = self._listen(self._requested_port)
-            self.capi_port = self._listener.getsockname()[1]
-            if self._requested_control_port is not None:
-                self._control_listener = self._listen(self._requested_control_port)
-                self.control_port = self._control_listener.getsockname()[1]
-        except OSError:
-            for listener in (self._listener, self._control_listener):
-                if listener is not None:
-                    listener.close()
-            raise
-        self._wake_reader, self._wake_writer = socket.socketpair()
-        self._wake_reader.setblocking(False)
-        self._wake_writer.setblocking(False)
-        self._selector = selectors.DefaultSelector()
-        self._selector.register(self._listener, selectors.EVENT_READ, self._accept_capi)
-        self._selector.register(self._wake_reader, selectors.EVENT_READ, None)
-        if self._control_listener is not None:
-            self._selector.register(self._control_listener, selectors.EVENT_READ, self._accept_control)
-        self._thread = threading.Thread(target=self._serve, name="line-simulator", daemon=True)
-        self._thread.start()
+        self.capi_port = self._open_ports()
+        self._start_serving(self._accept_capi, "line-simulator")
         self._say(f"* first application id {self.first_appl_id}")
         return self
 
-    def _listen(self, port):
-        family = socket.AF_INET6 if ":" in self.host else socket.AF_INET
-        listener = socket.socket(family, socket.SOCK_STREAM)
-        try:
-            listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-            listener.bind((self.host, port))
-            listener.listen()
-            listener.setblocking(False)
-        except OSError:
-            listener.close()
-            raise
-        return listener
-
-    def stop(self):
-        with self._lock:
-            if self._stopping:
-                return
-            self._stopping = True
-            self._lock.notify_all()
-        if self._thread is None:
-            self.stopped.set()
-            return
-        self._wake()
-        if self._thread is not None and self._thread is not threading.current_thread():
-            self._thread.join(5)
-        with self._lock:
-            control_sockets = list(self._control_sockets)
-        for sock in control_sockets:
-            try:
-                sock.shutdown(socket.SHUT_RDWR)
-            except OSError:
-                pass
-        for thread in self._control_threads:
-            if thread is not threading.current_thread():
-                thread.join(5)
-        self._wake_reader.close()
-        self._wake_writer.close()
-        self.stopped.set()
-
-    def __enter__(self):
-        return self.start()
-
-    def __exit__(self, *exc):
-        self.stop()
+    @property
+    def served_port(self):
+        return self.capi_port
 
     # -- the API ------------------------------------------------------------
 
@@ -524,14 +440,7 @@ class LineSimulator:
 
     def wait_sent(self, count, timeout):
         """True when at least count messages have been recorded within timeout seconds."""
-        deadline = time.monotonic() + timeout
-        with self._lock:
-            while len(self._recorded) < count and not self._stopping:
-                remaining = deadline - time.monotonic()
-                if remaining <= 0:
-                    break
-                self._lock.wait(remaining)
-            return len(self._recorded) >= count
+        return self._wait_until(lambda: len(self._recorded) >= count, timeout, true_after_stop=True)
 
     def applications(self):
         """(appl id, listening) for each registered application."""
@@ -542,40 +451,10 @@ class LineSimulator:
         """True when at least count applications are registered (and listening) within
         timeout seconds. A drop forgets the applications, so after one only those
         registered anew count."""
-        deadline = time.monotonic() + timeout
-        with self._lock:
-            while not self._stopping:
-                ready = [a for a in self._applications.values() if a.listening or not listening]
-                if len(ready) >= count:
-                    return True
-                remaining = deadline - time.monotonic()
-                if remaining <= 0:
-                    return False
-                self._lock.wait(remaining)
-            return False
+        return self._wait_until(
+            lambda: len([a for a in self._applications.values() if a.listening or not listening]) >= count, timeout)
 
     # -- control commands -----------------------------------------------------
-
-    def execute(self, line):
-        """Runs one control command; returns (answer lines, keep going)."""
-        try:
-            words = shlex.split(line)
-        except ValueError as error:
-            return [f"error {error}"], True
-        if not words:
-            return [], True
-        command, arguments = words[0].lower(), words[1:]
-        try:
-            if command == "quit":
-                return ["ok bye"], False
-            handler = self._commands().get(command)
-            if handler is None:
-                raise SimulatorError(f"unknown command: {command} (try help)")
-            return handler(arguments), True
-        except SimulatorError as error:
-            return [f"error {str(error).strip()}"], True
-        except struct.error as error:  # a number too large for its field
-            return [f"error out of range: {error}"], True
 
     def _commands(self):
         return {
@@ -595,10 +474,6 @@ class LineSimulator:
             "piecemeal": self._command_piecemeal,
             "help": self._command_help,
         }
-
-    @staticmethod
-    def _parser(name):
-        return _CommandParser(prog=name, add_help=False)
 
     def _command_call(self, arguments):
         parser = self._parser("call")
@@ -632,7 +507,7 @@ class LineSimulator:
         parser.add_argument("--msgno", type=parse_number)
         parser.add_argument("--appl", type=parse_number)
         options = parser.parse_args(arguments)
-        element = self._hex(options.element)
+        element = parse_hex(options.element)
         msgno, targets = self.info(options.address, options.number, element, options.msgno, options.appl)
         return [f"ok msgno={msgno} appl={','.join(map(str, targets))}"]
 
@@ -651,7 +526,7 @@ class LineSimulator:
         parser.add_argument("message")
         parser.add_argument("--appl", type=parse_number)
         options = parser.parse_args(arguments)
-        targets = self.inject(self._hex(options.message), options.appl)
+        targets = self.inject(parse_hex(options.message), options.appl)
         return [f"ok appl={','.join(map(str, targets))}"]
 
     def _command_sent(self, arguments):
@@ -740,22 +615,7 @@ class LineSimulator:
         self.set_piecemeal(options.delay, options.parts, options.registration)
         return ["ok"]
 
-    @staticmethod
-    def _command_help(arguments):
-        return COMMANDS.rstrip("\n").splitlines() + ["ok"]
-
-    @staticmethod
-    def _hex(text):
-        try:
-            return bytes.fromhex(text)
-        except ValueError:
-            raise SimulatorError(f"not hex: {text}") from None
-
     # -- internals ----------------------------------------------------------
-
-    def _say(self, text):
-        if self._log is not None:
-            print(text, file=self._log, flush=True)
 
     def _targets(self, appl, listening_only):
         if appl is not None:
@@ -1098,39 +958,6 @@ class LineSimulator:
             self._send(connection, frame(message(appl_id, ALERT, CONF, msgno, struct.pack("<IH", plci, 0))))
         return True
 
-    def _accept_control(self, key, mask):
-        try:
-            sock, _ = key.fileobj.accept()
-        except (BlockingIOError, ConnectionAbortedError):
-            return
-        sock.setblocking(True)
-        with self._lock:
-            if self._stopping:
-                sock.close()
-                return
-            self._control_sockets.add(sock)
-        thread = threading.Thread(target=self._serve_control, args=(sock,), name="line-control", daemon=True)
-        self._control_threads.append(thread)
-        thread.start()
-
-    def _serve_control(self, sock):
-        keep_going = True
-        try:
-            with sock, sock.makefile("rw", encoding="utf-8", errors="replace", newline="\n") as stream:
-                for line in stream:
-                    answer, keep_going = self.execute(line.strip())
-                    for answer_line in answer:
-                        stream.write(answer_line + "\n")
-                    stream.flush()
-                    if not keep_going:
-                        break
-        except (OSError, ValueError):
-            pass
-        finally:
-            with self._lock:
-                self._control_sockets.discard(sock)
-        if not keep_going:
-            threading.Thread(target=self.stop, name="line-stop", daemon=True).start()
 
 
 def main(argv=None):
@@ -1138,10 +965,8 @@ def main(argv=None):
         description=__doc__.split("\n\n")[0],
         epilog=__doc__.split("\n\n", 1)[1].split("Python use")[0],
         formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--host", default="127.0.0.1", help="loopback address to listen on (default 127.0.0.1)")
-    parser.add_argument("--port", type=int, default=5031, help="CAPI-over-TCP port (default 5031, 0 for any free one)")
-    parser.add_argument("--control-port", type=int, default=5032,
-                        help="control port (default 5032, 0 for any free one, -1 for none)")
+    add_common_arguments(parser, port=5031, control_port=5032,
+                         port_help="CAPI-over-TCP port (default 5031, 0 for any free one)", console=False)
     parser.add_argument("--first-appl-id", type=int,
                         help=f"first application id handed out (1-{HIGHEST_APPL_ID}; default a random one from 2)")
     parser.add_argument("--omit-octet-3a", action="store_true",
@@ -1150,44 +975,19 @@ def main(argv=None):
     parser.add_argument("--piecemeal", type=float, metavar="SECONDS",
                         help="send every frame in two parts, the second this much later "
                              "(answers to registrations whole; see the piecemeal command)")
-    parser.add_argument("--interactive", "-i", action="store_true", help="read commands from stdin as well")
-    parser.add_argument("--quiet", "-q", action="store_true", help="do not show the traffic on stderr")
+    add_console_arguments(parser)
     options = parser.parse_args(argv)
     if options.first_appl_id is not None and not 1 <= options.first_appl_id <= HIGHEST_APPL_ID:
         parser.error(f"--first-appl-id must be 1 to {HIGHEST_APPL_ID}")
-    end_on_signals()
-    try:
+
+    def make():
         simulator = LineSimulator(options.host, options.port,
                                   None if options.control_port < 0 else options.control_port,
                                   options.first_appl_id, not options.omit_octet_3a,
                                   None if options.quiet else sys.stderr, options.silent, options.piecemeal)
-        simulator.start()
-    except (SimulatorError, OSError) as error:
-        print(f"line_simulator: {error}", file=sys.stderr)
-        return 2
+        return simulator, options.interactive
 
-    try:
-        control = "none" if simulator.control_port is None else f"{simulator.host}:{simulator.control_port}"
-        print(f"line simulator: capi={simulator.host}:{simulator.capi_port} control={control}", flush=True)
-        if options.interactive:
-            threading.Thread(target=_read_commands, args=(simulator,), name="line-stdin", daemon=True).start()
-        while not simulator.stopped.wait(0.2):
-            pass
-    except KeyboardInterrupt:
-        pass
-    finally:
-        simulator.stop()
-    return 0
-
-
-def _read_commands(simulator):
-    for line in sys.stdin:
-        answer, keep_going = simulator.execute(line.strip())
-        for answer_line in answer:
-            print(answer_line, flush=True)
-        if not keep_going:
-            break
-    simulator.stop()
+    return run(make, "line simulator", "capi", error_name="line_simulator")
 
 
 if __name__ == "__main__":

@@ -7,19 +7,18 @@ All sockets belong to one thread; the API and the control connections hand
 their work to it, so that a send never races with a close.
 """
 
-import argparse
 import heapq
 import os
 import queue
 import selectors
-import shlex
 import socket
 import sys
 import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from loopback import SimulatorError, end_on_signals, require_loopback  # noqa: E402
+from loopback import SimulatorError  # noqa: E402
+from loopback_server import LoopbackServer, parse_hex, parse_number  # noqa: E402
 
 # A client that sends this much without a line end is sending garbage: the
 # bytes are recorded as one line and dropped.
@@ -44,21 +43,6 @@ COMMON_COMMANDS = """\
   help                            this list
   quit                            stop the simulator
 """
-
-
-class CommandParser(argparse.ArgumentParser):
-    def error(self, message):
-        raise SimulatorError(message)
-
-    def exit(self, status=0, message=None):
-        raise SimulatorError(message or "bad command")
-
-
-def parse_number(text):
-    try:
-        return int(text, 0)
-    except ValueError:
-        raise SimulatorError(f"not a number: {text}") from None
 
 
 def parse_seconds(text):
@@ -89,7 +73,7 @@ class Client:
         self.pending = []
 
 
-class TextServer:
+class TextServer(LoopbackServer):
     """start() opens the ports, stop() closes everything and ends all threads."""
 
     label = "text server"
@@ -98,12 +82,8 @@ class TextServer:
     clients_start_ready = True
 
     def __init__(self, host="127.0.0.1", port=0, control_port=None, log=None, eol=b"\r\n"):
-        self.host = require_loopback(host)
-        self._requested_port = port
-        self._requested_control_port = control_port
-        self._log = log
+        super().__init__(host, port, control_port, log)
         self.eol = eol
-        self._lock = threading.Condition(threading.RLock())
         self._clients = {}
         self._next_client = 1
         self._received = []
@@ -112,89 +92,22 @@ class TextServer:
         self._timers = []
         self._timer_sequence = 0
         self._down_generation = 0
-        self._selector = None
-        self._listener = None
-        self._control_listener = None
-        self._control_threads = []
-        self._control_sockets = set()
-        self._wake_reader = self._wake_writer = None
-        self._thread = None
-        self._stopping = False
-        self.stopped = threading.Event()
         self.port = None
-        self.control_port = None
 
     # -- life cycle ---------------------------------------------------------
 
     def start(self):
         try:
-            self._listener = self._listen(self._requested_port)
-            self.port = self._listener.getsockname()[1]
-            if self._requested_control_port is not None:
-                self._control_listener = self._listen(self._requested_control_port)
-                self.control_port = self._control_listener.getsockname()[1]
-        except OSError as error:
-            for listener in (self._listener, self._control_listener):
-                if listener is not None:
-                    listener.close()
-            if isinstance(error, PermissionError):
-                raise SimulatorError(f"{error.strerror}: ports below 1024 need root, choose another with --port") \
-                    from None
-            raise
-        self._wake_reader, self._wake_writer = socket.socketpair()
-        self._wake_reader.setblocking(False)
-        self._selector = selectors.DefaultSelector()
-        self._selector.register(self._listener, selectors.EVENT_READ, self._accept_client)
-        self._selector.register(self._wake_reader, selectors.EVENT_READ, self._drain_wake)
-        if self._control_listener is not None:
-            self._selector.register(self._control_listener, selectors.EVENT_READ, self._accept_control)
-        self._thread = threading.Thread(target=self._serve, name=f"{self.label}-loop", daemon=True)
-        self._thread.start()
+            self.port = self._open_ports()
+        except PermissionError as error:
+            raise SimulatorError(f"{error.strerror}: ports below 1024 need root, choose another with --port") \
+                from None
+        self._start_serving(self._accept_client, f"{self.label}-loop")
         return self
 
-    def _listen(self, port):
-        family = socket.AF_INET6 if ":" in self.host else socket.AF_INET
-        listener = socket.socket(family, socket.SOCK_STREAM)
-        try:
-            listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-            listener.bind((self.host, port))
-            listener.listen()
-        except OSError:
-            listener.close()
-            raise
-        return listener
-
-    def stop(self):
-        with self._lock:
-            if self._stopping:
-                return
-            self._stopping = True
-            self._lock.notify_all()
-        if self._thread is None:
-            self.stopped.set()
-            return
-        self._wake()
-        if self._thread is not threading.current_thread():
-            self._thread.join(5)
-        with self._lock:
-            control_sockets = list(self._control_sockets)
-        for sock in control_sockets:
-            try:
-                sock.shutdown(socket.SHUT_RDWR)
-            except OSError:
-                pass
-        for thread in self._control_threads:
-            if thread is not threading.current_thread():
-                thread.join(5)
-        self._wake_reader.close()
-        self._wake_writer.close()
-        self.stopped.set()
-
-    def __enter__(self):
-        return self.start()
-
-    def __exit__(self, *exc):
-        self.stop()
+    @property
+    def served_port(self):
+        return self.port
 
     # -- the API ------------------------------------------------------------
 
@@ -209,16 +122,7 @@ class TextServer:
 
     def wait_for_clients(self, count, timeout):
         """True when at least count clients are connected and ready within timeout seconds."""
-        deadline = time.monotonic() + timeout
-        with self._lock:
-            while not self._stopping:
-                if sum(1 for c in self._clients.values() if c.ready) >= count:
-                    return True
-                remaining = deadline - time.monotonic()
-                if remaining <= 0:
-                    return False
-                self._lock.wait(remaining)
-            return False
+        return self._wait_until(lambda: sum(1 for c in self._clients.values() if c.ready) >= count, timeout)
 
     def received(self):
         """(client number, bytes without the line end) for each line the clients sent."""
@@ -227,14 +131,7 @@ class TextServer:
 
     def wait_received(self, count, timeout):
         """True when at least count lines have arrived from clients within timeout seconds."""
-        deadline = time.monotonic() + timeout
-        with self._lock:
-            while self._received_total < count and not self._stopping:
-                remaining = deadline - time.monotonic()
-                if remaining <= 0:
-                    break
-                self._lock.wait(remaining)
-            return self._received_total >= count
+        return self._wait_until(lambda: self._received_total >= count, timeout, true_after_stop=True)
 
     def raw(self, data, eol=True):
         """Sends text or bytes to every client as they are; returns the number of clients."""
@@ -295,30 +192,7 @@ class TextServer:
         self._timer_sequence += 1
         heapq.heappush(self._timers, (time.monotonic() + delay, self._timer_sequence, function, arguments))
 
-    def _say(self, text):
-        if self._log is not None:
-            print(text, file=self._log, flush=True)
-
     # -- control commands -----------------------------------------------------
-
-    def execute(self, line):
-        """Runs one control command; returns (answer lines, keep going)."""
-        try:
-            words = shlex.split(line)
-        except ValueError as error:
-            return [f"error {error}"], True
-        if not words:
-            return [], True
-        command, arguments = words[0].lower(), words[1:]
-        try:
-            if command == "quit":
-                return ["ok bye"], False
-            handler = self._commands().get(command)
-            if handler is None:
-                raise SimulatorError(f"unknown command: {command} (try help)")
-            return handler(arguments), True
-        except SimulatorError as error:
-            return [f"error {str(error).strip()}"], True
 
     def _commands(self):
         return {
@@ -330,10 +204,6 @@ class TextServer:
             "help": self._command_help,
         }
 
-    @staticmethod
-    def _parser(name):
-        return CommandParser(prog=name, add_help=False)
-
     def _command_raw(self, arguments):
         parser = self._parser("raw")
         parser.add_argument("text")
@@ -342,10 +212,7 @@ class TextServer:
         options = parser.parse_args(arguments)
         data = options.text
         if options.hex:
-            try:
-                data = bytes.fromhex(options.text)
-            except ValueError:
-                raise SimulatorError(f"not hex: {options.text}") from None
+            data = parse_hex(options.text)
         return [f"ok clients={self.raw(data, eol=not options.no_eol)}"]
 
     def _command_drop(self, arguments):
@@ -375,9 +242,6 @@ class TextServer:
             raise SimulatorError("received takes no arguments")
         lines = self.received()
         return [f"{number} {printable(data)}" for number, data in lines] + [f"ok {len(lines)}"]
-
-    def _command_help(self, arguments):
-        return self.commands_help.rstrip("\n").splitlines() + ["ok"]
 
     # -- the loop ---------------------------------------------------------------
 
@@ -557,81 +421,3 @@ class TextServer:
             return
         self._selector.register(self._listener, selectors.EVENT_READ, self._accept_client)
         self._say(f"! port {self.port} open again")
-
-    def _accept_control(self, key):
-        try:
-            sock, _ = key.fileobj.accept()
-        except OSError:
-            return
-        with self._lock:
-            if self._stopping:
-                sock.close()
-                return
-            self._control_sockets.add(sock)
-        thread = threading.Thread(target=self._serve_control, args=(sock,), name=f"{self.label}-control",
-                                  daemon=True)
-        self._control_threads.append(thread)
-        thread.start()
-
-    def _serve_control(self, sock):
-        keep_going = True
-        try:
-            with sock, sock.makefile("rw", encoding="utf-8", errors="replace", newline="\n") as stream:
-                for line in stream:
-                    answer, keep_going = self.execute(line.strip())
-                    for answer_line in answer:
-                        stream.write(answer_line + "\n")
-                    stream.flush()
-                    if not keep_going:
-                        break
-        except (OSError, ValueError):
-            pass
-        finally:
-            with self._lock:
-                self._control_sockets.discard(sock)
-        if not keep_going:
-            threading.Thread(target=self.stop, name=f"{self.label}-stop", daemon=True).start()
-
-
-def add_common_arguments(parser, port, control_port):
-    parser.add_argument("--host", default="127.0.0.1", help="loopback address to listen on (default 127.0.0.1)")
-    parser.add_argument("--port", type=int, default=port, help=f"port for the clients (default {port}, 0 for any "
-                        "free one)")
-    parser.add_argument("--control-port", type=int, default=control_port,
-                        help=f"control port (default {control_port}, 0 for any free one, -1 for none)")
-    parser.add_argument("--interactive", "-i", action="store_true", help="read commands from stdin as well")
-    parser.add_argument("--quiet", "-q", action="store_true", help="do not show the traffic on stderr")
-
-
-def run(make_simulator, name, kind):
-    """Starts the simulator made by make_simulator(), announces its ports on stdout as
-    "<name>: <kind>=host:port control=host:port" and serves until quit, Ctrl-C or SIGTERM."""
-    end_on_signals()
-    try:
-        simulator, interactive = make_simulator()
-        simulator.start()
-    except (SimulatorError, OSError) as error:
-        print(f"{name}: {error}", file=sys.stderr)
-        return 2
-    try:
-        control = "none" if simulator.control_port is None else f"{simulator.host}:{simulator.control_port}"
-        print(f"{name}: {kind}={simulator.host}:{simulator.port} control={control}", flush=True)
-        if interactive:
-            threading.Thread(target=_read_commands, args=(simulator,), name="stdin", daemon=True).start()
-        while not simulator.stopped.wait(0.2):
-            pass
-    except KeyboardInterrupt:
-        pass
-    finally:
-        simulator.stop()
-    return 0
-
-
-def _read_commands(simulator):
-    for line in sys.stdin:
-        answer, keep_going = simulator.execute(line.strip())
-        for answer_line in answer:
-            print(answer_line, flush=True)
-        if not keep_going:
-            break
-    simulator.stop()

@@ -1,4 +1,3 @@
-import importlib.util
 import queue
 import re
 import signal
@@ -10,16 +9,9 @@ import threading
 import unittest
 from pathlib import Path
 
-HERE = Path(__file__).resolve().parent
-REPO = HERE.parent.parent
-SCRIPT = REPO / "tools" / "box_simulator.py"
+from simulator_helpers import TIMEOUT, load_tool
 
-_location = importlib.util.spec_from_file_location("box_simulator", SCRIPT)
-box_simulator = importlib.util.module_from_spec(_location)
-sys.modules["box_simulator"] = box_simulator
-_location.loader.exec_module(box_simulator)
-
-TIMEOUT = 10
+box_simulator, SCRIPT = load_tool("box_simulator")
 
 
 def exchange(port, request_line, head=b"Host: box\r\n", host="127.0.0.1"):

@@ -1,93 +1,18 @@
 import datetime
-import importlib.util
 import re
 import signal
-import socket
-import struct
 import subprocess
 import sys
 import threading
 import time
 import unittest
-from pathlib import Path
 
-HERE = Path(__file__).resolve().parent
-REPO = HERE.parent.parent
-SCRIPT = REPO / "tools" / "call_monitor_simulator.py"
+from simulator_helpers import TIMEOUT, Control, LineClient, ProgramStarter, connect_until_accepted, load_tool
 
-_location = importlib.util.spec_from_file_location("call_monitor_simulator", SCRIPT)
-call_monitor_simulator = importlib.util.module_from_spec(_location)
-sys.modules["call_monitor_simulator"] = call_monitor_simulator
-_location.loader.exec_module(call_monitor_simulator)
+call_monitor_simulator, SCRIPT = load_tool("call_monitor_simulator")
 SimulatorError = call_monitor_simulator.SimulatorError
 
-TIMEOUT = 10
 STAMP = rb"(\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d)"
-
-
-class LineClient:
-    def __init__(self, port):
-        self.sock = socket.create_connection(("127.0.0.1", port), timeout=TIMEOUT)
-        self.buffer = b""
-
-    def close(self):
-        self.sock.close()
-
-    def reset(self):
-        """Vanishes with a reset instead of an orderly close."""
-        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-        self.sock.close()
-
-    def line(self):
-        """The next line with its line end."""
-        while b"\n" not in self.buffer:
-            chunk = self.sock.recv(4096)
-            if not chunk:
-                raise ConnectionError(f"closed, unfinished: {self.buffer!r}")
-            self.buffer += chunk
-        end = self.buffer.index(b"\n") + 1
-        line, self.buffer = self.buffer[:end], self.buffer[end:]
-        return line
-
-    def closed_by_peer(self):
-        try:
-            return self.buffer == b"" and self.sock.recv(1) == b""
-        except ConnectionResetError:
-            return True
-
-
-class Control:
-    def __init__(self, port):
-        self.sock = socket.create_connection(("127.0.0.1", port), timeout=TIMEOUT)
-        self.stream = self.sock.makefile("rw", encoding="utf-8", newline="\n")
-
-    def close(self):
-        self.stream.close()
-        self.sock.close()
-
-    def __call__(self, line):
-        """All answer lines; the last starts with ok or error."""
-        self.stream.write(line + "\n")
-        self.stream.flush()
-        lines = []
-        while True:
-            answer = self.stream.readline()
-            if not answer:
-                raise ConnectionError("control connection closed")
-            lines.append(answer.rstrip("\n"))
-            if answer.startswith(("ok", "error")):
-                return lines
-
-
-def connect_until_accepted(port, timeout):
-    deadline = time.monotonic() + timeout
-    while True:
-        try:
-            return LineClient(port)
-        except ConnectionRefusedError:
-            if time.monotonic() > deadline:
-                raise
-            time.sleep(0.02)
 
 
 class Monitor(unittest.TestCase):
@@ -269,22 +194,9 @@ class Monitor(unittest.TestCase):
                 call_monitor_simulator.CallMonitorSimulator(host=host, port=0)
 
 
-class Program(unittest.TestCase):
-    def start(self, *arguments, stdin=subprocess.DEVNULL):
-        process = subprocess.Popen([sys.executable, str(SCRIPT), "--port", "0", "--control-port", "0", *arguments],
-                                   stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        self.addCleanup(self.finish, process)
-        announcement = process.stdout.readline()
-        found = re.fullmatch(r"call monitor simulator: monitor=127\.0\.0\.1:(\d+) control=127\.0\.0\.1:(\d+)\n",
-                             announcement)
-        self.assertIsNotNone(found, announcement)
-        return process, int(found.group(1)), int(found.group(2))
-
-    @staticmethod
-    def finish(process):
-        if process.poll() is None:
-            process.kill()
-        process.communicate()
+class Program(ProgramStarter, unittest.TestCase):
+    script = SCRIPT
+    announcement = r"call monitor simulator: monitor=127\.0\.0\.1:(\d+) control=127\.0\.0\.1:(\d+)\n"
 
     def test_interactive_commands_from_stdin(self):
         process, port, _ = self.start("--interactive", stdin=subprocess.PIPE)

@@ -1,7 +1,5 @@
 import ctypes.util
-import importlib.util
 import os
-import re
 import signal
 import socket
 import struct
@@ -13,16 +11,10 @@ import time
 import unittest
 from pathlib import Path
 
-HERE = Path(__file__).resolve().parent
-REPO = HERE.parent.parent
-SCRIPT = REPO / "tools" / "line_simulator.py"
+from simulator_helpers import TIMEOUT, Control, ProgramStarter, load_tool, wait_until
 
-_location = importlib.util.spec_from_file_location("line_simulator", SCRIPT)
-line_simulator = importlib.util.module_from_spec(_location)
-sys.modules["line_simulator"] = line_simulator
-_location.loader.exec_module(line_simulator)
+line_simulator, SCRIPT = load_tool("line_simulator")
 
-TIMEOUT = 10
 QUIET = 0.3  # how long a check that nothing arrives waits
 
 # What libcapi20's fritzbox driver sends to register with (2, 7, 2048) and to release id 7.
@@ -38,14 +30,6 @@ def calling_digits(connect_ind):
     """The caller's digits in a CONNECT_IND (after octets 3 and 3a)."""
     calling = 15 + connect_ind[14]
     return connect_ind[calling + 3:calling + 1 + connect_ind[calling]].decode("ascii")
-
-
-def wait_until(condition, timeout=TIMEOUT):
-    deadline = time.monotonic() + timeout
-    while not condition():
-        if time.monotonic() > deadline:
-            raise AssertionError("condition not reached in time")
-        time.sleep(0.02)
 
 
 class RawClient:
@@ -116,29 +100,6 @@ class RawClient:
         except TimeoutError:
             return False
         return True
-
-
-class Control:
-    def __init__(self, port):
-        self.sock = socket.create_connection(("127.0.0.1", port), timeout=TIMEOUT)
-        self.stream = self.sock.makefile("rw", encoding="utf-8", newline="\n")
-
-    def close(self):
-        self.stream.close()
-        self.sock.close()
-
-    def __call__(self, line):
-        """All answer lines; the last starts with ok or error."""
-        self.stream.write(line + "\n")
-        self.stream.flush()
-        lines = []
-        while True:
-            answer = self.stream.readline()
-            if not answer:
-                raise ConnectionError("control connection closed")
-            lines.append(answer.rstrip("\n"))
-            if answer.startswith(("ok", "error")):
-                return lines
 
 
 class Encoding(unittest.TestCase):
@@ -632,21 +593,9 @@ class ApplicationIds(unittest.TestCase):
                         client.close()
 
 
-class Program(unittest.TestCase):
-    def start(self, *arguments, stdin=subprocess.DEVNULL):
-        process = subprocess.Popen([sys.executable, str(SCRIPT), "--port", "0", "--control-port", "0", *arguments],
-                                   stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        self.addCleanup(self.finish, process)
-        announcement = process.stdout.readline()
-        found = re.fullmatch(r"line simulator: capi=127\.0\.0\.1:(\d+) control=127\.0\.0\.1:(\d+)\n", announcement)
-        self.assertIsNotNone(found, announcement)
-        return process, int(found.group(1)), int(found.group(2))
-
-    @staticmethod
-    def finish(process):
-        if process.poll() is None:
-            process.kill()
-        process.communicate()
+class Program(ProgramStarter, unittest.TestCase):
+    script = SCRIPT
+    announcement = r"line simulator: capi=127\.0\.0\.1:(\d+) control=127\.0\.0\.1:(\d+)\n"
 
     def test_signals_stop_it_cleanly(self):
         for signal_number in (signal.SIGINT, signal.SIGTERM):

@@ -1,85 +1,22 @@
 import datetime
-import importlib.util
 import re
 import signal
-import socket
 import subprocess
 import sys
 import threading
 import time
 import unittest
-from pathlib import Path
 
-HERE = Path(__file__).resolve().parent
-REPO = HERE.parent.parent
-SCRIPT = REPO / "tools" / "ncid_simulator.py"
+from simulator_helpers import TIMEOUT, Control, LineClient, connect_until_accepted, load_tool
 
-_location = importlib.util.spec_from_file_location("ncid_simulator", SCRIPT)
-ncid_simulator = importlib.util.module_from_spec(_location)
-sys.modules["ncid_simulator"] = ncid_simulator
-_location.loader.exec_module(ncid_simulator)
+ncid_simulator, SCRIPT = load_tool("ncid_simulator")
 SimulatorError = ncid_simulator.SimulatorError
 
-TIMEOUT = 10
 GREETING = b"200 Server: ncid_simulator (Fernpult) 1.0\r\n"
 API = b"210 API: 1.12 Feature Set 1 2\r\n"
 TAIL = [b"OPT: country: DE\r\n", b"300 End of connection startup\r\n"]
 # A start-up window long enough for a test to act in it even on a busy machine.
 LONG_WAIT = 1.0
-
-
-class LineClient:
-    def __init__(self, port):
-        self.sock = socket.create_connection(("127.0.0.1", port), timeout=TIMEOUT)
-        self.buffer = b""
-
-    def close(self):
-        self.sock.close()
-
-    def line(self):
-        """The next line with its line end."""
-        while b"\n" not in self.buffer:
-            chunk = self.sock.recv(4096)
-            if not chunk:
-                raise ConnectionError(f"closed, unfinished: {self.buffer!r}")
-            self.buffer += chunk
-        end = self.buffer.index(b"\n") + 1
-        line, self.buffer = self.buffer[:end], self.buffer[end:]
-        return line
-
-    def lines_until(self, prefix):
-        lines = [self.line()]
-        while not lines[-1].startswith(prefix):
-            lines.append(self.line())
-        return lines
-
-    def closed_by_peer(self):
-        try:
-            return self.buffer == b"" and self.sock.recv(1) == b""
-        except ConnectionResetError:
-            return True
-
-
-class Control:
-    def __init__(self, port):
-        self.sock = socket.create_connection(("127.0.0.1", port), timeout=TIMEOUT)
-        self.stream = self.sock.makefile("rw", encoding="utf-8", newline="\n")
-
-    def close(self):
-        self.stream.close()
-        self.sock.close()
-
-    def __call__(self, line):
-        self.stream.write(line + "\n")
-        self.stream.flush()
-        lines = []
-        while True:
-            answer = self.stream.readline()
-            if not answer:
-                raise ConnectionError("control connection closed")
-            lines.append(answer.rstrip("\n"))
-            if answer.startswith(("ok", "error")):
-                return lines
 
 
 def as_log(line):
@@ -258,14 +195,7 @@ class Server(unittest.TestCase):
         with self.assertRaises(ConnectionRefusedError):
             LineClient(port).close()
         self.assertEqual(control("clients"), ["ok 0"])
-        deadline = time.monotonic() + TIMEOUT
-        while True:
-            try:
-                again = LineClient(port)
-                break
-            except ConnectionRefusedError:
-                self.assertLess(time.monotonic(), deadline)
-                time.sleep(0.02)
+        again = connect_until_accepted(port, TIMEOUT)
         self.addCleanup(again.close)
         self.assertEqual(again.lines_until(b"300 ")[:3], [GREETING, API, b"254 Start of call log\r\n"])
 
