@@ -13,10 +13,22 @@ HelperCapiLine::HelperCapiLine(const QString &helperPath, QObject *parent) : Cap
 
 HelperCapiLine::~HelperCapiLine()
 {
-    // The running helper and any ended one not reaped yet: a killed process
-    // ends at once, and reaping it here leaves nothing behind.
+    // The running helper and any ended one not reaped yet, each reaped here
+    // so that nothing is left behind.
     for (QProcess *process : findChildren<QProcess *>(Qt::FindDirectChildrenOnly)) {
         process->disconnect(this);
+        end(process, 300);
+    }
+}
+
+void HelperCapiLine::end(QProcess *process, int graceMs)
+{
+    if (process->state() == QProcess::NotRunning)
+        return;
+    // Killed inside the library, the helper would leave libcapi20's
+    // machine-wide lock taken; asked to end, it stops between two calls.
+    process->terminate();
+    if (!process->waitForFinished(graceMs)) {
         process->kill();
         process->waitForFinished(1000);
     }
@@ -132,9 +144,10 @@ void HelperCapiLine::dropHelper()
         process->deleteLater();
         return;
     }
-    // Reaped by the event loop, not waited for here.
+    // Reaped by the event loop, not waited for here; asked to end, the helper
+    // is gone within two seconds even when the library does not return.
     connect(process, &QProcess::finished, process, &QObject::deleteLater);
-    process->kill();
+    process->terminate();
 }
 
 bool HelperCapiLine::release()
@@ -168,10 +181,7 @@ bool HelperCapiLine::release()
     }
     if (confirmed)
         process->waitForFinished(int(qMax<qint64>(1, deadline.remainingTime())));
-    if (process->state() != QProcess::NotRunning) {
-        process->kill();
-        process->waitForFinished(100);
-    }
+    end(process, 100);
     m_process = nullptr;
     process->deleteLater();
     return released;

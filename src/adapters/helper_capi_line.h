@@ -33,6 +33,8 @@ public:
     qint64 helperProcessId() const;
 
 private:
+    // Asks the helper to end and waits graceMs for it, then kills it.
+    static void end(QProcess *process, int graceMs);
     enum class Phase { Idle, Registering, Registered };
 
     void onReadyRead();
