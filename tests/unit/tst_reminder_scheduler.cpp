@@ -13,8 +13,13 @@ namespace {
 class SettableClock final : public Clock
 {
 public:
-    QDateTime now() const override { return time; }
+    QDateTime now() const override
+    {
+        ++reads;
+        return time;
+    }
     QDateTime time;
+    mutable int reads = 0;
 };
 
 QDateTime at(int hour, int minute, int second, int msec = 0, int day = 0)
@@ -50,6 +55,7 @@ private slots:
     void removeAt();
     void sleepsWithoutReminders();
     void timerWakesAndSends();
+    void oneClockReadingPerWake();
 
 private:
     void add(const QString &line) { QVERIFY(m_scheduler->append(line)); }
@@ -334,6 +340,20 @@ void TestReminderScheduler::timerWakesAndSends()
     // The clock stands still; only the timer can make the check.
     QTRY_COMPARE(m_sent.size(), 1);
     QCOMPARE(m_scheduler->count(), 0);
+}
+
+void TestReminderScheduler::oneClockReadingPerWake()
+{
+    // Each reading of the local time looks at the time zone file again.
+    m_clock.time = at(10, 0, 0, 250);
+    add(clockLine(11, 0, u"a"_s));
+    for (const QDateTime &time : {at(10, 0, 1, 2), at(10, 0, 30, 2), at(11, 0, 0, 1)}) {
+        m_clock.time = time;
+        m_clock.reads = 0;
+        m_scheduler->checkNow();
+        QCOMPARE(m_clock.reads, 1);
+    }
+    QCOMPARE(m_sent.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestReminderScheduler)
