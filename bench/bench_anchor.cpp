@@ -6,10 +6,12 @@
 
 #include "paint_counter.h"
 #include "process_usage.h"
+#include "ui/common/twips.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -51,7 +53,10 @@ int main(int argc, char *argv[])
     auto *view = new QWebEngineView(&window);
     window.setCentralWidget(view);
     view->load(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(page.serverPort())));
-    window.resize(800, 600);
+    // The main window's size: each repaint composes the whole window, so the
+    // cost grows with its area.
+    window.menuBar()->addMenu(QStringLiteral("Datei"));
+    window.resize(Twips::toPixels(14955), Twips::toPixels(9720) + window.menuBar()->sizeHint().height());
     window.show();
 
     QTimer clock;
