@@ -1,9 +1,16 @@
-// The program at rest: main window, caller display listening on a simulated line,
-// three reminders waiting, the browser pane on a loopback box. Prints the CPU
-// time used over a while (default 60 s) and how often the main thread woke up.
+// The program at rest: main window shown, caller display polling a simulated
+// line, three reminders waiting, the browser pane on a loopback box; with
+// --reminders-window the reminders window is shown too. Prints the CPU time
+// and context switches of all threads of the program and its web engine
+// helpers over a while (default 60 s), and how often the status bar and the
+// progress bar were painted.
+//
+// Usage: bench_idle [seconds] [--reminders-window]
 
 #include "app/program_parts.h"
 #include "core/box/config_file.h"
+#include "paint_counter.h"
+#include "process_usage.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,15 +19,16 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -37,31 +45,6 @@ public:
     }
     long count = 0;
 };
-
-double cpuSecondsOfThisProcess()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// The web engine's helper processes are children of this one.
-double cpuSecondsOfChildren()
-{
-    double seconds = 0;
-    const long ticks = sysconf(_SC_CLK_TCK);
-    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 13 && fields[1].toLong() == getpid())
-            seconds += double(fields[11].toLong() + fields[12].toLong()) / double(ticks);
-    }
-    return seconds;
-}
 
 long voluntarySwitchesOfMainThread()
 {
@@ -104,7 +87,13 @@ int main(int argc, char *argv[])
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
-    const int seconds = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 60;
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    const bool remindersWindow = arguments.contains(QStringLiteral("--reminders-window"));
+    int seconds = 60;
+    for (const QString &argument : arguments) {
+        if (argument.toInt() > 0)
+            seconds = argument.toInt();
+    }
 
     QProcess line;
     line.start(QStringLiteral("python3"),
@@ -153,31 +142,38 @@ int main(int argc, char *argv[])
         reminders.findChild<QPushButton *>(QStringLiteral("Command4"))->click();
     }
 
+    // At rest on a desktop the windows are shown, not in the tray.
+    program.mainWindow().showNormal();
+    if (remindersWindow)
+        reminders.showWindow();
+
     // Let the start settle before measuring.
+    const ProcessUsage usage({long(line.processId())});
     QTimer::singleShot(5000, &app, [&] {
         TimerEventCounter *counter = new TimerEventCounter;
         app.installEventFilter(counter);
-        const double cpuBefore = cpuSecondsOfThisProcess();
-        const double childrenBefore = cpuSecondsOfChildren();
+        auto *statusPaints = new PaintCounter(&app);
+        program.mainWindow().statusBar()->installEventFilter(statusPaints);
+        auto *barPaints = new PaintCounter(&app);
+        reminders.findChild<QProgressBar *>(QStringLiteral("ProgressBar1"))->installEventFilter(barPaints);
+        const ProcessUsage::Reading before = usage.read();
         const long switchesBefore = voluntarySwitchesOfMainThread();
         const long helperSwitchesBefore = voluntarySwitchesOfLineHelpers();
         QElapsedTimer elapsed;
         elapsed.start();
-        QTimer::singleShot(seconds * 1000, &app, [=, &app, &reminders] {
+        QTimer::singleShot(seconds * 1000, &app, [=, &usage, &reminders] {
             const double wall = double(elapsed.elapsed()) / 1000.0;
-            const double cpu = cpuSecondsOfThisProcess() - cpuBefore;
-            const double children = cpuSecondsOfChildren() - childrenBefore;
+            const ProcessUsage::Reading after = usage.read();
             const long switches = voluntarySwitchesOfMainThread() - switchesBefore;
-            const long helperSwitches = voluntarySwitchesOfLineHelpers() - helperSwitchesBefore;
-            std::printf("idle for %.1f s with the caller display on and %d reminders waiting:\n", wall,
-                        reminders.count());
-            std::printf("  CPU time, program process:      %.3f s (%.2f %%)\n", cpu, 100.0 * cpu / wall);
-            std::printf("  CPU time, child processes (web engine, line helper): %.3f s\n", children);
-            std::printf("  timer events in the main thread: %.1f per second\n", double(counter->count) / wall);
-            std::printf("  main thread wake-ups (voluntary context switches): %.1f per second\n",
-                        double(switches) / wall);
-            std::printf("  line helper wake-ups (voluntary context switches): %.1f per second\n",
-                        double(helperSwitches) / wall);
+            std::printf("idle for %.1f s, main window shown%s, caller display on, %d reminders waiting:\n", wall,
+                        remindersWindow ? " with the reminders window" : "", reminders.count());
+            ProcessUsage::print(before, after, wall);
+            std::printf("  status bar paints:                  %6.1f per second\n", double(statusPaints->count) / wall);
+            std::printf("  progress bar paints:                %6.1f per second\n", double(barPaints->count) / wall);
+            std::printf("  timer events in the main thread:    %6.1f per second\n", double(counter->count) / wall);
+            std::printf("  main thread wake-ups (voluntary):   %6.1f per second\n", double(switches) / wall);
+            std::printf("  line helper wake-ups (voluntary):   %6.1f per second\n",
+                        double(voluntarySwitchesOfLineHelpers() - helperSwitchesBefore) / wall);
             std::fflush(stdout);
             // quit() would first ask the main window to close, and with
             // reminders waiting it asks the user.

@@ -3,8 +3,10 @@
 #include "core/platform/platform.h"
 #include "core/reminders/reminders.h"
 #include "fake_reminders.h"
+#include "paint_counter.h"
 #include "recording_browser.h"
 #include "recording_browser_pane.h"
+#include "running_clock.h"
 #include "scripted_capi_line.h"
 #include "test_platform.h"
 #include "top_level_windows.h"
@@ -19,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -327,6 +330,34 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(
             m_window->statusBar()->currentMessage(),
             "14:03:23 -- Zur Zeit aktive Erinnerungen:3 -- Anruferanzeige NICHT aktiviert -- " + notice, 2500);
+    }
+
+    void statusBarWakesReadsAndRepaintsOncePerSecond()
+    {
+        // The clock runs with real time here, as the line's timer follows it.
+        RunningClock clock(QDateTime(QDate(2026, 12, 12), QTime(14, 3, 22, 400)));
+        const Platform base = *m_platform;
+        m_platform = std::make_unique<Platform>(Platform{base.messageBoxes, base.programStarter, base.notificationIcon,
+                                                         clock, base.instanceTest, base.registry, base.programExit});
+        startNormally(sampleValues(), true);
+        m_window->showNormal();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QStatusBar *line = m_window->statusBar();
+        QTRY_VERIFY(line->currentMessage().startsWith("14:03:2"));
+
+        PaintCounter paints;
+        line->installEventFilter(&paints);
+        QSignalSpy changes(line, &QStatusBar::messageChanged);
+        QSignalSpy wakes(m_window->findChild<QTimer *>("Timer4"), &QTimer::timeout);
+        const int readsBefore = clock.reads;
+        QTRY_VERIFY_WITH_TIMEOUT(changes.count() >= 3, 10000);
+        line->removeEventFilter(&paints);
+
+        // Each wake shows a new second: one reading of the clock, one repaint.
+        QVERIFY2(wakes.count() <= changes.count() + 1, qPrintable(QString::number(wakes.count())));
+        QCOMPARE(clock.reads - readsBefore, wakes.count());
+        QVERIFY2(paints.count <= changes.count() + 1, qPrintable(QString::number(paints.count)));
+        m_window.reset(); // before the clock it reads
     }
 
     void sndmsgSendsAndEnds()

@@ -1,4 +1,5 @@
 #include "core/reminders/reminder_scheduler.h"
+#include "paint_counter.h"
 #include "recording_browser.h"
 #include "test_platform.h"
 #include "ui/reminders/erinnerung.h"
@@ -11,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -42,6 +44,7 @@ private slots:
     void twoDueInOneSecond();
     void returnByTheRealTimer();
     void progressBar();
+    void progressBarRepaintsSeldom();
     void closingHides();
 
 private:
@@ -439,7 +442,6 @@ void TestErinnerung::progressBar()
 
     addAt(7, 30, u"Kaffee"_s);
     QVERIFY(timer3->isActive());
-    QCOMPARE(timer3->interval(), 10);
     QTRY_VERIFY(bar->value() > 1);
 
     bar->setValue(100);
@@ -457,6 +459,24 @@ void TestErinnerung::progressBar()
     click("Command5");
     QVERIFY(!timer3->isActive());
     QCOMPARE(bar->value(), 0);
+}
+
+void TestErinnerung::progressBarRepaintsSeldom()
+{
+    auto *bar = child<QProgressBar>("ProgressBar1");
+    addAt(7, 30, u"Kaffee"_s);
+    QSignalSpy steps(bar, &QProgressBar::valueChanged);
+    QTRY_VERIFY_WITH_TIMEOUT(steps.count() >= 1, 5000);
+
+    // Each step of the bar is a repaint of the window: over a second a step
+    // or two, not one every few milliseconds.
+    PaintCounter paints;
+    bar->installEventFilter(&paints);
+    steps.clear();
+    QTest::qWait(1000);
+    bar->removeEventFilter(&paints);
+    QVERIFY2(steps.count() <= 3, qPrintable(QString::number(steps.count())));
+    QVERIFY2(paints.count <= 3, qPrintable(QString::number(paints.count)));
 }
 
 void TestErinnerung::closingHides()

@@ -37,6 +37,7 @@ private slots:
     void removeAt();
     void sleepsWithoutReminders();
     void timerWakesAndSends();
+    void oneClockReadingPerWake();
 
 private:
     void add(const QString &line) { QVERIFY(m_scheduler->append(line)); }
@@ -327,6 +328,20 @@ void TestReminderScheduler::timerWakesAndSends()
     // The clock stands still; only the timer can make the check.
     QTRY_COMPARE(m_sent.size(), 1);
     QCOMPARE(m_scheduler->count(), 0);
+}
+
+void TestReminderScheduler::oneClockReadingPerWake()
+{
+    // Each reading of the local time looks at the time zone file again.
+    m_clock.setTime(at(10, 0, 0, 250));
+    add(u"Erinnerung um  11: 00 :00 / a"_s);
+    for (const QDateTime &time : {at(10, 0, 1, 2), at(10, 0, 30, 2), at(11, 0, 0, 1)}) {
+        m_clock.setTime(time);
+        m_clock.reads = 0;
+        m_scheduler->checkNow();
+        QCOMPARE(m_clock.reads, 1);
+    }
+    QCOMPARE(m_sent.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestReminderScheduler)

@@ -5,9 +5,13 @@
 
 namespace {
 
-QDateTime wholeSecond(const QDateTime &time)
+// The local wall-clock second, held without a time zone: stepping and
+// comparing local times asks the zone (and its file) again at every step,
+// and the scheduler steps through seconds once a second.
+QDateTime wallSecond(const QDateTime &time)
 {
-    return time.addMSecs(-time.time().msec());
+    const QTime clock = time.time();
+    return QDateTime(time.date(), QTime(clock.hour(), clock.minute(), clock.second()), Qt::UTC);
 }
 
 } // namespace
@@ -23,14 +27,15 @@ bool ReminderScheduler::append(const QString &line)
 {
     if (m_lines.size() >= MaxReminders)
         return false;
-    const QDateTime now = wholeSecond(m_clock.now());
+    const QDateTime reading = m_clock.now();
+    const QDateTime now = wallSecond(reading);
     m_lines.append(line);
     m_added.append(now);
     m_reminder_slots.rebuild(m_lines);
     // The new line may be due in this very second, even if it was checked already.
     if (!m_lastChecked.isValid() || m_lastChecked >= now)
         m_lastChecked = now.addSecs(-1);
-    scheduleWake();
+    scheduleWake(reading);
     Q_EMIT linesChanged();
     return true;
 }
@@ -42,14 +47,15 @@ bool ReminderScheduler::removeAt(int index)
     m_lines.removeAt(index);
     m_added.removeAt(index);
     m_reminder_slots.rebuild(m_lines);
-    scheduleWake();
+    scheduleWake(m_clock.now());
     Q_EMIT linesChanged();
     return true;
 }
 
 void ReminderScheduler::checkNow()
 {
-    const QDateTime now = wholeSecond(m_clock.now());
+    const QDateTime reading = m_clock.now();
+    const QDateTime now = wallSecond(reading);
     QDateTime second = now;
     // A clock set back, or a second checked already, leaves only the current second.
     if (m_lastChecked.isValid() && m_lastChecked < now)
@@ -72,7 +78,7 @@ void ReminderScheduler::checkNow()
         m_reminder_slots.rebuild(m_lines);
     }
     m_lastChecked = now;
-    scheduleWake();
+    scheduleWake(reading);
     if (messages.isEmpty())
         return;
     for (const QString &message : std::as_const(messages))
@@ -89,7 +95,7 @@ void ReminderScheduler::removeLastEqual(const QString &line)
     m_added.removeAt(index);
 }
 
-void ReminderScheduler::scheduleWake()
+void ReminderScheduler::scheduleWake(const QDateTime &now)
 {
     if (m_lines.isEmpty()) {
         m_timer.stop();
@@ -97,5 +103,5 @@ void ReminderScheduler::scheduleWake()
         return;
     }
     // Just past the next second boundary, so that the clock reads the new second.
-    m_timer.start(1000 - m_clock.now().time().msec() + 1);
+    m_timer.start(1000 - now.time().msec() + 1);
 }

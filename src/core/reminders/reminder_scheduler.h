@@ -52,13 +52,15 @@ Q_SIGNALS:
 
 private:
     void removeLastEqual(const QString &line);
-    void scheduleWake();
+    // now: the clock reading of the caller, one per wake.
+    void scheduleWake(const QDateTime &now);
 
     const Clock &m_clock;
     QStringList m_lines;
     // The second each line was added in: catching up never sends a line for a
     // second before it existed. The current second always counts, as it did
-    // for the old poll, also after the clock was set back.
+    // for the old poll, also after the clock was set back. Seconds here are
+    // local wall-clock seconds held as UTC, free of time zone look-ups.
     QList<QDateTime> m_added;
     ReminderSlots m_reminder_slots;
     QDateTime m_lastChecked;

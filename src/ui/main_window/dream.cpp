@@ -64,11 +64,17 @@ dream::dream(const ProgramDirectory &programDirectory, Platform &platform, Brows
 
     m_statusTimer = WindowBuilding::named(new QTimer(this), u"Timer4"_s);
     m_statusTimer->setSingleShot(true);
+    // A coarse timer may wake up to 5 % early, still in the old second: a wake
+    // that changes nothing and a line that then skips a second.
+    m_statusTimer->setTimerType(Qt::PreciseTimer);
     connect(m_statusTimer, &QTimer::timeout, this, [this] {
-        refreshStatusBar();
-        scheduleStatusTick();
+        // Every reading of the local time looks at the time zone file again:
+        // one reading serves the line and the next wake.
+        const QDateTime now = m_platform.clock.now();
+        showStatus(now);
+        scheduleStatusTick(now);
     });
-    scheduleStatusTick();
+    scheduleStatusTick(m_platform.clock.now());
 
     m_exitTimer = WindowBuilding::named(new QTimer(this), u"Timer5"_s);
     m_exitTimer->setInterval(1000);
@@ -511,18 +517,23 @@ int dream::reminderCount() const
 
 void dream::refreshStatusBar()
 {
-    if (!m_callerDisplayOn->isChecked() && !m_callerDisplayOff->isChecked())
-        return;
-    statusBar()->showMessage(StatusText::compose(LocaleTexts::timeText(m_platform.clock.now().time()), reminderCount(),
-                                                 m_callerDisplayOn->isChecked()));
+    showStatus(m_platform.clock.now());
 }
 
-void dream::scheduleStatusTick()
+void dream::showStatus(const QDateTime &now)
+{
+    if (!m_callerDisplayOn->isChecked() && !m_callerDisplayOff->isChecked())
+        return;
+    // The status bar repaints only when the text differs from the shown one.
+    statusBar()->showMessage(
+        StatusText::compose(LocaleTexts::timeText(now.time()), reminderCount(), m_callerDisplayOn->isChecked()));
+}
+
+void dream::scheduleStatusTick(const QDateTime &now)
 {
     // The line shows the time to the second: wake just after each second
     // boundary instead of polling.
-    const int intoSecond = m_platform.clock.now().time().msec();
-    m_statusTimer->start(1000 - intoSecond + 5);
+    m_statusTimer->start(1000 - now.time().msec() + 5);
 }
 
 bool dream::confirmEndWithReminders()

@@ -9,6 +9,7 @@
 
 class BrowserPane;
 class CallerDisplay;
+class QDateTime;
 class QMenu;
 class QRadioButton;
 class QTimer;
@@ -80,7 +81,8 @@ private:
     bool confirmEndWithReminders();
     void endProgram();
     int reminderCount() const;
-    void scheduleStatusTick();
+    void showStatus(const QDateTime &now);
+    void scheduleStatusTick(const QDateTime &now);
 
     ProgramDirectory m_programDirectory;
     Platform &m_platform;

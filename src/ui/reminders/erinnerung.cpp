@@ -50,7 +50,7 @@ erinnerung::erinnerung(Platform &platform, Browser &pane, std::function<QString(
     m_scheduler = new ReminderScheduler(m_platform.clock, this);
 
     m_progressTimer = WindowBuilding::named(new QTimer(this), u"Timer3"_s);
-    m_progressTimer->setInterval(10);
+    m_progressTimer->setInterval(ReminderStatus::ProgressStepMs);
 
     m_returnTimer = WindowBuilding::named(new QTimer(this), u"Timer6"_s);
     m_returnTimer->setInterval(300);
