@@ -55,9 +55,9 @@ public:
 class RecordingProgramStarter final : public ProgramStarter
 {
 public:
-    bool start(const QString &commandLine, ShowHint hint) override
+    bool start(const QString &commandLine, ShowHint hint, bool inTerminal) override
     {
-        started.append({commandLine, hint});
+        started.append({commandLine, hint, inTerminal});
         return result;
     }
 
@@ -65,6 +65,7 @@ public:
     {
         QString commandLine;
         ShowHint hint;
+        bool inTerminal;
     };
     QList<Start> started;
     bool result = true;

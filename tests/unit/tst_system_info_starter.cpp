@@ -31,7 +31,7 @@ public:
 class RecordingStarter final : public ProgramStarter
 {
 public:
-    bool start(const QString &commandLine, ShowHint hint) override
+    bool start(const QString &commandLine, ShowHint hint, bool) override
     {
         commandLines.append(commandLine);
         hints.append(hint);
