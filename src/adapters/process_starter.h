@@ -2,10 +2,26 @@
 
 #include "core/platform/program_starter.h"
 
+#include <QProcessEnvironment>
+#include <QStringList>
+
 // Splits the command line as a shell would quote it, but runs no shell. The
-// show hint has no counterpart here: programs open their own windows.
+// show hint has no counterpart here: programs open their own windows. A
+// console program is handed to the user's terminal emulator, found through
+// the environment given here (TERMINAL, PATH).
 class ProcessStarter final : public ProgramStarter
 {
 public:
-    bool start(const QString &commandLine, ShowHint hint) override;
+    explicit ProcessStarter(const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+
+    bool start(const QString &commandLine, ShowHint hint, bool inTerminal) override;
+
+    // The terminal emulator and the option after which it takes the program
+    // and its arguments as separate words; empty when none is found.
+    QStringList terminalCommand() const;
+
+private:
+    QString findProgram(const QString &name) const;
+
+    QProcessEnvironment m_environment;
 };

@@ -1,7 +1,8 @@
 #include "adapters/qt_message_boxes.h"
 
+#include "adapters/program_file_dialog.h"
+
 #include <QApplication>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -49,7 +50,8 @@ MessageRequest::Answer QtMessageBoxes::show(const MessageRequest &request)
 
 QString QtMessageBoxes::openFileName(const FileOpenRequest &request)
 {
-    const QString patterns = QString(request.filterPattern).replace(u';', u' ');
-    const QString filter = request.filterDescription + u" ("_s + patterns + u')';
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), request.title, {}, filter);
+    ProgramFileDialog dialog(request, QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }

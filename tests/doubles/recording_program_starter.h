@@ -7,9 +7,9 @@
 class RecordingProgramStarter final : public ProgramStarter
 {
 public:
-    bool start(const QString &commandLine, ShowHint hint) override
+    bool start(const QString &commandLine, ShowHint hint, bool inTerminal) override
     {
-        started.append({commandLine, hint});
+        started.append({commandLine, hint, inTerminal});
         return result;
     }
 
@@ -17,6 +17,7 @@ public:
     {
         QString commandLine;
         ShowHint hint;
+        bool inTerminal = false;
     };
     QList<Start> started;
     bool result = true;

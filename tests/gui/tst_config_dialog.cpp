@@ -529,6 +529,7 @@ void TestConfigDialog::browse()
         QCOMPARE(request.title, title);
         QCOMPARE(request.filterDescription, description);
         QCOMPARE(request.filterPattern, pattern);
+        QVERIFY(request.executables);
     }
     for (const QString &name : FieldsInFileOrder)
         QCOMPARE(child<QLineEdit>(name)->text(), name == field      ? u"/opt/tools/Gewählt.exe"_s

@@ -294,6 +294,7 @@ private slots:
         QCOMPARE(m_doubles->programStarter.started.size(), 1);
         QCOMPARE(m_doubles->programStarter.started.first().commandLine, commandLine);
         QCOMPARE(int(m_doubles->programStarter.started.first().hint), hint);
+        QVERIFY(!m_doubles->programStarter.started.first().inTerminal);
         QVERIFY(m_pane->addresses.isEmpty());
         QVERIFY(m_doubles->messageBoxes.shown.isEmpty());
     }
@@ -313,6 +314,21 @@ private slots:
         click("Command8");
         QCOMPARE(m_doubles->programStarter.started.size(), 1);
         QCOMPARE(m_doubles->programStarter.started.first().commandLine, path);
+    }
+
+    void consoleClientsAskForATerminal()
+    {
+        ConfigValues values = sampleValues();
+        values.ftp_path = "/usr/bin/lftp";
+        values.telnet_path = "/usr/bin/telnet";
+        startNormally(values);
+        click("Command7");
+        click("Command8");
+        QCOMPARE(m_doubles->programStarter.started.size(), 2);
+        QCOMPARE(m_doubles->programStarter.started.at(0).commandLine, QString("/usr/bin/lftp"));
+        QVERIFY(m_doubles->programStarter.started.at(0).inTerminal);
+        QCOMPARE(m_doubles->programStarter.started.at(1).commandLine, "/usr/bin/telnet " + values.boxip);
+        QVERIFY(m_doubles->programStarter.started.at(1).inTerminal);
     }
 
     void statusBarFollowsTheOption()

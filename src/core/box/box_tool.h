@@ -17,6 +17,9 @@ struct BoxToolAction
     QString commandLine; // Start
     ProgramStarter::ShowHint hint = ProgramStarter::ShowHint::Hidden;
     QString message; // ReportMissingPath
+    // Start: a console program, which shows nothing unless a terminal
+    // window is opened for it.
+    bool inTerminal = false;
 
     bool operator==(const BoxToolAction &) const = default;
 };

@@ -30,6 +30,10 @@ struct FileOpenRequest
     QString title;
     QString filterDescription; // text before the bar of the filter
     QString filterPattern;     // patterns separated by ';', e.g. "*.exe;*.com"
+    // The file is a program to start: where programs are known by their file
+    // mode rather than their name, the dialog also offers every executable
+    // file, and all files.
+    bool executables = false;
 };
 
 // Message boxes and the file-open dialog: one request in, the answer out.

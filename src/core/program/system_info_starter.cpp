@@ -27,13 +27,13 @@ bool StartSysInfo(const Registry &registry, ProgramStarter &programStarter)
     QString path;
     if (GetKeyValue(registry, Registry::Root::LocalMachine, u"SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"_s, u"PATH"_s,
                     path))
-        return programStarter.start(path, ProgramStarter::ShowHint::NormalWithFocus);
+        return programStarter.start(path, ProgramStarter::ShowHint::NormalWithFocus, false);
 
     if (GetKeyValue(registry, Registry::Root::LocalMachine, u"SOFTWARE\\Microsoft\\Shared Tools Location"_s,
                     u"MSINFO"_s, path)) {
         const QString program = path + QDir::separator() + u"MSINFO32.EXE"_s;
         if (QFileInfo(program).isFile())
-            return programStarter.start(program, ProgramStarter::ShowHint::NormalWithFocus);
+            return programStarter.start(program, ProgramStarter::ShowHint::NormalWithFocus, false);
     }
     return false;
 }

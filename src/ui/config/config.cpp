@@ -140,8 +140,13 @@ QWidget *config::browseButton(const QString &name, QLineEdit *field, const FileO
     button->setAutoRaise(true);
     button->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     button->setCursor(Qt::PointingHandCursor);
-    connect(button, &QToolButton::clicked, this, [this, field, request] {
-        const QString fileName = m_platform.messageBoxes.openFileName(request);
+    // Every field names a program; the four tools are Windows programs that
+    // may run through wine, so the dialog offers executables besides the
+    // tool's own file name.
+    FileOpenRequest programRequest = request;
+    programRequest.executables = true;
+    connect(button, &QToolButton::clicked, this, [this, field, programRequest] {
+        const QString fileName = m_platform.messageBoxes.openFileName(programRequest);
         if (!fileName.isEmpty())
             field->setText(fileName);
     });

@@ -476,7 +476,7 @@ void dream::runToolAction(const BoxToolAction &action)
         navigate(action.address);
         break;
     case BoxToolAction::Kind::Start:
-        m_platform.programStarter.start(action.commandLine, action.hint);
+        m_platform.programStarter.start(action.commandLine, action.hint, action.inTerminal);
         break;
     case BoxToolAction::Kind::ReportMissingPath:
         m_platform.messageBoxes.show(
