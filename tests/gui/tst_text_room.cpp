@@ -32,8 +32,8 @@ private:
             frame->setGeometry(10, 10, 250, 100);
             label->setGeometry(10, 20, 60, 20);
             below->setGeometry(10, 50, 60, 20);
-            field->setGeometry(74, 20, 160, 20);
-            fieldBelow->setGeometry(74, 50, 160, 20);
+            field->setGeometry(73, 20, 160, 20);
+            fieldBelow->setGeometry(73, 50, 160, 20);
             button->setGeometry(300, 20, 80, 30);
         }
     };
@@ -44,7 +44,7 @@ private slots:
         Window w(u"Nr:"_s);
         TextRoom::makeRoom(&w.window);
         QCOMPARE(w.label->geometry(), QRect(10, 20, 60, 20));
-        QCOMPARE(w.field->geometry(), QRect(74, 20, 160, 20));
+        QCOMPARE(w.field->geometry(), QRect(73, 20, 160, 20));
         QCOMPARE(w.frame->geometry(), QRect(10, 10, 250, 100));
         QCOMPARE(w.button->geometry(), QRect(300, 20, 80, 30));
         QCOMPARE(w.window.size(), QSize(400, 120));
@@ -64,8 +64,8 @@ private slots:
         // The label below, in the same column, keeps the column's width.
         QCOMPARE(w.below->geometry(), QRect(10, 50, need, 20));
         // The field beside keeps its gap; the one below stays in line with it.
-        QCOMPARE(w.field->geometry(), QRect(74 + grow, 20, 160, 20));
-        QCOMPARE(w.fieldBelow->geometry(), QRect(74 + grow, 50, 160, 20));
+        QCOMPARE(w.field->geometry(), QRect(73 + grow, 20, 160, 20));
+        QCOMPARE(w.fieldBelow->geometry(), QRect(73 + grow, 50, 160, 20));
         QCOMPARE(w.frame->width(), 250 + grow);
         // The button moves out of the frame's way, the usual spacing from it.
         QCOMPARE(w.button->x(), w.frame->x() + w.frame->width() + 4);

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
@@ -68,38 +69,44 @@ bool sideBySide(const QRect &a, const QRect &b)
     return a.top() <= b.bottom() && b.top() <= a.bottom();
 }
 
-// Moves a control and the controls in one column with it (same left edge)
-// to the right, and whatever they now run into.
-void moveColumn(QWidget *moved, int shift, const QList<QWidget *> &siblings);
-
-// Moves the siblings to the right of a widget that grew out of its old right
-// edge just far enough to stay clear of it.
-void moveNeighbours(QWidget *grown, int oldRight, const QList<QWidget *> &siblings)
+// The controls of one container with their places as designed.
+struct Places
 {
-    const QRect place = grown->geometry();
-    const int newRight = place.x() + place.width();
-    for (QWidget *sibling : siblings) {
-        if (sibling == grown)
-            continue;
-        const QRect other = sibling->geometry();
+    QList<QWidget *> widgets;
+    QHash<const QWidget *, QRect> designed;
+};
+
+// Moves a control and the controls in one column with it (same left edge as
+// designed) to the right, and whatever they now run into.
+void moveColumn(const QWidget *moved, int shift, const Places &places);
+
+// Moves the controls to the right of one that grew or moved just far enough
+// to keep their designed gap to it, at most the usual spacing.
+void moveNeighbours(const QWidget *pushing, const Places &places)
+{
+    const QRect designed = places.designed.value(pushing);
+    const int designedRight = designed.x() + designed.width();
+    const int right = pushing->x() + pushing->width();
+    for (QWidget *widget : places.widgets) {
+        const QRect other = places.designed.value(widget);
         // Places rounded from twips may overlap their neighbour by a pixel.
-        if (other.x() < oldRight - 1 || !sideBySide(place, other))
+        if (widget == pushing || other.x() < designedRight - 1 || !sideBySide(designed, other))
             continue;
-        const int shift = newRight + std::min(other.x() - oldRight, Spacing) - other.x();
+        const int shift = right + std::min(other.x() - designedRight, Spacing) - widget->x();
         if (shift > 0)
-            moveColumn(sibling, shift, siblings);
+            moveColumn(widget, shift, places);
     }
 }
 
-void moveColumn(QWidget *moved, int shift, const QList<QWidget *> &siblings)
+void moveColumn(const QWidget *moved, int shift, const Places &places)
 {
-    const int column = moved->x();
-    for (QWidget *sibling : siblings) {
-        if (sibling->x() != column)
+    const int column = places.designed.value(moved).x();
+    const int to = moved->x() + shift;
+    for (QWidget *widget : places.widgets) {
+        if (places.designed.value(widget).x() != column || widget->x() >= to)
             continue;
-        const int oldRight = sibling->x() + sibling->width();
-        sibling->move(sibling->x() + shift, sibling->y());
-        moveNeighbours(sibling, oldRight, siblings);
+        widget->move(to, widget->y());
+        moveNeighbours(widget, places);
     }
 }
 
@@ -115,13 +122,15 @@ int fitChildren(QWidget *container)
     // A layout sizes its widgets from their size hints already.
     if (container->layout())
         return 0;
-    QList<QWidget *> children;
+    Places places;
     for (QObject *object : container->children()) {
         auto *widget = qobject_cast<QWidget *>(object);
-        if (widget && !widget->isWindow())
-            children.append(widget);
+        if (widget && !widget->isWindow()) {
+            places.widgets.append(widget);
+            places.designed.insert(widget, widget->geometry());
+        }
     }
-    std::sort(children.begin(), children.end(), [](const QWidget *a, const QWidget *b) { return a->x() < b->x(); });
+    const QList<QWidget *> &children = places.widgets;
 
     auto rightmost = [&children] {
         int right = 0;
@@ -134,20 +143,18 @@ int fitChildren(QWidget *container)
     // Controls of one place in a column (same left edge and width) keep one
     // width: a grown label does not leave the fields beside it out of line.
     QMap<std::pair<int, int>, int> columnGrowth;
-    QList<std::pair<QWidget *, std::pair<int, int>>> placed;
     for (QWidget *child : children) {
-        const std::pair<int, int> column{child->x(), child->width()};
         const int grow = std::max(holdsPlaces(child) ? fitChildren(child) : 0, shortfall(child));
+        const std::pair<int, int> column{child->x(), child->width()};
         columnGrowth[column] = std::max(columnGrowth.value(column), grow);
-        placed.append({child, column});
     }
-    for (const auto &[child, column] : placed) {
-        const int grow = columnGrowth.value(column);
+    for (QWidget *child : children) {
+        const QRect designed = places.designed.value(child);
+        const int grow = columnGrowth.value({designed.x(), designed.width()});
         if (grow <= 0)
             continue;
-        const int oldRight = child->x() + child->width();
-        child->resize(child->width() + grow, child->height());
-        moveNeighbours(child, oldRight, children);
+        child->resize(designed.width() + grow, child->height());
+        moveNeighbours(child, places);
     }
     return std::max(0, rightmost() - originalRight);
 }
