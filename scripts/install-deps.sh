@@ -11,7 +11,7 @@ packages=(
     iso-codes gettext
     desktop-file-utils appstream dpkg-dev file
     qt6-translations-l10n
-    xvfb xauth
+    xvfb xauth openbox x11-utils
     fonts-dejavu-core
 )
 

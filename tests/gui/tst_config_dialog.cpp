@@ -49,6 +49,16 @@ void compareRequest(const MessageRequest &actual, Icon icon, Buttons buttons, An
     QCOMPARE(actual.text, text);
 }
 
+// Ticks the box of the first run's agreement and goes on to the dialog.
+void agree(config *dialog)
+{
+    agreement *window = dialog->agreementWindow();
+    QVERIFY(window);
+    window->findChild<QCheckBox *>(u"Check1"_s)->click();
+    window->findChild<QPushButton *>(u"Command1"_s)->click();
+    QVERIFY(dialog->isVisible());
+}
+
 } // namespace
 
 class TestConfigDialog : public QObject
@@ -154,8 +164,10 @@ void TestConfigDialog::firstRunWaitsBehindAgreement()
     QVERIFY(window);
     QVERIFY(window->isVisible());
     QVERIFY(window->isEnabled());
-    QVERIFY(m_dialog->isVisible());
-    QVERIFY(m_dialog->isMinimized());
+    // Only the agreement is to be seen, also when the dialog is asked to show.
+    QVERIFY(!m_dialog->isVisible());
+    m_dialog->show();
+    QVERIFY(!m_dialog->isVisible());
     QVERIFY(!m_dialog->isEnabled());
     QVERIFY(m_dialog->firstRun());
     QVERIFY(!child<QPushButton>(u"Command3"_s)->isVisibleTo(m_dialog));
@@ -185,7 +197,7 @@ void TestConfigDialog::firstRunCannotBeCancelled()
 {
     QFETCH(bool, viaCloseBox);
     open();
-    m_dialog->setEnabled(true);
+    agree(m_dialog);
     setField(u"Text1"_s, u"192.168.0.1"_s);
     if (viaCloseBox)
         QVERIFY(!m_dialog->close());
@@ -206,7 +218,7 @@ void TestConfigDialog::firstRunCannotBeCancelled()
 void TestConfigDialog::firstRunSaveCreatesFile()
 {
     open();
-    m_dialog->setEnabled(true);
+    agree(m_dialog);
     setField(u"Text1"_s, u"192.168.0.1"_s);
     click(u"Command1"_s);
     processDeletes();

@@ -114,6 +114,23 @@ private slots:
         QVERIFY(m_window->isHidden());
     }
 
+    void statusBarLeavesPaneAndColumnWhole()
+    {
+        startNormally(sampleValues());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        const int statusTop = m_window->statusBar()->geometry().top();
+        for (const char *name : {"brwWebBrowser", "leftColumn"}) {
+            auto *widget = m_window->findChild<QWidget *>(QLatin1String(name));
+            QVERIFY2(widget, name);
+            const int bottom = widget->mapTo(m_window.get(), QPoint(0, widget->height() - 1)).y();
+            QVERIFY2(bottom < statusTop, qPrintable(QString("%1 ends at %2, the status bar starts at %3")
+                                                        .arg(QLatin1String(name))
+                                                        .arg(bottom)
+                                                        .arg(statusTop)));
+        }
+    }
+
     void lineEightSelectsTheOption_data()
     {
         QTest::addColumn<QByteArray>("line8");

@@ -61,7 +61,7 @@ QString agreement::disclaimerText()
 
 void agreement::closeEvent(QCloseEvent *event)
 {
-    // Closing the disclaimer declines it: otherwise the disabled, minimised
+    // Closing the disclaimer declines it: otherwise the disabled, unseen
     // configuration dialog would be left with no way on.
     event->ignore();
     beendenClicked();
@@ -75,6 +75,7 @@ void agreement::checkToggled(bool checked)
 void agreement::weiterClicked()
 {
     hide();
+    m_accepted = true;
     if (m_configDialog) {
         m_configDialog->showNormal();
         m_configDialog->setEnabled(true);

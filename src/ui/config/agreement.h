@@ -9,8 +9,8 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 
-// The disclaimer of a first run. It stands in front of the configuration
-// dialog, which waits minimised and disabled until "Weiter" hands over.
+// The disclaimer of a first run. It stands alone on the screen; the
+// configuration dialog waits unseen and disabled until "Weiter" hands over.
 class agreement final : public QWidget
 {
     Q_OBJECT
@@ -20,6 +20,7 @@ public:
     agreement(Platform &platform, QWidget *configDialog, QWidget *parent = nullptr);
 
     static QString disclaimerText();
+    bool accepted() const { return m_accepted; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -35,4 +36,5 @@ private:
     QCheckBox *m_agreeCheck = nullptr;
     QPushButton *m_weiterButton = nullptr;
     QPushButton *m_beendenButton = nullptr;
+    bool m_accepted = false;
 };

@@ -2,6 +2,7 @@
 
 #include "core/files/file_names.h"
 #include "core/platform/message_boxes.h"
+#include "ui/common/screen_centre.h"
 #include "ui/common/single_line.h"
 #include "ui/common/window_building.h"
 #include "ui/config/agreement.h"
@@ -45,6 +46,7 @@ config::config(const ProgramDirectory &programDirectory, Platform &platform, Hoo
     setObjectName(u"config"_s);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(u"Konfiguration"_s);
+    centreOnFirstShow(this);
     buildControls();
     load();
 }
@@ -160,9 +162,6 @@ void config::load()
         m_firstRun = true;
         m_noCallerDisplayAtStart->setChecked(true);
         m_agreement = std::make_unique<agreement>(m_platform, this);
-        // show() after loading keeps this state, so the dialog waits
-        // minimised and disabled behind the agreement.
-        setWindowState(Qt::WindowMinimized);
         setEnabled(false);
         m_agreement->show();
         return;
@@ -170,6 +169,17 @@ void config::load()
     m_firstRun = false;
     const std::optional<ConfigValues> values = ConfigFile::ReadConfigFile(m_programDirectory.file(FileNames::Config));
     fillFields(values.value_or(ConfigValues{}));
+}
+
+void config::setVisible(bool visible)
+{
+    // Until the agreement is accepted it is the only window to be seen: a
+    // window manager shows a window at full size whatever state it was given
+    // before its first show, and the dialog would cover the agreement's tick
+    // box. "Weiter" shows the dialog.
+    if (visible && m_agreement && !m_agreement->accepted())
+        return;
+    QWidget::setVisible(visible);
 }
 
 void config::fillFields(const ConfigValues &values)

@@ -33,6 +33,7 @@ public:
 
     bool firstRun() const { return m_firstRun; }
     agreement *agreementWindow() const { return m_agreement.get(); }
+    void setVisible(bool visible) override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -2,6 +2,7 @@
 
 #include "core/box/box_request.h"
 #include "ui/common/screen_centre.h"
+#include "ui/common/text_room.h"
 #include "ui/common/twips.h"
 #include "ui/common/window_building.h"
 #include "ui/common/window_flags.h"
@@ -24,6 +25,7 @@ sendmessage::sendmessage(Browser &pane, std::function<QString()> boxip, QWidget 
     m_textField->setTabChangesFocus(true);
     m_sendButton = WindowBuilding::button(this, u"Command1"_s, u"Senden"_s, Twips::rect(720, 2640, 1455, 375));
     m_cancelButton = WindowBuilding::button(this, u"Command2"_s, u"Abbrechen"_s, Twips::rect(2400, 2640, 1455, 375));
+    TextRoom::makeRoom(this);
 
     setTabOrder(m_textField, m_sendButton);
     setTabOrder(m_sendButton, m_cancelButton);

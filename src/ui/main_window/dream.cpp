@@ -18,6 +18,7 @@
 #include "core/reminders/reminders.h"
 #include "ui/common/bring_to_front.h"
 #include "ui/common/screen_centre.h"
+#include "ui/common/text_room.h"
 #include "ui/common/twips.h"
 #include "ui/common/window_building.h"
 #include "ui/common/window_flags.h"
@@ -61,6 +62,7 @@ dream::dream(const ProgramDirectory &programDirectory, Platform &platform, Brows
     setWindowFlags(WindowFlags::mainWindow());
     buildWindow();
     buildMenus();
+    setWindowSize();
 
     m_statusTimer = WindowBuilding::named(new QTimer(this), u"Timer4"_s);
     m_statusTimer->setSingleShot(true);
@@ -206,9 +208,21 @@ void dream::buildWindow()
     statusBar()->setObjectName(u"StatusBar1"_s);
     statusBar()->setSizeGripEnabled(false);
     statusBar()->setFixedHeight(Twips::toPixels(375));
+}
 
-    const int menuHeight = menuBar()->sizeHint().height();
-    setFixedSize(Twips::toPixels(14955), Twips::toPixels(9720) + menuHeight);
+void dream::setWindowSize()
+{
+    TextRoom::makeRoom(this);
+    // The design's size, grown where the controls needed more room: the
+    // browser pane and the left column end above the status bar.
+    const QRect content = centralWidget()->childrenRect();
+    const int statusHeight = statusBar()->minimumHeight();
+    const int width = std::max(Twips::toPixels(14955), content.x() + content.width());
+    const int centralHeight = std::max(Twips::toPixels(9720) - statusHeight, content.y() + content.height());
+    // Measured once the menus exist: an empty bar is lower than the real one.
+    QMenuBar *bar = menuBar();
+    const int menuHeight = bar->hasHeightForWidth() ? bar->heightForWidth(width) : bar->sizeHint().height();
+    setFixedSize(width, menuHeight + centralHeight + statusHeight);
 }
 
 void dream::buildMenus()

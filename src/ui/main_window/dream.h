@@ -60,6 +60,7 @@ private:
 
     void buildWindow();
     void buildMenus();
+    void setWindowSize();
     void navigate(const QString &address);
     void sendSndmsg(const QString &text);
     void openConfiguration();

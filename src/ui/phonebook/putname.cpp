@@ -5,6 +5,7 @@
 #include "core/platform/message_boxes.h"
 #include "ui/common/screen_centre.h"
 #include "ui/common/single_line.h"
+#include "ui/common/text_room.h"
 #include "ui/common/twips.h"
 #include "ui/common/window_building.h"
 #include "ui/common/window_flags.h"
@@ -55,6 +56,7 @@ putname::putname(const ProgramDirectory &programDirectory, MessageBoxes &message
     // Entries are one line each: without measuring every item a book of a
     // million entries opens in a fraction of a second instead of many.
     m_entryList->setUniformItemSizes(true);
+    TextRoom::makeRoom(this);
     const std::optional<QStringList> entries = PhoneBookFile::LoadPhoneBook(phoneBookPath());
     m_phoneBookUnreadable = !entries;
     m_entryList->addItems(entries.value_or(QStringList()));

@@ -11,6 +11,7 @@
 #include "core/reminders/reminder_status.h"
 #include "ui/common/bring_to_front.h"
 #include "ui/common/screen_centre.h"
+#include "ui/common/text_room.h"
 #include "ui/common/twips.h"
 #include "ui/common/window_building.h"
 #include "ui/common/window_flags.h"
@@ -123,6 +124,7 @@ void erinnerung::buildWindow()
     setTabOrder(m_takeBackButton, m_reminderList);
     setTabOrder(m_reminderList, m_closeButton);
     m_atClockTime->setFocus();
+    TextRoom::makeRoom(this);
 }
 
 int erinnerung::count() const
