@@ -1,7 +1,9 @@
 #include "core/box/config_file.h"
 #include "core/platform/platform.h"
-#include "fake_capi.h"
-#include "test_doubles.h"
+#include "recording_browser.h"
+#include "recording_browser_pane.h"
+#include "scripted_capi_line.h"
+#include "test_platform.h"
 #include "top_level_windows.h"
 #include "ui/callerid/Form1.h"
 #include "ui/callerid/Form3.h"
@@ -135,9 +137,9 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TestPlatform> m_doubles;
     std::unique_ptr<Platform> m_platform;
-    RecordingBrowser m_pane;
+    RecordingBrowserPane m_pane;
     RecordingBrowser m_box2;
-    FakeCapi m_capi;
+    ScriptedCapiLine m_capi;
     // Windows that delete themselves on close, deleted after each case.
     QList<QPointer<QWidget>> m_windows;
 

@@ -1,6 +1,7 @@
 #include "core/box/config_file.h"
 #include "core/platform/platform.h"
-#include "test_doubles.h"
+#include "recording_browser_pane.h"
+#include "test_platform.h"
 #include "top_level_windows.h"
 #include "ui/config/agreement.h"
 #include "ui/config/config.h"
@@ -53,7 +54,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TestPlatform> m_doubles;
     std::unique_ptr<Platform> m_platform;
-    RecordingBrowser m_pane;
+    RecordingBrowserPane m_pane;
 
 private slots:
     void initTestCase()
