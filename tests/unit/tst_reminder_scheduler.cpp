@@ -338,8 +338,10 @@ void TestReminderScheduler::oneClockReadingPerWake()
     for (const QDateTime &time : {at(10, 0, 1, 2), at(10, 0, 30, 2), at(11, 0, 0, 1)}) {
         m_clock.setTime(time);
         m_clock.reads = 0;
+        const qsizetype sentBefore = m_sent.size();
         m_scheduler->checkNow();
-        QCOMPARE(m_clock.reads, 1);
+        // The fixture notes the time of each reminder sent; the scheduler itself reads once.
+        QCOMPARE(m_clock.reads, 1 + int(m_sent.size() - sentBefore));
     }
     QCOMPARE(m_sent.size(), 1);
 }
