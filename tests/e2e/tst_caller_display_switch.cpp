@@ -15,6 +15,52 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace {
+
+// The main window and the caller display over the real line helper, with the
+// line simulator's .capi20rc in a home of its own and a program directory
+// whose caller settings send MSN 4711 to box 1.
+struct RunningCallerDisplay
+{
+    QTemporaryDir home;
+    QTemporaryDir programDirectory;
+    TestPlatform doubles;
+    Platform platform = doubles.platform();
+    RecordingBrowserPane pane;
+    RecordingBrowser box1;
+    RecordingBrowser box2;
+    HelperCapiLine capi;
+    std::unique_ptr<CallerDisplayWindow> callerDisplay;
+    std::unique_ptr<dream> window;
+
+    // False when the set-up failed; the test then stops.
+    [[nodiscard]] bool start(const LineSimulatorProcess &line, bool callerDisplayAtStart)
+    {
+        QFile rc(home.filePath(".capi20rc"));
+        if (!rc.open(QIODevice::WriteOnly) || rc.write(line.capi20rc()) != line.capi20rc().size())
+            return false;
+        rc.close();
+        qputenv("HOME", QFile::encodeName(home.path()));
+
+        ConfigValues values;
+        values.boxip = "127.0.0.1:9";
+        const QStringList settings = callerSettingsLines({"", "", "1", "d", "p", "0", "0", "1", "0", "0"},
+                                                         {"4711 Büro"}, QList<QPair<int, int>>(10, {1, 0}));
+        if (!ConfigFile::WriteConfigFile(programDirectory.filePath("config.ini"), values, callerDisplayAtStart) ||
+            !TextFile::writeLines(programDirectory.filePath("rufmon.ini"), settings))
+            return false;
+
+        const ProgramDirectory directory(programDirectory.path());
+        callerDisplay = std::make_unique<CallerDisplayWindow>(directory, platform, capi, box1, box2);
+        window = std::make_unique<dream>(directory, platform, pane);
+        window->setCallerDisplay(callerDisplay.get());
+        window->startUp({});
+        return true;
+    }
+};
+
+} // namespace
+
 // The main window's "EIN"/"AUS" over the line helper, the real libcapi20 and
 // the line simulator: while off, calls wait in the program; switched on, they
 // are handled in the order they came, and the registration never changes.
@@ -29,32 +75,10 @@ private slots:
         LineSimulatorProcess line;
         // The expected messages carry application id 1.
         QVERIFY(line.start(0, {QStringLiteral("--first-appl-id"), QStringLiteral("1")}));
-        QTemporaryDir home;
-        QTemporaryDir programDirectory;
-        QFile rc(home.filePath(".capi20rc"));
-        QVERIFY(rc.open(QIODevice::WriteOnly));
-        QCOMPARE(rc.write(line.capi20rc()), line.capi20rc().size());
-        rc.close();
-        qputenv("HOME", QFile::encodeName(home.path()));
-
-        ConfigValues values;
-        values.boxip = "127.0.0.1:9";
-        QVERIFY(ConfigFile::WriteConfigFile(programDirectory.filePath("config.ini"), values, false));
-        const QStringList settings = callerSettingsLines({"", "", "1", "d", "p", "0", "0", "1", "0", "0"},
-                                                         {"4711 Büro"}, QList<QPair<int, int>>(10, {1, 0}));
-        QVERIFY(TextFile::writeLines(programDirectory.filePath("rufmon.ini"), settings));
-
-        TestPlatform doubles;
-        Platform platform = doubles.platform();
-        RecordingBrowserPane pane;
-        RecordingBrowser box1;
-        RecordingBrowser box2;
-        HelperCapiLine capi;
-        const ProgramDirectory directory(programDirectory.path());
-        CallerDisplayWindow callerDisplay(directory, platform, capi, box1, box2);
-        dream window(directory, platform, pane);
-        window.setCallerDisplay(&callerDisplay);
-        window.startUp({});
+        RunningCallerDisplay program;
+        QVERIFY(program.start(line, false));
+        dream &window = *program.window;
+        const RecordingBrowser &box1 = program.box1;
 
         auto *on = window.findChild<QRadioButton *>("Option1");
         auto *off = window.findChild<QRadioButton *>("Option2");
@@ -94,31 +118,11 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         LineSimulatorProcess line;
         QVERIFY(line.start());
-        QTemporaryDir home;
-        QTemporaryDir programDirectory;
-        QFile rc(home.filePath(".capi20rc"));
-        QVERIFY(rc.open(QIODevice::WriteOnly));
-        rc.write(line.capi20rc());
-        rc.close();
-        qputenv("HOME", QFile::encodeName(home.path()));
-        ConfigValues values;
-        values.boxip = "127.0.0.1:9";
-        QVERIFY(ConfigFile::WriteConfigFile(programDirectory.filePath("config.ini"), values, true));
-        const QStringList settings = callerSettingsLines({"", "", "1", "d", "p", "0", "0", "1", "0", "0"},
-                                                         {"4711 Büro"}, QList<QPair<int, int>>(10, {1, 0}));
-        QVERIFY(TextFile::writeLines(programDirectory.filePath("rufmon.ini"), settings));
-
-        TestPlatform doubles;
-        Platform platform = doubles.platform();
-        RecordingBrowserPane pane;
-        RecordingBrowser box1;
-        RecordingBrowser box2;
-        HelperCapiLine capi;
-        const ProgramDirectory directory(programDirectory.path());
-        CallerDisplayWindow callerDisplay(directory, platform, capi, box1, box2);
-        dream window(directory, platform, pane);
-        window.setCallerDisplay(&callerDisplay);
-        window.startUp({});
+        RunningCallerDisplay program;
+        QVERIFY(program.start(line, true));
+        dream &window = *program.window;
+        const RecordingBrowser &box1 = program.box1;
+        const RecordingBrowserPane &pane = program.pane;
         QVERIFY(line.waitListening());
         QTRY_COMPARE_WITH_TIMEOUT(line.sent().size(), 1, 10000);
 
