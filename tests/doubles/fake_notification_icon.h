@@ -10,9 +10,11 @@ public:
     void remove() override;
     bool isInTray() const override { return inTray; }
     bool isAvailable() const override { return available; }
+    void setToolTip(const QString &text) override { toolTip = text; }
 
     bool inTray = false;
     bool available = true;
     int addCount = 0;
     int removeCount = 0;
+    QString toolTip;
 };

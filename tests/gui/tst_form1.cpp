@@ -246,9 +246,12 @@ private slots:
         m_capi->registerOnOpen.reset();
         m_capi->fail(CapiLine::Failure::Lost);
         QCOMPARE(label->text(), "Keine Verbindung zur Leitung – neuer Versuch in 1 s");
+        QCOMPARE(m_doubles->notificationIcon.toolTip, "Fernpult\nKeine Verbindung zur Leitung – neuer Versuch in 1 s");
         QTRY_COMPARE_WITH_TIMEOUT(label->text(), "Verbindung zur Leitung wird aufgebaut …", 5000);
         m_capi->fail(CapiLine::Failure::NotInstalled);
         QCOMPARE(label->text(), "CAPI-Bibliothek nicht installiert (Paket libcapi20-3)");
+        QCOMPARE(m_doubles->notificationIcon.toolTip,
+                 "Fernpult\nCAPI-Bibliothek nicht installiert (Paket libcapi20-3)");
     }
 
     void doubleClickOnACallOpensThePhoneBook()

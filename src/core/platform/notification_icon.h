@@ -16,9 +16,8 @@ public:
     virtual bool isInTray() const = 0;
     // False when the desktop has no notification area at all.
     virtual bool isAvailable() const = 0;
-    // The text shown when the pointer rests on the icon. Icons without one
-    // (a desktop without a notification area, a test's icon) ignore it.
-    virtual void setToolTip(const QString &text) { Q_UNUSED(text); }
+    // The text shown when the pointer rests on the icon.
+    virtual void setToolTip(const QString &text) = 0;
 
 signals:
     void leftButtonReleased();
