@@ -1,13 +1,11 @@
 #include "app/line_helper/line_helper.h"
 
 #include "app/line_helper/capi_library.h"
+#include "system/tcp_keep_alive.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 using Type = LineFrame::Type;
@@ -19,24 +17,6 @@ constexpr int FallbackTurnMs = 100;
 // poll() calling the descriptor readable this often without a single whole
 // message means the library no longer reads it: the registration is dead.
 constexpr int IdleWakeUpLimit = 50;
-
-// A router that restarts, or loses power, closes nothing: the connection
-// to it just falls silent, and a line that only listens would never learn
-// it is gone. Keep-alive probes after a minute of quiet make the dead
-// connection fail, so that the helper reports the registration lost.
-void keepAlive(int fd)
-{
-    const int on = 1;
-    const int idleSeconds = 60;
-    const int intervalSeconds = 10;
-    const int probes = 3;
-    // Fails harmlessly where the descriptor is no TCP socket (a local controller).
-    if (::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) != 0)
-        return;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idleSeconds, sizeof idleSeconds);
-    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &intervalSeconds, sizeof intervalSeconds);
-    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
-}
 
 } // namespace
 
@@ -111,7 +91,7 @@ int LineHelper::run()
 
     const int capiFd = m_library.fileNo(m_applId);
     if (capiFd >= 0)
-        keepAlive(capiFd);
+        TcpKeepAlive::enable(capiFd);
     int idleWakeUps = 0;
     for (;;) {
         pollfd fds[2] = {{m_input, POLLIN, 0}, {capiFd, POLLIN | POLLRDHUP, 0}};

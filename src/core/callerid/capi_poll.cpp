@@ -7,15 +7,17 @@ using namespace CapiMessages;
 CapiPoll::CapiPoll(CapiLine &line, QObject *parent) : CapiPoll(line, Timing(), parent)
 {}
 
-CapiPoll::CapiPoll(CapiLine &line, Timing timing, QObject *parent) : QObject(parent), m_line(line), m_timing(timing)
+CapiPoll::CapiPoll(CapiLine &line, Timing timing, QObject *parent)
+    : QObject(parent), m_line(line), m_timing(timing), m_reconnect(timing.secondMs)
 {
     m_registrationTimer.setSingleShot(true);
     m_registrationTimer.setInterval(m_timing.registrationTimeoutMs);
-    m_retryTimer.setSingleShot(true);
-    m_countdownTimer.setInterval(m_timing.secondMs);
     connect(&m_registrationTimer, &QTimer::timeout, this, &CapiPoll::onRegistrationTimeout);
-    connect(&m_retryTimer, &QTimer::timeout, this, &CapiPoll::attempt);
-    connect(&m_countdownTimer, &QTimer::timeout, this, &CapiPoll::onCountdown);
+    connect(&m_reconnect, &ReconnectTimer::due, this, &CapiPoll::attempt);
+    connect(&m_reconnect, &ReconnectTimer::secondsLeftChanged, this, [this](int secondsLeft) {
+        if (m_state.kind == LineState::Kind::Waiting)
+            setState({LineState::Kind::Waiting, secondsLeft});
+    });
     connect(&m_line, &CapiLine::registered, this, &CapiPoll::onRegistered);
     connect(&m_line, &CapiLine::messageArrived, this, &CapiPoll::onMessage);
     connect(&m_line, &CapiLine::failed, this, &CapiPoll::onFailed);
@@ -43,7 +45,7 @@ void CapiPoll::attempt()
 {
     if (!m_keeping || m_attempting || m_applId)
         return;
-    m_countdownTimer.stop();
+    m_reconnect.stop();
     m_attempting = true;
     setState({LineState::Kind::Connecting});
     m_registrationTimer.start();
@@ -58,7 +60,7 @@ void CapiPoll::onRegistered(quint16 applId)
     m_registrationTimer.stop();
     m_applId = applId;
     ++m_registration;
-    m_backoff.reset();
+    m_reconnect.succeeded();
     m_line.put(listenReq(applId));
     setState({LineState::Kind::Ready});
 }
@@ -78,14 +80,9 @@ void CapiPoll::onFailed(CapiLine::Failure failure)
     m_attempting = false;
     m_registrationTimer.stop();
     m_applId.reset();
-    const int delay = m_backoff.nextDelay();
-    m_retryTimer.start(delay * m_timing.secondMs);
-    if (failure == CapiLine::Failure::NotInstalled) {
-        setState({LineState::Kind::NotInstalled});
-        return;
-    }
-    setState({LineState::Kind::Waiting, delay});
-    m_countdownTimer.start();
+    const int delay = m_reconnect.startAfterFailure();
+    setState(failure == CapiLine::Failure::NotInstalled ? LineState{LineState::Kind::NotInstalled}
+                                                        : LineState{LineState::Kind::Waiting, delay});
 }
 
 void CapiPoll::onRegistrationTimeout()
@@ -94,15 +91,6 @@ void CapiPoll::onRegistrationTimeout()
         return;
     m_line.abandon();
     onFailed(CapiLine::Failure::Lost);
-}
-
-void CapiPoll::onCountdown()
-{
-    if (m_state.kind != LineState::Kind::Waiting || m_state.secondsLeft <= 1) {
-        m_countdownTimer.stop();
-        return;
-    }
-    setState({LineState::Kind::Waiting, m_state.secondsLeft - 1});
 }
 
 void CapiPoll::setPolling(bool on)
@@ -171,8 +159,7 @@ bool CapiPoll::release()
 {
     m_keeping = false;
     m_registrationTimer.stop();
-    m_retryTimer.stop();
-    m_countdownTimer.stop();
+    m_reconnect.stop();
     const bool wasAttempting = std::exchange(m_attempting, false);
     const std::optional<quint16> applId = std::exchange(m_applId, std::nullopt);
     setState({LineState::Kind::Off});

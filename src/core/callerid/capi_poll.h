@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/callerid/capi_messages.h"
-#include "core/callerid/line_backoff.h"
 #include "core/callerid/line_state.h"
+#include "core/callerid/reconnect_timer.h"
 #include "core/platform/capi_line.h"
 
 #include <QByteArray>
@@ -84,18 +84,15 @@ private:
     void onMessage(const QByteArray &message);
     void onFailed(CapiLine::Failure failure);
     void onRegistrationTimeout();
-    void onCountdown();
     void workOff();
     void handle(const Waiting &waiting);
     void setState(LineState state);
 
     CapiLine &m_line;
     Timing m_timing;
-    LineBackoff m_backoff;
     LineState m_state;
     QTimer m_registrationTimer;
-    QTimer m_retryTimer;
-    QTimer m_countdownTimer;
+    ReconnectTimer m_reconnect;
     std::optional<quint16> m_applId;
     // Counts registrations, so that a message of a registration that is gone
     // is never answered through the next one.

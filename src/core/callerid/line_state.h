@@ -2,19 +2,31 @@
 
 #include <QString>
 
-// What the caller display tells the user about the line.
+#include <utility>
+
+// What the caller display tells the user about the line, or about the
+// network call source that stands in for it.
 struct LineState
 {
     enum class Kind {
         Off,          // not registered and not trying (before the load, after the release)
-        Connecting,   // a registration is under way
-        Ready,        // registered and listening
+        Connecting,   // a registration or connection is under way
+        Ready,        // registered and listening, or connected
         Waiting,      // the last attempt failed; the next one follows after secondsLeft
         NotInstalled, // no CAPI library; tried again after a while all the same
+        NoAddress,    // a network call source without a usable address: nothing to try
     };
+
+    LineState() = default;
+    LineState(Kind kind, int secondsLeft = 0, QString source = {})
+        : kind(kind), secondsLeft(secondsLeft), source(std::move(source))
+    {}
 
     Kind kind = Kind::Off;
     int secondsLeft = 0;
+    // Empty for the CAPI line; otherwise the call source as the user knows
+    // it, with its address ("Router-Anrufmonitor 192.168.178.1:1012").
+    QString source;
 
     QString text() const;
 

@@ -1,0 +1,65 @@
+#include "adapters/tcp_line_reader.h"
+
+#include "core/platform/text_line_connection.h"
+#include "system/tcp_keep_alive.h"
+
+#include <QTcpSocket>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+TcpLineReader::TcpLineReader(QObject *parent) : QObject(parent), m_splitter(TextLineConnection::MaxLineLength)
+{}
+
+TcpLineReader::~TcpLineReader()
+{
+    close();
+}
+
+void TcpLineReader::open(quint64 attempt, const QString &host, quint16 port)
+{
+    close();
+    m_attempt = attempt;
+    m_splitter.reset();
+    m_socket = new QTcpSocket(this);
+    connect(m_socket, &QTcpSocket::connected, this, [this] {
+        TcpKeepAlive::enable(int(m_socket->socketDescriptor()));
+        emit connected(m_attempt);
+        // Lines may have come with the connection itself.
+        onReadyRead();
+    });
+    connect(m_socket, &QTcpSocket::readyRead, this, &TcpLineReader::onReadyRead);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, [this] { fail(m_socket->errorString()); });
+    connect(m_socket, &QTcpSocket::disconnected, this, [this] { fail(u"Verbindung beendet"_s); });
+    m_socket->connectToHost(host, port, QIODevice::ReadOnly);
+}
+
+void TcpLineReader::close()
+{
+    if (!m_socket)
+        return;
+    QTcpSocket *socket = std::exchange(m_socket, nullptr);
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void TcpLineReader::onReadyRead()
+{
+    if (!m_socket)
+        return;
+    const QList<QByteArray> lines = m_splitter.feed(m_socket->readAll());
+    if (!lines.isEmpty())
+        emit linesArrived(m_attempt, lines);
+}
+
+void TcpLineReader::fail(const QString &why)
+{
+    if (!m_socket)
+        return;
+    // What came just before the end still counts.
+    onReadyRead();
+    close();
+    emit failed(m_attempt, why);
+}

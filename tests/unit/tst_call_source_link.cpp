@@ -1,0 +1,205 @@
+#include "core/callerid/call_source_link.h"
+#include "scripted_text_line_connection.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using Kind = LineState::Kind;
+using Source = EquipmentSettings::CallSource;
+
+namespace {
+
+// Short enough for a test, long enough that the order of the timers is clear.
+constexpr CallSourceLink::Timing FastTiming{.connectTimeoutMs = 200, .secondMs = 20, .workingAfterMs = 60000};
+
+const QByteArray Ring = "13.12.26 20:15:01;RING;0;0301234567;4711;SIP0;";
+const QByteArray Disconnect = "13.12.26 20:15:09;DISCONNECT;0;0;";
+
+} // namespace
+
+class TestCallSourceLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_connection = new ScriptedTextLineConnection;
+        m_link = new CallSourceLink(*m_connection, FastTiming);
+        m_link->setIncomingCallHandler([this](const CallSourceEvent &call) {
+            m_handled << QStringLiteral("call %1 %2 %3").arg(call.callId).arg(call.callernr, call.calledmsn);
+        });
+        m_link->setCallEndHandler([this](quint32 callId, quint16 reason) {
+            m_handled << QStringLiteral("end %1 %2").arg(callId).arg(reason, 0, 16);
+        });
+        m_link->setPolling(true);
+    }
+    void cleanup()
+    {
+        delete m_link;
+        delete m_connection;
+        m_handled.clear();
+    }
+
+    void connectsToTheSourceAndReportsItsCalls_data()
+    {
+        QTest::addColumn<Source>("source");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("readyText");
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::addColumn<QStringList>("handled");
+
+        QTest::newRow("call monitor, default port")
+            << Source::Fritzbox << "192.0.2.1"
+            << "open 192.0.2.1 1012"
+            << "Verbunden mit Router-Anrufmonitor 192.0.2.1:1012" << QList<QByteArray>{Ring, Disconnect}
+            << QStringList{"call 1 0301234567 4711", "end 1 3490"};
+        QTest::newRow("caller-id server, own port, replayed log not reported")
+            << Source::Ncid << "localhost:3334"
+            << "open localhost 3334"
+            << "Verbunden mit Caller-ID-Server localhost:3334"
+            << QList<QByteArray>{"200 NCID Server",
+                                 "CIDLOG: *DATE*12132026*TIME*0900*LINE*4711*NMBR*089123*MESG*NONE*NAME*A*",
+                                 "300 End of server startup",
+                                 "CID: *DATE*12132026*TIME*2015*LINE*4711*NMBR*0301234567*MESG*NONE*NAME*B*"}
+            << QStringList{"call 1 0301234567 4711"};
+        QTest::newRow("IPv6 address") << Source::Fritzbox << "[::1]:1013"
+                                      << "open ::1 1013"
+                                      << "Verbunden mit Router-Anrufmonitor [::1]:1013" << QList<QByteArray>{}
+                                      << QStringList{};
+    }
+    void connectsToTheSourceAndReportsItsCalls()
+    {
+        QFETCH(Source, source);
+        QFETCH(QString, address);
+        QFETCH(QString, opened);
+        QFETCH(QString, readyText);
+        QFETCH(QList<QByteArray>, lines);
+        QFETCH(QStringList, handled);
+
+        QSignalSpy states(m_link, &CallSourceLink::stateChanged);
+        m_link->start(source, address);
+        QCOMPARE(m_connection->log, QStringList{opened});
+        QCOMPARE(states.size(), 2);
+        QCOMPARE(states.at(0).at(0).value<LineState>().kind, Kind::Connecting);
+        QCOMPARE(m_link->state().kind, Kind::Ready);
+        QCOMPARE(m_link->state().text(), readyText);
+
+        for (const QByteArray &line : lines)
+            m_connection->send(line);
+        QCOMPARE(m_handled, handled);
+    }
+
+    void addressThatNamesNoSourceIsNotTried_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("empty") << "";
+        QTest::newRow("port out of range") << "fritz.box:70000";
+        QTest::newRow("blank inside") << "fritz box";
+    }
+    void addressThatNamesNoSourceIsNotTried()
+    {
+        QFETCH(QString, address);
+        m_link->start(Source::Fritzbox, address);
+        QVERIFY(!m_link->isKept());
+        QCOMPARE(m_link->state().kind, Kind::NoAddress);
+        QVERIFY(std::none_of(m_connection->log.cbegin(), m_connection->log.cend(),
+                             [](const QString &entry) { return entry.startsWith(QStringLiteral("open")); }));
+        // Nothing is tried later either.
+        QTest::qWait(3 * FastTiming.secondMs);
+        QVERIFY(std::none_of(m_connection->log.cbegin(), m_connection->log.cend(),
+                             [](const QString &entry) { return entry.startsWith(QStringLiteral("open")); }));
+    }
+
+    void lostSourceEndsItsCallsAndIsTriedAgainLongerEachTime()
+    {
+        m_link->start(Source::Fritzbox, QStringLiteral("127.0.0.1"));
+        m_connection->send(Ring);
+        QCOMPARE(m_handled, QStringList{"call 1 0301234567 4711"});
+
+        m_connection->drop();
+        // The call that was open gets its end, and so its line in the call log.
+        QCOMPARE(m_handled, (QStringList{"call 1 0301234567 4711", "end 1 3490"}));
+        QCOMPARE(m_link->state(), (LineState{Kind::Waiting, 1, "Router-Anrufmonitor 127.0.0.1:1012"}));
+        QCOMPARE(m_link->state().text(),
+                 "Keine Verbindung zu Router-Anrufmonitor 127.0.0.1:1012 – neuer Versuch in 1 s");
+        QTRY_COMPARE(m_link->state().kind, Kind::Ready);
+        QCOMPARE(m_connection->log.count(QStringLiteral("open 127.0.0.1 1012")), 2);
+
+        // A connection that brought nothing and broke again at once did not
+        // work: the next wait is longer, and counted down.
+        QSignalSpy states(m_link, &CallSourceLink::stateChanged);
+        m_connection->drop();
+        QCOMPARE(m_link->state().secondsLeft, 2);
+        QTRY_COMPARE(m_link->state().kind, Kind::Ready);
+        QVERIFY(
+            states.contains(QVariantList{QVariant::fromValue(LineState{Kind::Waiting, 1, m_link->state().source})}));
+
+        // Once a line came, the source worked: back to one step.
+        m_connection->send("13.12.26 20:16:00;CALL;1;0;4711;0891234;SIP0;");
+        m_connection->drop();
+        QCOMPARE(m_link->state().secondsLeft, 1);
+    }
+
+    void connectionThatDoesNotComeUpIsGivenUp()
+    {
+        m_connection->connectOnOpen = false;
+        m_link->start(Source::Ncid, QStringLiteral("127.0.0.1"));
+        QCOMPARE(m_link->state().kind, Kind::Connecting);
+        QTRY_COMPARE(m_link->state().kind, Kind::Waiting);
+        QCOMPARE(m_connection->log.mid(0, 2), (QStringList{"open 127.0.0.1 3333", "close"}));
+        // A late answer to the given-up attempt changes nothing.
+        m_connection->acceptConnection();
+        QCOMPARE(m_link->state().kind, Kind::Waiting);
+        QTRY_COMPARE(m_connection->log.count(QStringLiteral("open 127.0.0.1 3333")), 2);
+    }
+
+    void callsWaitWhilePollingIsOff()
+    {
+        m_link->setPolling(false);
+        m_link->start(Source::Fritzbox, QStringLiteral("127.0.0.1"));
+        m_connection->send(Ring);
+        m_connection->send("13.12.26 20:15:03;RING;1;089123;4712;SIP1;");
+        m_connection->send(Disconnect);
+        QVERIFY(m_handled.isEmpty());
+        QCOMPARE(m_link->waitingEvents(), 3);
+
+        m_link->setPolling(true);
+        QCOMPARE(m_handled, (QStringList{"call 1 0301234567 4711", "call 2 089123 4712", "end 1 3490"}));
+        QCOMPARE(m_link->waitingEvents(), 0);
+    }
+
+    void stopEndsOpenCallsAndTheConnection()
+    {
+        m_link->start(Source::Fritzbox, QStringLiteral("127.0.0.1"));
+        m_connection->send(Ring);
+        m_link->stop();
+        QCOMPARE(m_handled, (QStringList{"call 1 0301234567 4711", "end 1 3490"}));
+        QCOMPARE(m_connection->log.last(), "close");
+        QCOMPARE(m_link->state().kind, Kind::Off);
+        QCOMPARE(m_link->state().text(), "Router-Anrufmonitor 127.0.0.1:1012 nicht verbunden");
+        // No attempt follows.
+        QTest::qWait(3 * FastTiming.secondMs);
+        QCOMPARE(m_connection->log.count(QStringLiteral("open 127.0.0.1 1012")), 1);
+    }
+
+    void startingAnotherSourceLeavesTheFirst()
+    {
+        m_link->start(Source::Fritzbox, QStringLiteral("127.0.0.1"));
+        m_link->start(Source::Ncid, QStringLiteral("127.0.0.1:3334"));
+        QCOMPARE(m_connection->log, (QStringList{"open 127.0.0.1 1012", "close", "open 127.0.0.1 3334"}));
+        // The caller-id server's rules hold now: its log replay does not ring.
+        m_connection->send("CIDLOG: *DATE*12132026*TIME*0900*LINE*4711*NMBR*089123*MESG*NONE*NAME*A*");
+        m_connection->send(Ring);
+        QVERIFY(m_handled.isEmpty());
+    }
+
+private:
+    ScriptedTextLineConnection *m_connection = nullptr;
+    CallSourceLink *m_link = nullptr;
+    QStringList m_handled;
+};
+
+QTEST_GUILESS_MAIN(TestCallSourceLink)
+#include "tst_call_source_link.moc"
