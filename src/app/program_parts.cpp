@@ -1,5 +1,6 @@
 #include "app/program_parts.h"
 
+#include "core/files/file_names.h"
 #include "ui/main_window/artwork.h"
 
 using namespace Qt::StringLiterals;
@@ -9,10 +10,13 @@ ProgramParts::ProgramParts(const ProgramDirectory &programDirectory)
       m_instanceTest(programDirectory.dataPath()), m_platform{m_messageBoxes, m_programStarter, m_notificationIcon,
                                                               m_clock,        m_instanceTest,   m_registry,
                                                               m_programExit},
-      m_callerDisplay(programDirectory, m_platform, m_line, m_webBrowser1, m_webBrowser2),
-      m_mainWindow(programDirectory, m_platform, m_pane),
+      m_equipment(programDirectory.file(FileNames::Equipment)),
+      m_callerDisplay(programDirectory, m_platform, m_line, m_sourceConnection, m_equipment, m_webBrowser1,
+                      m_webBrowser2),
+      m_mainWindow(programDirectory, m_platform, m_pane, m_equipment),
       m_reminders(
-          m_platform, m_pane, [this] { return m_mainWindow.boxip(); }, [this] { m_mainWindow.refreshStatusBar(); })
+          m_platform, m_pane, [this] { return m_mainWindow.boxip(); }, [this] { m_mainWindow.refreshStatusBar(); },
+          [this] { return m_equipment.boxType(1); })
 {
     m_mainWindow.setCallerDisplay(&m_callerDisplay);
     m_mainWindow.setReminders(&m_reminders);

@@ -9,7 +9,9 @@
 #include "adapters/system_clock.h"
 #include "adapters/system_info_registry.h"
 #include "adapters/system_tray_icon.h"
+#include "adapters/tcp_line_connection.h"
 #include "adapters/web_engine_pane.h"
+#include "core/box/equipment_settings_store.h"
 #include "core/files/program_directory.h"
 #include "core/platform/platform.h"
 #include "ui/callerid/caller_display_window.h"
@@ -43,6 +45,8 @@ private:
 
     WebEnginePane m_pane;
     HelperCapiLine m_line;
+    TcpLineConnection m_sourceConnection;
+    EquipmentSettingsStore m_equipment;
     NetworkBrowser m_webBrowser1;
     NetworkBrowser m_webBrowser2;
     CallerDisplayWindow m_callerDisplay;

@@ -1,6 +1,8 @@
 #include "adapters/helper_capi_line.h"
+#include "adapters/tcp_line_connection.h"
 #include "caller_settings_lines.h"
 #include "core/box/config_file.h"
+#include "core/box/equipment_settings_store.h"
 #include "core/files/text_file.h"
 #include "line_simulator_process.h"
 #include "recording_browser.h"
@@ -30,6 +32,8 @@ struct RunningCallerDisplay
     RecordingBrowser box1;
     RecordingBrowser box2;
     HelperCapiLine capi;
+    TcpLineConnection source;
+    std::unique_ptr<EquipmentSettingsStore> equipment;
     std::unique_ptr<CallerDisplayWindow> callerDisplay;
     std::unique_ptr<dream> window;
 
@@ -51,8 +55,10 @@ struct RunningCallerDisplay
             return false;
 
         const ProgramDirectory directory(programDirectory.path());
-        callerDisplay = std::make_unique<CallerDisplayWindow>(directory, platform, capi, box1, box2);
-        window = std::make_unique<dream>(directory, platform, pane);
+        equipment = std::make_unique<EquipmentSettingsStore>(directory.file(QStringLiteral("fernpult.ini")));
+        callerDisplay =
+            std::make_unique<CallerDisplayWindow>(directory, platform, capi, source, *equipment, box1, box2);
+        window = std::make_unique<dream>(directory, platform, pane, *equipment);
         window->setCallerDisplay(callerDisplay.get());
         window->startUp({});
         return true;

@@ -1,3 +1,4 @@
+#include "core/box/equipment_settings_store.h"
 #include "test_platform.h"
 #include "ui/config/agreement.h"
 #include "ui/config/config.h"
@@ -108,6 +109,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TestPlatform> m_test;
+    std::unique_ptr<EquipmentSettingsStore> m_equipment;
     QPointer<config> m_dialog;
     int m_savedCount = 0;
     int m_callerDisplayCount = 0;
@@ -117,6 +119,7 @@ private:
 void TestConfigDialog::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
+    m_equipment = std::make_unique<EquipmentSettingsStore>(m_dir->filePath(u"fernpult.ini"_s));
     QVERIFY(m_dir->isValid());
     m_test = std::make_unique<TestPlatform>();
     m_savedCount = 0;
@@ -140,7 +143,7 @@ config *TestConfigDialog::open()
         m_dialogOpenWhenSaved = m_dialog && m_dialog->isVisible();
     };
     hooks.showCallerDisplay = [this] { ++m_callerDisplayCount; };
-    m_dialog = new config(ProgramDirectory(m_dir->path()), platform, hooks);
+    m_dialog = new config(ProgramDirectory(m_dir->path()), platform, *m_equipment, hooks);
     m_dialog->show();
     return m_dialog;
 }

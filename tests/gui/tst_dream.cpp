@@ -1,4 +1,5 @@
 #include "core/box/config_file.h"
+#include "core/box/equipment_settings_store.h"
 #include "core/files/text_file.h"
 #include "core/platform/platform.h"
 #include "core/reminders/reminders.h"
@@ -8,6 +9,7 @@
 #include "recording_browser_pane.h"
 #include "running_clock.h"
 #include "scripted_capi_line.h"
+#include "scripted_text_line_connection.h"
 #include "test_platform.h"
 #include "top_level_windows.h"
 #include "ui/callerid/Form1.h"
@@ -37,6 +39,7 @@ private:
     std::unique_ptr<TestPlatform> m_doubles;
     std::unique_ptr<Platform> m_platform;
     std::unique_ptr<RecordingBrowserPane> m_pane;
+    std::unique_ptr<EquipmentSettingsStore> m_equipment;
     std::unique_ptr<dream> m_window;
     FakeReminders m_reminders;
 
@@ -52,7 +55,7 @@ private:
     }
     void makeWindow()
     {
-        m_window = std::make_unique<dream>(ProgramDirectory(m_dir->path()), *m_platform, *m_pane);
+        m_window = std::make_unique<dream>(ProgramDirectory(m_dir->path()), *m_platform, *m_pane, *m_equipment);
         m_window->setReminders(&m_reminders);
     }
     [[nodiscard]] bool startNormally(const ConfigValues &values, bool on = true, const QString &commandLine = {})
@@ -85,6 +88,7 @@ private slots:
         m_doubles = std::make_unique<TestPlatform>();
         m_platform = std::make_unique<Platform>(m_doubles->platform());
         m_pane = std::make_unique<RecordingBrowserPane>();
+        m_equipment = std::make_unique<EquipmentSettingsStore>(m_dir->filePath("fernpult.ini"));
         m_reminders = FakeReminders();
     }
 
@@ -116,7 +120,7 @@ private slots:
 
     void statusBarLeavesPaneAndColumnWhole()
     {
-        startNormally(sampleValues());
+        QVERIFY(startNormally(sampleValues()));
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         const int statusTop = m_window->statusBar()->geometry().top();
@@ -338,7 +342,7 @@ private slots:
         ConfigValues values = sampleValues();
         values.ftp_path = "/usr/bin/lftp";
         values.telnet_path = "/usr/bin/telnet";
-        startNormally(values);
+        QVERIFY(startNormally(values));
         click("Command7");
         click("Command8");
         QCOMPARE(m_doubles->programStarter.started.size(), 2);
@@ -372,7 +376,7 @@ private slots:
         const Platform base = *m_platform;
         m_platform = std::make_unique<Platform>(Platform{base.messageBoxes, base.programStarter, base.notificationIcon,
                                                          clock, base.instanceTest, base.registry, base.programExit});
-        startNormally(sampleValues(), true);
+        QVERIFY(startNormally(sampleValues(), true));
         m_window->showNormal();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QStatusBar *line = m_window->statusBar();
@@ -593,7 +597,9 @@ private slots:
         RecordingBrowser box1;
         RecordingBrowser box2;
         QVERIFY(QFile::copy(FERNPULT_SOURCE_DIR "/data/rufmon.ini", m_dir->filePath("rufmon.ini")));
-        CallerDisplayWindow callerDisplay(ProgramDirectory(m_dir->path()), *m_platform, capi, box1, box2);
+        ScriptedTextLineConnection source;
+        CallerDisplayWindow callerDisplay(ProgramDirectory(m_dir->path()), *m_platform, capi, source, *m_equipment,
+                                          box1, box2);
         QVERIFY(writeConfig(sampleValues(), true));
         makeWindow();
         m_window->setCallerDisplay(&callerDisplay);

@@ -2,6 +2,7 @@
 #include "core/files/text_file.h"
 #include "recording_browser.h"
 #include "scripted_capi_line.h"
+#include "scripted_text_line_connection.h"
 #include "test_platform.h"
 #include "top_level_windows.h"
 #include "ui/callerid/Form1.h"
@@ -39,6 +40,8 @@ private:
     std::unique_ptr<TestPlatform> m_doubles;
     std::unique_ptr<Platform> m_platform;
     std::unique_ptr<ScriptedCapiLine> m_capi;
+    std::unique_ptr<ScriptedTextLineConnection> m_source;
+    std::unique_ptr<EquipmentSettingsStore> m_equipment;
     RecordingBrowser m_box1;
     RecordingBrowser m_box2;
     std::unique_ptr<Form1> m_form;
@@ -72,9 +75,12 @@ private slots:
         m_doubles = std::make_unique<TestPlatform>();
         m_platform = std::make_unique<Platform>(m_doubles->platform());
         m_capi = std::make_unique<ScriptedCapiLine>();
+        m_source = std::make_unique<ScriptedTextLineConnection>();
+        m_equipment = std::make_unique<EquipmentSettingsStore>(m_dir->filePath("fernpult.ini"));
         m_box1 = RecordingBrowser();
         m_box2 = RecordingBrowser();
-        m_form = std::make_unique<Form1>(ProgramDirectory(m_dir->path()), *m_platform, *m_capi, m_box1, m_box2);
+        m_form = std::make_unique<Form1>(ProgramDirectory(m_dir->path()), *m_platform, *m_capi, *m_source, *m_equipment,
+                                         m_box1, m_box2);
         m_form->Form_Load("192.168.0.10");
     }
 
@@ -381,7 +387,8 @@ private slots:
         m_form.reset();
         QVERIFY(TextFile::writeLines(m_dir->filePath("rufmon-table.txt"),
                                      {"2147483647", "2147483641", "-5", "491506", "3000"}));
-        m_form = std::make_unique<Form1>(ProgramDirectory(m_dir->path()), *m_platform, *m_capi, m_box1, m_box2);
+        m_form = std::make_unique<Form1>(ProgramDirectory(m_dir->path()), *m_platform, *m_capi, *m_source, *m_equipment,
+                                         m_box1, m_box2);
         m_form->Form_Load("192.168.0.10");
         QCOMPARE(m_form->grid()->columnWidth(0), Twips::toPixels(2355));
         QCOMPARE(m_form->grid()->columnWidth(1), Twips::toPixels(1500));

@@ -1,8 +1,10 @@
 #include "core/box/config_file.h"
+#include "core/box/equipment_settings_store.h"
 #include "core/platform/platform.h"
 #include "recording_browser.h"
 #include "recording_browser_pane.h"
 #include "scripted_capi_line.h"
+#include "scripted_text_line_connection.h"
 #include "test_platform.h"
 #include "top_level_windows.h"
 #include "ui/callerid/Form1.h"
@@ -140,6 +142,8 @@ private:
     RecordingBrowserPane m_pane;
     RecordingBrowser m_box2;
     ScriptedCapiLine m_capi;
+    ScriptedTextLineConnection m_source;
+    std::unique_ptr<EquipmentSettingsStore> m_equipment;
     // Windows that delete themselves on close, deleted after each case.
     QList<QPointer<QWidget>> m_windows;
 
@@ -167,6 +171,7 @@ private slots:
         m_dir = std::make_unique<QTemporaryDir>();
         m_doubles = std::make_unique<TestPlatform>();
         m_platform = std::make_unique<Platform>(m_doubles->platform());
+        m_equipment = std::make_unique<EquipmentSettingsStore>(m_dir->filePath(u"fernpult.ini"_s));
     }
 
     void cleanup()
@@ -178,13 +183,13 @@ private slots:
 
     void mainWindow()
     {
-        dream window(directory(), *m_platform, m_pane);
+        dream window(directory(), *m_platform, m_pane, *m_equipment);
         check(&window);
     }
 
     void callerDisplay()
     {
-        Form1 window(directory(), *m_platform, m_capi, m_pane, m_box2);
+        Form1 window(directory(), *m_platform, m_capi, m_source, *m_equipment, m_pane, m_box2);
         window.Form_Load(u"192.168.0.10"_s);
         check(&window);
     }
@@ -205,14 +210,14 @@ private slots:
     void configuration()
     {
         writeConfig();
-        auto *window = new config(directory(), *m_platform, {});
+        auto *window = new config(directory(), *m_platform, *m_equipment, {});
         m_windows.append(window);
         check(window);
     }
 
     void firstRunAgreement()
     {
-        auto *window = new config(directory(), *m_platform, {});
+        auto *window = new config(directory(), *m_platform, *m_equipment, {});
         m_windows.append(window);
         QVERIFY(window->agreementWindow());
         check(window->agreementWindow());

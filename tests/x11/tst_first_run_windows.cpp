@@ -1,4 +1,5 @@
 #include "core/box/config_file.h"
+#include "core/box/equipment_settings_store.h"
 #include "core/platform/platform.h"
 #include "recording_browser_pane.h"
 #include "test_platform.h"
@@ -54,6 +55,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TestPlatform> m_doubles;
     std::unique_ptr<Platform> m_platform;
+    std::unique_ptr<EquipmentSettingsStore> m_equipment;
     RecordingBrowserPane m_pane;
 
 private slots:
@@ -68,13 +70,14 @@ private slots:
         m_dir = std::make_unique<QTemporaryDir>();
         m_doubles = std::make_unique<TestPlatform>();
         m_platform = std::make_unique<Platform>(m_doubles->platform());
+        m_equipment = std::make_unique<EquipmentSettingsStore>(m_dir->filePath(u"fernpult.ini"_s));
     }
 
     void cleanup() { deleteTopLevels({u"config"_s}); }
 
     void onlyTheAgreementIsSeenUntilAccepted()
     {
-        dream window(ProgramDirectory(m_dir->path()), *m_platform, m_pane);
+        dream window(ProgramDirectory(m_dir->path()), *m_platform, m_pane, *m_equipment);
         window.startUp({});
 
         auto *agreementWindow = qobject_cast<agreement *>(findTopLevel(u"agreement"_s));
@@ -100,7 +103,7 @@ private slots:
         ConfigValues values;
         values.boxip = u"192.168.0.10"_s;
         QVERIFY(ConfigFile::WriteConfigFile(m_dir->filePath(u"config.ini"_s), values, false));
-        auto *dialog = new config(ProgramDirectory(m_dir->path()), *m_platform, {});
+        auto *dialog = new config(ProgramDirectory(m_dir->path()), *m_platform, *m_equipment, {});
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         QTRY_COMPARE(mapState(u"Konfiguration"_s), u"IsViewable"_s);

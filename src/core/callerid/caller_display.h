@@ -15,7 +15,8 @@ public:
     virtual bool isLoaded() const = 0;
     virtual void setPolling(bool on) = 0;
     virtual void showWindow() = 0;
-    // Releases the CAPI registration; false when that failed.
+    // Releases the CAPI registration and ends the connection to a network
+    // call source; false when the registration could not be released.
     virtual bool release() = 0;
     virtual void saveColumnWidths() = 0;
 };

@@ -8,6 +8,7 @@
 #include "core/platform/message_boxes.h"
 #include "core/platform/notification_icon.h"
 #include "core/platform/platform.h"
+#include "core/platform/text_line_connection.h"
 #include "ui/callerid/Form3.h"
 #include "ui/common/bring_to_front.h"
 #include "ui/common/screen_centre.h"
@@ -20,6 +21,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -39,12 +41,29 @@ int checkValue(const QCheckBox *box)
     return box->isChecked() ? 1 : 0;
 }
 
+using CallSource = EquipmentSettings::CallSource;
+
+QString addressHint(CallSource source)
+{
+    switch (source) {
+    case CallSource::Fritzbox:
+        return u"z. B. fritz.box oder 192.168.178.1 (Port 1012)"_s;
+    case CallSource::Ncid:
+        return u"z. B. 192.168.178.20 oder ncid-server:3333"_s;
+    case CallSource::Capi:
+        break;
+    }
+    return QString();
+}
+
 } // namespace
 
-Form1::Form1(const ProgramDirectory &programDirectory, Platform &platform, CapiLine &line, Browser &webBrowser1,
+Form1::Form1(const ProgramDirectory &programDirectory, Platform &platform, CapiLine &line,
+             TextLineConnection &sourceConnection, EquipmentSettingsStore &equipment, Browser &webBrowser1,
              Browser &webBrowser2, QWidget *parent)
     : QWidget(parent, WindowFlags::fixedCloseOnly(Qt::Dialog)), m_programDirectory(programDirectory),
       m_platform(platform), m_webBrowser1(webBrowser1), m_webBrowser2(webBrowser2), m_poll(line),
+      m_source(sourceConnection), m_equipment(equipment),
       m_handler(programDirectory, platform.clock, m_calls, webBrowser1, webBrowser2,
                 {[this] { return settingsSnapshot(); }, [this] { return m_popupflag; }, [this] { bringUp(); },
                  [this](const QString &text) { m_lastonbox->setText(text); },
@@ -55,12 +74,27 @@ Form1::Form1(const ProgramDirectory &programDirectory, Platform &platform, CapiL
     setWindowTitle(u"Status/Konfiguration Anruferanzeige"_s);
     buildControls();
 
-    connect(&m_poll, &CapiPoll::stateChanged, this, &Form1::showLineState);
+    // Only the line or source in use speaks in the window.
+    connect(&m_poll, &CapiPoll::stateChanged, this, [this](const LineState &state) {
+        if (!m_started || m_started->callSource == CallSource::Capi)
+            showLineState(state);
+    });
+    connect(&m_source, &CallSourceLink::stateChanged, this, [this](const LineState &state) {
+        if (m_started && m_started->callSource != CallSource::Capi)
+            showLineState(state);
+    });
     showLineState(m_poll.state());
 
     m_poll.setIncomingCallHandler(
         [this](const CapiHeader &header, const QByteArray &body) { m_handler.incomingCall(header, body); });
     m_poll.setCallEndHandler([this](quint32 plci, quint16 reason) { m_handler.callEnd(plci, reason); });
+    m_source.setIncomingCallHandler([this](const CallSourceEvent &call) { m_handler.incomingCall(call); });
+    m_source.setCallEndHandler([this](quint32 callId, quint16 reason) { m_handler.callEnd(callId, reason); });
+    // A source chosen anew takes over at once; before the load nothing listens yet.
+    connect(&m_equipment, &EquipmentSettingsStore::changed, this, [this] {
+        if (m_started)
+            startCallSource();
+    });
 }
 
 Form1::~Form1()
@@ -157,6 +191,7 @@ void Form1::buildControls()
         table->addWidget(row.toBox2, k + 2, 3, Qt::AlignCenter);
     }
     settingsLayout->addLayout(table, 0, 1);
+    settingsLayout->addWidget(buildSourceFrame(settingsFrame), 1, 0, 1, 2);
 
     auto *buttons = new QHBoxLayout;
     auto *saveButton = WindowBuilding::named(new QPushButton(u"Speichern"_s, settingsFrame), u"saveini"_s);
@@ -167,7 +202,7 @@ void Form1::buildControls()
     buttons->addWidget(cancelButton);
     buttons->addStretch();
     buttons->addWidget(phoneBookButton);
-    settingsLayout->addLayout(buttons, 1, 0, 1, 2);
+    settingsLayout->addLayout(buttons, 2, 0, 1, 2);
     connect(saveButton, &QPushButton::clicked, this, &Form1::onSaveIni);
     connect(cancelButton, &QPushButton::clicked, this, &QWidget::hide);
     connect(phoneBookButton, &QPushButton::clicked, this, &Form1::showPhoneBookEditor);
@@ -193,13 +228,72 @@ void Form1::buildControls()
     setFixedSize(layout->sizeHint().expandedTo(Twips::size(7680, 7215)));
 }
 
+QWidget *Form1::buildSourceFrame(QWidget *parent)
+{
+    auto *frame = WindowBuilding::named(new QGroupBox(u"Anrufquelle"_s, parent), u"Frame7"_s);
+    auto *row = new QHBoxLayout(frame);
+    m_sourceKind = WindowBuilding::named(new QComboBox(frame), u"cboAnrufquelle"_s);
+    m_sourceKind->addItem(u"ISDN-Leitung (CAPI)"_s, int(CallSource::Capi));
+    m_sourceKind->addItem(u"Router-Anrufmonitor (z. B. FRITZ!Box)"_s, int(CallSource::Fritzbox));
+    m_sourceKind->addItem(u"Caller-ID-Server (NCID)"_s, int(CallSource::Ncid));
+    auto *addressLabel = WindowBuilding::named(new QLabel(u"Adresse:"_s, frame), u"lblAnrufquelle"_s);
+    m_sourceAddress = WindowBuilding::named(new QLineEdit(frame), u"txtAnrufquelle"_s);
+    addressLabel->setBuddy(m_sourceAddress);
+    row->addWidget(m_sourceKind);
+    row->addWidget(addressLabel);
+    row->addWidget(m_sourceAddress, 1);
+    const auto kindChosen = [this] {
+        const auto source = CallSource(m_sourceKind->currentData().toInt());
+        m_sourceAddress->setEnabled(source != CallSource::Capi);
+        m_sourceAddress->setPlaceholderText(addressHint(source));
+    };
+    connect(m_sourceKind, &QComboBox::currentIndexChanged, this, kindChosen);
+    kindChosen();
+    return frame;
+}
+
+void Form1::showSourceSettings()
+{
+    const EquipmentSettings &settings = m_equipment.settings();
+    m_sourceKind->setCurrentIndex(m_sourceKind->findData(int(settings.callSource)));
+    m_sourceAddress->setText(settings.address);
+}
+
+std::optional<EquipmentSettings> Form1::typedEquipment() const
+{
+    EquipmentSettings settings = m_equipment.settings();
+    settings.callSource = CallSource(m_sourceKind->currentData().toInt());
+    settings.address = singleLine(m_sourceAddress->text()).trimmed();
+    if (settings.callSource != CallSource::Capi && !SourceAddress::parse(settings.address, settings.callSource))
+        return std::nullopt;
+    return settings;
+}
+
+void Form1::startCallSource()
+{
+    const EquipmentSettings &wanted = m_equipment.settings();
+    if (m_started && m_started->callSource == wanted.callSource && m_started->address == wanted.address)
+        return;
+    m_started = wanted;
+    if (wanted.callSource == CallSource::Capi) {
+        m_source.stop();
+        m_poll.RegisterAndListen();
+        showLineState(m_poll.state());
+    } else {
+        m_poll.release();
+        m_source.start(wanted.callSource, wanted.address);
+        showLineState(m_source.state());
+    }
+}
+
 void Form1::Form_Load(const QString &boxip)
 {
     setColumnWidths(ColumnWidthsFile::DefaultWidths);
     m_deutschland->setChecked(true);
     setColumnWidths(
         ColumnWidthsFile::LoadColumnWidths(m_programDirectory.file(FileNames::ColumnWidths), columnWidths()));
-    m_poll.RegisterAndListen();
+    showSourceSettings();
+    startCallSource();
     m_calls.LoadCallLog(m_programDirectory.file(FileNames::CallLog));
     m_handler.setCallline(m_calls.lastLine().value_or(QString()));
 
@@ -210,8 +304,9 @@ void Form1::Form_Load(const QString &boxip)
     settings.dboxip = boxip;
     applySettings(settings);
 
-    m_webBrowser1.navigate(BoxRequest::address(BoxRequest::Page::Box1Logo, m_dboxip->text()));
-    m_webBrowser2.navigate(BoxRequest::address(BoxRequest::Page::Box2Version, m_dboxip2->text()));
+    m_webBrowser1.navigate(BoxRequest::address(m_equipment.boxType(1), BoxRequest::Page::Box1Logo, m_dboxip->text()));
+    m_webBrowser2.navigate(
+        BoxRequest::address(m_equipment.boxType(2), BoxRequest::Page::Box2Version, m_dboxip2->text()));
 }
 
 void Form1::applySettings(const CallerSettings &settings)
@@ -252,6 +347,8 @@ CallerSettings Form1::settingsSnapshot() const
     settings.dboxip = singleLine(m_dboxip->text());
     settings.dboxip2 = singleLine(m_dboxip2->text());
     settings.msgstyle = m_msgstyle;
+    settings.box1Type = m_equipment.boxType(1);
+    settings.box2Type = m_equipment.boxType(2);
     settings.country = m_oesterreich->isChecked() ? CallerSettings::Country::Oesterreich
                        : m_andere->isChecked()    ? CallerSettings::Country::Andere
                                                   : CallerSettings::Country::Deutschland;
@@ -274,6 +371,7 @@ CallerSettings Form1::settingsSnapshot() const
 void Form1::setPolling(bool on)
 {
     m_poll.setPolling(on);
+    m_source.setPolling(on);
 }
 
 bool Form1::isPolling() const
@@ -294,6 +392,7 @@ void Form1::Get_Capi_Message()
 
 bool Form1::releaseCapi()
 {
+    m_source.stop();
     return m_poll.release();
 }
 
@@ -325,18 +424,33 @@ void Form1::setColumnWidths(const std::array<int, 5> &twips)
 
 void Form1::onSaveIni()
 {
-    if (CallerSettingsFile::WriteCallerSettings(m_programDirectory.file(FileNames::CallerSettings),
-                                                settingsSnapshot())) {
-        m_platform.messageBoxes.show(MessageRequest::message(MessageRequest::Icon::Information, u"Hinweis"_s,
-                                                             u"Einstellungen wurden gespeicher!"_s));
+    const auto error = [this](const QString &text) {
+        m_platform.messageBoxes.show(MessageRequest::message(MessageRequest::Icon::Critical, u"Fehler"_s, text));
+    };
+    const std::optional<EquipmentSettings> equipment = typedEquipment();
+    if (!equipment) {
+        error(u"Die Adresse der Anrufquelle „%1“ ist ungültig. Bitte geben Sie den Namen oder die IP-Adresse des "
+              u"Geräts ein, bei Bedarf mit dem Port (z. B. 192.168.178.1:1012). Es wurde nichts gespeichert."_s.arg(
+                  singleLine(m_sourceAddress->text())));
+        m_sourceAddress->setFocus();
         return;
     }
-    m_platform.messageBoxes.show(MessageRequest::message(
-        MessageRequest::Icon::Critical, u"Fehler"_s,
-        u"Die Einstellungen der Anruferanzeige konnten nicht in die Datei "_s + FileNames::CallerSettings +
-            u" geschrieben werden. Bitte prüfen Sie, ob das Programmverzeichnis beschreibbar ist. Die Änderungen "
-            u"gelten bis zum "
-            u"Programmende, sind aber nicht gespeichert."_s));
+    if (!CallerSettingsFile::WriteCallerSettings(m_programDirectory.file(FileNames::CallerSettings),
+                                                 settingsSnapshot())) {
+        error(u"Die Einstellungen der Anruferanzeige konnten nicht in die Datei "_s + FileNames::CallerSettings +
+              u" geschrieben werden. Bitte prüfen Sie, ob das Programmverzeichnis beschreibbar ist. Die Änderungen "
+              u"gelten bis zum "
+              u"Programmende, sind aber nicht gespeichert."_s);
+        return;
+    }
+    if (!m_equipment.save(*equipment)) {
+        error(u"Die Anrufquelle konnte nicht in die Datei "_s + FileNames::Equipment +
+              u" geschrieben werden. Bitte prüfen Sie, ob das Programmverzeichnis beschreibbar ist und ob die Datei "
+              u"nur gültige INI-Zeilen enthält. Die übrigen Einstellungen der Anruferanzeige sind gespeichert."_s);
+        return;
+    }
+    m_platform.messageBoxes.show(MessageRequest::message(MessageRequest::Icon::Information, u"Hinweis"_s,
+                                                         u"Einstellungen wurden gespeicher!"_s));
 }
 
 void Form1::onCallLogged(bool written)

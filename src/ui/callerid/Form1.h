@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/box/equipment_settings_store.h"
 #include "core/callerid/call_handler.h"
 #include "core/callerid/call_list_model.h"
+#include "core/callerid/call_source_link.h"
 #include "core/callerid/caller_settings.h"
 #include "core/callerid/capi_poll.h"
 #include "core/files/program_directory.h"
@@ -15,28 +17,33 @@ class Browser;
 class CapiLine;
 class QLabel;
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QRadioButton;
 class QTableView;
+class TextLineConnection;
 class putname;
 struct Platform;
 
 // The caller display's window: the last reported call, the call list and
 // every setting of the caller display. Its controls are the live store of the
 // settings: a call reads them as they stand, saved or not. It owns the CAPI
-// registration and the poll. Closing it only hides it.
+// registration and the poll, or the connection to the network call source
+// that stands in for the line. Closing it only hides it.
 class Form1 final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Form1)
 
 public:
-    Form1(const ProgramDirectory &programDirectory, Platform &platform, CapiLine &line, Browser &webBrowser1,
+    Form1(const ProgramDirectory &programDirectory, Platform &platform, CapiLine &line,
+          TextLineConnection &sourceConnection, EquipmentSettingsStore &equipment, Browser &webBrowser1,
           Browser &webBrowser2, QWidget *parent = nullptr);
     ~Form1() override;
 
-    // The load: call list, column widths, CAPI registration, call log,
-    // settings file, and the two status requests to the boxes.
+    // The load: call list, column widths, CAPI registration (or the network
+    // call source), call log, settings file, and the two status requests to
+    // the boxes.
     void Form_Load(const QString &boxip);
 
     CallerSettings settingsSnapshot() const;
@@ -48,7 +55,9 @@ public:
     // Takes one waiting message and answers it; arrivals call it by themselves.
     void Get_Capi_Message();
     CapiPoll &poll() { return m_poll; }
+    CallSourceLink &callSource() { return m_source; }
 
+    // Ends the CAPI registration and the connection to a network call source.
     bool releaseCapi();
     bool SaveColumnWidths();
     // Release, then the column widths.
@@ -69,6 +78,11 @@ private:
     void onGridDoubleClicked(const QModelIndex &index);
     void bringUp();
     void showLineState(const LineState &state);
+    void startCallSource();
+    void showSourceSettings();
+    std::optional<EquipmentSettings> typedEquipment() const;
+    bool saveEquipment();
+    QWidget *buildSourceFrame(QWidget *parent);
     std::array<int, 5> columnWidths() const;
     void setColumnWidths(const std::array<int, 5> &twips);
 
@@ -78,6 +92,10 @@ private:
     Browser &m_webBrowser2;
     CallListModel m_calls;
     CapiPoll m_poll;
+    CallSourceLink m_source;
+    EquipmentSettingsStore &m_equipment;
+    // The source in use since the load; empty before it.
+    std::optional<EquipmentSettings> m_started;
     CallHandler m_handler;
     int m_popupflag = 0;
     bool m_callLogFailing = false;
@@ -107,5 +125,7 @@ private:
     QLineEdit *m_dboxip = nullptr;
     QLineEdit *m_dboxip2 = nullptr;
     QLabel *m_lineStateLabel = nullptr;
+    QComboBox *m_sourceKind = nullptr;
+    QLineEdit *m_sourceAddress = nullptr;
     QPointer<putname> m_putname;
 };

@@ -4,8 +4,10 @@
 #include "ui/common/bring_to_front.h"
 
 CallerDisplayWindow::CallerDisplayWindow(const ProgramDirectory &programDirectory, Platform &platform, CapiLine &line,
+                                         TextLineConnection &sourceConnection, EquipmentSettingsStore &equipment,
                                          Browser &box1, Browser &box2)
-    : m_programDirectory(programDirectory), m_platform(platform), m_line(line), m_box1(box1), m_box2(box2)
+    : m_programDirectory(programDirectory), m_platform(platform), m_line(line), m_sourceConnection(sourceConnection),
+      m_equipment(equipment), m_box1(box1), m_box2(box2)
 {}
 
 CallerDisplayWindow::~CallerDisplayWindow() = default;
@@ -14,7 +16,8 @@ void CallerDisplayWindow::load(const QString &boxip)
 {
     if (m_form)
         return;
-    m_form = std::make_unique<Form1>(m_programDirectory, m_platform, m_line, m_box1, m_box2);
+    m_form = std::make_unique<Form1>(m_programDirectory, m_platform, m_line, m_sourceConnection, m_equipment, m_box1,
+                                     m_box2);
     m_form->Form_Load(boxip);
     m_form->setWindowState(m_form->windowState() & ~Qt::WindowMinimized);
 }

@@ -7,6 +7,8 @@
 
 class Browser;
 class CapiLine;
+class EquipmentSettingsStore;
+class TextLineConnection;
 class Form1;
 struct Platform;
 
@@ -14,7 +16,8 @@ struct Platform;
 class CallerDisplayWindow final : public CallerDisplay
 {
 public:
-    CallerDisplayWindow(const ProgramDirectory &programDirectory, Platform &platform, CapiLine &line, Browser &box1,
+    CallerDisplayWindow(const ProgramDirectory &programDirectory, Platform &platform, CapiLine &line,
+                        TextLineConnection &sourceConnection, EquipmentSettingsStore &equipment, Browser &box1,
                         Browser &box2);
     ~CallerDisplayWindow() override;
 
@@ -31,6 +34,8 @@ private:
     ProgramDirectory m_programDirectory;
     Platform &m_platform;
     CapiLine &m_line;
+    TextLineConnection &m_sourceConnection;
+    EquipmentSettingsStore &m_equipment;
     Browser &m_box1;
     Browser &m_box2;
     std::unique_ptr<Form1> m_form;

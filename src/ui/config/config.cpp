@@ -8,6 +8,7 @@
 #include "ui/config/agreement.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,6 +34,11 @@ const QString WriteFailed = u"Die Einstellungen konnten nicht in die Datei "_s +
                             u"Änderungen sind noch nicht "
                             u"gespeichert."_s;
 
+const QString EquipmentWriteFailed = u"Die Box-Typen konnten nicht in die Datei "_s + FileNames::Equipment +
+                                     u" geschrieben werden. Bitte prüfen Sie, ob das Programmverzeichnis beschreibbar "
+                                     u"ist und ob die Datei nur gültige INI-Zeilen enthält. Die übrigen Einstellungen "
+                                     u"sind gespeichert."_s;
+
 QString shownPath(const QString &value)
 {
     return value == ConfigFile::NotGiven ? QString() : value;
@@ -40,8 +46,10 @@ QString shownPath(const QString &value)
 
 } // namespace
 
-config::config(const ProgramDirectory &programDirectory, Platform &platform, Hooks hooks, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_programDirectory(programDirectory), m_platform(platform), m_hooks(std::move(hooks))
+config::config(const ProgramDirectory &programDirectory, Platform &platform, EquipmentSettingsStore &equipment,
+               Hooks hooks, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_programDirectory(programDirectory), m_platform(platform), m_equipment(equipment),
+      m_hooks(std::move(hooks))
 {
     setObjectName(u"config"_s);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -75,7 +83,25 @@ void config::buildControls()
     const QString executablePatterns = u"*.exe;*.com"_s;
 
     m_boxAddress = lineEdit(u"Text1"_s);
-    addRow(u"Dreambox IP:"_s, m_boxAddress, nullptr);
+    // Each box's type beside its address; box 2's address is kept by the
+    // caller display's settings.
+    m_box1Type = boxTypeChoice(u"cboBox1Typ"_s);
+    auto *box1 = new QWidget(this);
+    auto *box1Layout = new QHBoxLayout(box1);
+    box1Layout->setContentsMargins(0, 0, 0, 0);
+    box1Layout->addWidget(m_boxAddress, 1);
+    auto *typeLabel = new QLabel(u"Typ:"_s, box1);
+    typeLabel->setBuddy(m_box1Type);
+    box1Layout->addWidget(typeLabel);
+    box1Layout->addWidget(m_box1Type);
+    addRow(u"Dreambox IP:"_s, box1, nullptr);
+    m_box2Type = boxTypeChoice(u"cboBox2Typ"_s);
+    auto *box2 = new QWidget(this);
+    auto *box2Layout = new QHBoxLayout(box2);
+    box2Layout->setContentsMargins(0, 0, 0, 0);
+    box2Layout->addWidget(m_box2Type);
+    box2Layout->addStretch();
+    addRow(u"Typ der 2. Box:"_s, box2, nullptr);
     m_dreamEditPath = lineEdit(u"Text2"_s);
     addRow(u"Pfad zu DreamEdit:"_s, m_dreamEditPath,
            browseButton(u"Image1"_s, m_dreamEditPath,
@@ -155,8 +181,27 @@ QWidget *config::browseButton(const QString &name, QLineEdit *field, const FileO
     return button;
 }
 
+QComboBox *config::boxTypeChoice(const QString &name)
+{
+    auto *choice = WindowBuilding::named(new QComboBox(this), name);
+    choice->addItem(u"Enigma1"_s, int(EquipmentSettings::BoxType::Enigma1));
+    choice->addItem(u"Enigma2"_s, int(EquipmentSettings::BoxType::Enigma2));
+    choice->setToolTip(u"Enigma1: ältere Dreambox-Software (/cgi-bin/…); Enigma2: OpenWebif (/web/…)"_s);
+    return choice;
+}
+
+EquipmentSettings config::typedEquipment() const
+{
+    EquipmentSettings settings = m_equipment.settings();
+    settings.box1 = EquipmentSettings::BoxType(m_box1Type->currentData().toInt());
+    settings.box2 = EquipmentSettings::BoxType(m_box2Type->currentData().toInt());
+    return settings;
+}
+
 void config::load()
 {
+    m_box1Type->setCurrentIndex(m_box1Type->findData(int(m_equipment.settings().box1)));
+    m_box2Type->setCurrentIndex(m_box2Type->findData(int(m_equipment.settings().box2)));
     if (!m_programDirectory.hasFile(FileNames::Config)) {
         m_callerDisplayButton->hide();
         m_firstRun = true;
@@ -227,8 +272,13 @@ void config::save()
         boxes.show(MessageRequest::message(MessageRequest::Icon::Critical, u"Fehler"_s, WriteFailed));
         return;
     }
-    boxes.show(
-        MessageRequest::message(MessageRequest::Icon::Information, u"Hinweis"_s, u"Änderungen wurden gespeichert"_s));
+    // config.ini is written: the dialog's work is done even when the box
+    // types could not be, and the user hears which part is missing.
+    if (m_equipment.save(typedEquipment()))
+        boxes.show(MessageRequest::message(MessageRequest::Icon::Information, u"Hinweis"_s,
+                                           u"Änderungen wurden gespeichert"_s));
+    else
+        boxes.show(MessageRequest::message(MessageRequest::Icon::Critical, u"Fehler"_s, EquipmentWriteFailed));
     m_firstRun = false;
 
     const QPointer<config> self(this);

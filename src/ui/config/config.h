@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/box/config_file.h"
+#include "core/box/equipment_settings_store.h"
 #include "core/files/program_directory.h"
 #include "core/platform/message_boxes.h"
 #include "core/platform/platform.h"
@@ -9,13 +10,15 @@
 #include <functional>
 #include <memory>
 
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class agreement;
 
-// The configuration dialog: the only writer of config.ini. It is loaded for
-// each opening and deletes itself when it closes.
+// The configuration dialog: the only writer of config.ini, and of the box
+// types in fernpult.ini. It is loaded for each opening and deletes itself
+// when it closes.
 class config final : public QWidget
 {
     Q_OBJECT
@@ -28,7 +31,8 @@ public:
         std::function<void()> showCallerDisplay; // "Anruferanzeige konfigurieren"
     };
 
-    config(const ProgramDirectory &programDirectory, Platform &platform, Hooks hooks, QWidget *parent = nullptr);
+    config(const ProgramDirectory &programDirectory, Platform &platform, EquipmentSettingsStore &equipment, Hooks hooks,
+           QWidget *parent = nullptr);
     ~config() override;
 
     bool firstRun() const { return m_firstRun; }
@@ -44,17 +48,22 @@ private:
     void fillFields(const ConfigValues &values);
     ConfigValues fieldValues() const;
     QWidget *browseButton(const QString &name, QLineEdit *field, const FileOpenRequest &request);
+    QComboBox *boxTypeChoice(const QString &name);
+    EquipmentSettings typedEquipment() const;
     void save();
     bool mayClose();
 
     ProgramDirectory m_programDirectory;
     Platform m_platform;
+    EquipmentSettingsStore &m_equipment;
     Hooks m_hooks;
     bool m_firstRun = false;
     bool m_closeApproved = false;
     std::unique_ptr<agreement> m_agreement;
 
     QLineEdit *m_boxAddress = nullptr;
+    QComboBox *m_box1Type = nullptr;
+    QComboBox *m_box2Type = nullptr;
     QLineEdit *m_dreamEditPath = nullptr;
     QLineEdit *m_dreamboxEditPath = nullptr;
     QLineEdit *m_dreamUpPath = nullptr;

@@ -12,8 +12,10 @@
 
 using namespace Qt::StringLiterals;
 
-sendmessage::sendmessage(Browser &pane, std::function<QString()> boxip, QWidget *parent)
-    : QWidget(parent, WindowFlags::fixedCloseOnly(Qt::Tool)), m_pane(pane), m_boxip(std::move(boxip))
+sendmessage::sendmessage(Browser &pane, std::function<QString()> boxip,
+                         std::function<EquipmentSettings::BoxType()> boxType, QWidget *parent)
+    : QWidget(parent, WindowFlags::fixedCloseOnly(Qt::Tool)), m_pane(pane), m_boxip(std::move(boxip)),
+      m_boxType(std::move(boxType))
 {
     setObjectName(u"sendmessage"_s);
     centreOnFirstShow(this);
@@ -44,7 +46,8 @@ QString sendmessage::messageText() const
 void sendmessage::sendClicked()
 {
     const QString address = m_boxip ? m_boxip() : QString();
-    m_pane.navigate(BoxRequest::address(BoxRequest::Page::Message, address, messageText()));
-    m_pane.navigate(BoxRequest::address(BoxRequest::Page::StartPage, address));
+    const EquipmentSettings::BoxType type = m_boxType ? m_boxType() : EquipmentSettings::BoxType::Enigma1;
+    m_pane.navigate(BoxRequest::address(type, BoxRequest::Page::Message, address, messageText()));
+    m_pane.navigate(BoxRequest::address(type, BoxRequest::Page::StartPage, address));
     close();
 }

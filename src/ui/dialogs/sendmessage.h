@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/box/equipment_settings.h"
 #include "core/platform/browser.h"
 
 #include <QWidget>
@@ -16,7 +17,9 @@ class sendmessage final : public QWidget
     Q_DISABLE_COPY_MOVE(sendmessage)
 
 public:
-    sendmessage(Browser &pane, std::function<QString()> boxip, QWidget *parent = nullptr);
+    // No boxType: an Enigma1 box.
+    sendmessage(Browser &pane, std::function<QString()> boxip, std::function<EquipmentSettings::BoxType()> boxType = {},
+                QWidget *parent = nullptr);
 
     // The typed text with CR LF line breaks, as it goes to the box.
     QString messageText() const;
@@ -26,6 +29,7 @@ private:
 
     Browser &m_pane;
     std::function<QString()> m_boxip;
+    std::function<EquipmentSettings::BoxType()> m_boxType;
     QPlainTextEdit *m_textField = nullptr;
     QPushButton *m_sendButton = nullptr;
     QPushButton *m_cancelButton = nullptr;

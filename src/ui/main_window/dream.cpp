@@ -52,8 +52,10 @@ QAction *addEntry(QMenu *menu, const char *name, const QString &caption)
 
 } // namespace
 
-dream::dream(const ProgramDirectory &programDirectory, Platform &platform, BrowserPane &pane, QWidget *parent)
-    : QMainWindow(parent), m_programDirectory(programDirectory), m_platform(platform), m_pane(pane)
+dream::dream(const ProgramDirectory &programDirectory, Platform &platform, BrowserPane &pane,
+             EquipmentSettingsStore &equipment, QWidget *parent)
+    : QMainWindow(parent), m_programDirectory(programDirectory), m_platform(platform), m_pane(pane),
+      m_equipment(equipment)
 {
     setObjectName(u"dream"_s);
     centreOnFirstShow(this);
@@ -63,6 +65,8 @@ dream::dream(const ProgramDirectory &programDirectory, Platform &platform, Brows
     buildWindow();
     buildMenus();
     setWindowSize();
+    applyBoxType();
+    connect(&m_equipment, &EquipmentSettingsStore::changed, this, &dream::applyBoxType);
 
     m_statusTimer = WindowBuilding::named(new QTimer(this), u"Timer4"_s);
     m_statusTimer->setSingleShot(true);
@@ -122,8 +126,7 @@ void dream::buildWindow()
     auto *connectButton =
         WindowBuilding::button(connection, "Command12", u"Verbindung herstellen"_s, Twips::rect(120, 600, 2055, 375));
     for (QPushButton *button : {http, connectButton})
-        connect(button, &QPushButton::clicked, this,
-                [this] { navigate(BoxRequest::address(Page::StartPage, boxip())); });
+        connect(button, &QPushButton::clicked, this, [this] { navigate(boxAddress(Page::StartPage)); });
     connect(ftp, &QPushButton::clicked, this, &dream::onFtp);
     connect(telnet, &QPushButton::clicked, this, &dream::onTelnet);
 
@@ -151,7 +154,9 @@ void dream::buildWindow()
     for (const auto &b : boxButtons) {
         auto *button = WindowBuilding::button(infos, b.name, QString::fromUtf8(b.caption), b.place);
         const Page page = b.page;
-        connect(button, &QPushButton::clicked, this, [this, page] { navigate(BoxRequest::address(page, boxip())); });
+        if (page == Page::Pmt)
+            m_pmtButton = button;
+        connect(button, &QPushButton::clicked, this, [this, page] { navigate(boxAddress(page)); });
     }
     WindowBuilding::placed(new QLabel(u"Anruferanzeige"_s, infos), u"Label1"_s, Twips::rect(120, 1440, 1095, 255));
     m_callerDisplayOn =
@@ -232,9 +237,9 @@ void dream::buildMenus()
     QMenu *connection = bar->addMenu(u"Verbindungsart"_s);
     connection->setObjectName(u"mnu_verbindungsart"_s);
     connect(addEntry(connection, "mnu_connect1", u"Verbinden"_s), &QAction::triggered, this,
-            [this] { navigate(BoxRequest::address(Page::StartPage, boxip())); });
+            [this] { navigate(boxAddress(Page::StartPage)); });
     connect(addEntry(connection, "mnu_http", u"http"_s), &QAction::triggered, this,
-            [this] { navigate(BoxRequest::address(Page::StartPage, boxip())); });
+            [this] { navigate(boxAddress(Page::StartPage)); });
     connect(addEntry(connection, "mnu_ftp", u"ftp"_s), &QAction::triggered, this, &dream::onFtp);
     connect(addEntry(connection, "mnu_telnet", u"telnet"_s), &QAction::triggered, this, &dream::onTelnet);
 
@@ -261,7 +266,7 @@ void dream::buildMenus()
     other->setObjectName(u"mnu_sonstiges"_s);
     connect(addEntry(other, "mnu_errinerung", u"Erinnerungen"_s), &QAction::triggered, this, &dream::showReminders);
     connect(addEntry(other, "mnu_screenshot", u"Screenshot vom OSD"_s), &QAction::triggered, this,
-            [this] { navigate(BoxRequest::address(Page::Screenshot, boxip())); });
+            [this] { navigate(boxAddress(Page::Screenshot)); });
     connect(addEntry(other, "mnu_konfiguration", u"Konfiguration"_s), &QAction::triggered, this,
             &dream::openConfiguration);
 
@@ -280,7 +285,7 @@ void dream::buildMenus()
 
 QString dream::StartingAddress() const
 {
-    return BoxRequest::address(Page::StartingAddress, boxip());
+    return boxAddress(Page::StartingAddress);
 }
 
 void dream::navigate(const QString &address)
@@ -288,10 +293,40 @@ void dream::navigate(const QString &address)
     m_pane.navigate(address);
 }
 
+QString dream::boxAddress(Page page, const QString &text) const
+{
+    return BoxRequest::address(m_equipment.boxType(1), page, boxip(), text);
+}
+
+void dream::applyBoxType()
+{
+    // The box commands follow box 1's web interface; one it lacks is shown
+    // as such rather than sending the box a request it cannot answer.
+    const bool offered = BoxRequest::offers(m_equipment.boxType(1), Page::Pmt);
+    m_pmtButton->setEnabled(offered);
+    m_pmtButton->setToolTip(offered ? QString()
+                                    : u"Die Enigma2-Weboberfläche bietet keine PMT-Abfrage; die Schaltfläche gilt nur "
+                                      u"für Boxen mit Enigma1."_s);
+}
+
+void dream::loadEquipment()
+{
+    const QList<EquipmentSettingsFile::BadValue> badValues = m_equipment.load();
+    if (badValues.isEmpty())
+        return;
+    // After the start-up, which must not wait for the user.
+    QTimer::singleShot(0, this, [this, badValues] {
+        m_platform.messageBoxes.show(
+            MessageRequest::message(MessageRequest::Icon::Warning, u"Fehler"_s,
+                                    EquipmentSettingsFile::badValuesText(FileNames::Equipment, badValues)));
+    });
+}
+
 void dream::startUp(const QString &commandLineText)
 {
     const std::optional<QString> sndmsg = Startup::sndmsgText(commandLineText);
     m_exit_ticks = 1;
+    loadEquipment();
 
     hide();
     m_platform.notificationIcon.add();
@@ -303,8 +338,8 @@ void dream::startUp(const QString &commandLineText)
         m_config_first = true;
         m_rereadPending = true;
         hide();
-        m_config =
-            new config(m_programDirectory, m_platform, {[this] { onConfigSaved(); }, [this] { showCallerDisplay(); }});
+        m_config = new config(m_programDirectory, m_platform, m_equipment,
+                              {[this] { onConfigSaved(); }, [this] { showCallerDisplay(); }});
         m_config->show();
     } else {
         m_config_first = false;
@@ -329,7 +364,7 @@ void dream::sendSndmsg(const QString &text)
     } else if (const auto values = ConfigFile::ReadConfigFile(m_programDirectory.file(FileNames::Config))) {
         m_settings.boxip = values->boxip;
     }
-    navigate(BoxRequest::address(Page::Message, boxip(), text));
+    navigate(boxAddress(Page::Message, text));
     // Without a settings file the program stays in its first-run state.
     if (configured)
         m_exitTimer->start();
@@ -395,8 +430,8 @@ void dream::openConfiguration()
     m_config_select = true;
     m_rereadPending = true;
     if (!m_config)
-        m_config =
-            new config(m_programDirectory, m_platform, {[this] { onConfigSaved(); }, [this] { showCallerDisplay(); }});
+        m_config = new config(m_programDirectory, m_platform, m_equipment,
+                              {[this] { onConfigSaved(); }, [this] { showCallerDisplay(); }});
     showInFront(m_config);
 }
 
@@ -416,7 +451,7 @@ void dream::rereadAfterSave()
         return;
     m_rereadPending = false;
     ApplySettings();
-    navigate(BoxRequest::address(Page::StartPage, boxip()));
+    navigate(boxAddress(Page::StartPage));
 }
 
 void dream::HideToTray()
@@ -508,7 +543,8 @@ void dream::showReminders()
 void dream::openSendMessage()
 {
     if (!m_sendmessage)
-        m_sendmessage = new sendmessage(m_pane, [this] { return boxip(); });
+        m_sendmessage = new sendmessage(
+            m_pane, [this] { return boxip(); }, [this] { return m_equipment.boxType(1); });
     showInFront(m_sendmessage);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/box/box_request.h"
 #include "core/box/box_tool.h"
 #include "core/box/config_file.h"
+#include "core/box/equipment_settings_store.h"
 #include "core/files/program_directory.h"
 
 #include <QMainWindow>
@@ -11,6 +13,7 @@ class BrowserPane;
 class CallerDisplay;
 class QDateTime;
 class QMenu;
+class QPushButton;
 class QRadioButton;
 class QTimer;
 class Reminders;
@@ -27,7 +30,8 @@ class dream final : public QMainWindow
     Q_DISABLE_COPY_MOVE(dream)
 
 public:
-    dream(const ProgramDirectory &programDirectory, Platform &platform, BrowserPane &pane, QWidget *parent = nullptr);
+    dream(const ProgramDirectory &programDirectory, Platform &platform, BrowserPane &pane,
+          EquipmentSettingsStore &equipment, QWidget *parent = nullptr);
     ~dream() override;
 
     // Neither is there before the caller display and the reminders are built
@@ -62,6 +66,10 @@ private:
     void buildMenus();
     void setWindowSize();
     void navigate(const QString &address);
+    // A page of box 1 in the words of its web interface.
+    QString boxAddress(BoxRequest::Page page, const QString &text = {}) const;
+    void loadEquipment();
+    void applyBoxType();
     void sendSndmsg(const QString &text);
     void openConfiguration();
     void onConfigSaved();
@@ -88,6 +96,7 @@ private:
     ProgramDirectory m_programDirectory;
     Platform &m_platform;
     BrowserPane &m_pane;
+    EquipmentSettingsStore &m_equipment;
     CallerDisplay *m_callerDisplay = nullptr;
     Reminders *m_reminders = nullptr;
 
@@ -101,6 +110,7 @@ private:
     QRadioButton *m_callerDisplayOn = nullptr;
     QRadioButton *m_callerDisplayOff = nullptr;
     QMenu *m_toolsMenu = nullptr;
+    QPushButton *m_pmtButton = nullptr;
     QTimer *m_statusTimer = nullptr;
     QTimer *m_exitTimer = nullptr;
     QPointer<config> m_config;

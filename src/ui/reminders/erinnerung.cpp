@@ -42,9 +42,10 @@ QComboBox *picker(QWidget *parent, const QString &name, const QStringList &entri
 } // namespace
 
 erinnerung::erinnerung(Platform &platform, Browser &pane, std::function<QString()> boxip,
-                       std::function<void()> countChanged, QWidget *parent)
+                       std::function<void()> countChanged, std::function<EquipmentSettings::BoxType()> boxType,
+                       QWidget *parent)
     : QWidget(parent, WindowFlags::fixedCloseOnly(Qt::Window)), m_platform(platform), m_pane(pane),
-      m_boxip(std::move(boxip)), m_countChanged(std::move(countChanged))
+      m_boxip(std::move(boxip)), m_countChanged(std::move(countChanged)), m_boxType(std::move(boxType))
 {
     buildWindow();
 
@@ -164,9 +165,10 @@ QString erinnerung::typedText() const
     return m_reminderText->toPlainText().replace(u'\n', u"\r\n"_s);
 }
 
-QString erinnerung::boxAddress() const
+QString erinnerung::boxAddress(BoxRequest::Page page, const QString &text) const
 {
-    return m_boxip ? m_boxip() : QString();
+    return BoxRequest::address(m_boxType ? m_boxType() : EquipmentSettings::BoxType::Enigma1, page,
+                               m_boxip ? m_boxip() : QString(), text);
 }
 
 void erinnerung::addClicked()
@@ -209,7 +211,7 @@ void erinnerung::takeBackClicked()
 
 void erinnerung::onReminderDue(const QString &message)
 {
-    m_pane.navigate(BoxRequest::address(BoxRequest::Page::Message, boxAddress(), message));
+    m_pane.navigate(boxAddress(BoxRequest::Page::Message, message));
     m_returnTimer->start();
 }
 
@@ -220,7 +222,7 @@ void erinnerung::onReturnTick()
         return;
     }
     m_returnTimer->stop();
-    m_pane.navigate(BoxRequest::address(BoxRequest::Page::StartPage, boxAddress()));
+    m_pane.navigate(boxAddress(BoxRequest::Page::StartPage));
 }
 
 void erinnerung::onLinesChanged()

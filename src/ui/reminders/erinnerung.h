@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/box/box_request.h"
+
 #include "core/reminders/reminders.h"
 
 #include <QWidget>
@@ -25,9 +27,10 @@ class erinnerung final : public QWidget, public Reminders
     Q_DISABLE_COPY_MOVE(erinnerung)
 
 public:
-    // boxip is asked at every sending; countChanged runs after every change of the list.
+    // boxip and boxType are asked at every sending (no boxType: an Enigma1
+    // box); countChanged runs after every change of the list.
     erinnerung(Platform &platform, Browser &pane, std::function<QString()> boxip, std::function<void()> countChanged,
-               QWidget *parent = nullptr);
+               std::function<EquipmentSettings::BoxType()> boxType = {}, QWidget *parent = nullptr);
 
     int count() const override;
     void showWindow() override;
@@ -47,12 +50,13 @@ private:
     void onProgressTick();
     void updateProgress();
     QString typedText() const;
-    QString boxAddress() const;
+    QString boxAddress(BoxRequest::Page page, const QString &text = {}) const;
 
     Platform &m_platform;
     Browser &m_pane;
     std::function<QString()> m_boxip;
     std::function<void()> m_countChanged;
+    std::function<EquipmentSettings::BoxType()> m_boxType;
     ReminderScheduler *m_scheduler = nullptr;
     bool m_firstReturn = true;
 
