@@ -56,10 +56,24 @@ QStringList ProgramRun::readLines(const QString &name) const
     return TextFile::readLines(filePath(name)).value_or(QStringList());
 }
 
+namespace {
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+bool ProgramRun::writeFile(const QString &name, const QByteArray &bytes)
+{
+    return writeBytes(filePath(name), bytes);
+}
+
 bool ProgramRun::writeHomeFile(const QString &name, const QByteArray &bytes)
 {
-    QFile file(m_root->filePath(name));
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    return writeBytes(m_root->filePath(name), bytes);
 }
 
 bool ProgramRun::start(const QStringList &arguments)

@@ -21,6 +21,8 @@ public:
     // A file of the program directory, Windows-1252 with CR LF.
     [[nodiscard]] bool writeLines(const QString &name, const QStringList &lines);
     QStringList readLines(const QString &name) const;
+    // A file of the program directory, byte for byte (fernpult.ini, say).
+    [[nodiscard]] bool writeFile(const QString &name, const QByteArray &bytes);
     // A file in the home directory the program runs with, e.g. ".capi20rc".
     [[nodiscard]] bool writeHomeFile(const QString &name, const QByteArray &bytes);
 
