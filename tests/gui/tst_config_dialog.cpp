@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -90,6 +92,8 @@ private slots:
     void browse_data();
     void browse();
     void callerDisplayButton();
+    void boxTypesAreShownAndSaved();
+    void boxTypesThatCannotBeWrittenAreReported();
 
 private:
     config *open();
@@ -560,6 +564,60 @@ void TestConfigDialog::callerDisplayButton()
     click(u"Command3"_s);
     QCOMPARE(m_callerDisplayCount, 1);
     QVERIFY(m_dialog && m_dialog->isVisible());
+}
+
+void TestConfigDialog::boxTypesAreShownAndSaved()
+{
+    QVERIFY(writeConfig(fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s})));
+    QVERIFY(m_equipment->save({.callSource = EquipmentSettings::CallSource::Ncid,
+                               .address = u"127.0.0.1"_s,
+                               .box1 = EquipmentSettings::BoxType::Enigma1,
+                               .box2 = EquipmentSettings::BoxType::Enigma2}));
+    open();
+    auto *box1 = child<QComboBox>(u"cboBox1Typ"_s);
+    auto *box2 = child<QComboBox>(u"cboBox2Typ"_s);
+    QCOMPARE(box1->currentText(), u"Enigma1"_s);
+    QCOMPARE(box2->currentText(), u"Enigma2"_s);
+
+    box1->setCurrentIndex(box1->findText(u"Enigma2"_s));
+    box2->setCurrentIndex(box2->findText(u"Enigma1"_s));
+    click(u"Command1"_s);
+    QCOMPARE(m_test->messageBoxes.shown.size(), 2);
+    QCOMPARE(m_test->messageBoxes.shown.at(1).title, u"Hinweis"_s);
+    QCOMPARE(m_equipment->boxType(1), EquipmentSettings::BoxType::Enigma2);
+    QCOMPARE(m_equipment->boxType(2), EquipmentSettings::BoxType::Enigma1);
+    const QSettings saved(m_dir->filePath(u"fernpult.ini"_s), QSettings::IniFormat);
+    QCOMPARE(saved.value(u"Box1/Typ"_s).toString(), u"enigma2"_s);
+    QCOMPARE(saved.value(u"Box2/Typ"_s).toString(), u"enigma1"_s);
+    // The call source is the caller display's to change, and stays.
+    QCOMPARE(saved.value(u"Anrufquelle/Art"_s).toString(), u"ncid"_s);
+    QCOMPARE(saved.value(u"Anrufquelle/Adresse"_s).toString(), u"127.0.0.1"_s);
+}
+
+void TestConfigDialog::boxTypesThatCannotBeWrittenAreReported()
+{
+    QVERIFY(writeConfig(fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s})));
+    // A line that is no INI: the file is the user's to mend and is not rewritten.
+    QFile equipment(m_dir->filePath(u"fernpult.ini"_s));
+    QVERIFY(equipment.open(QIODevice::WriteOnly));
+    QVERIFY(equipment.write("[Box1\nTyp=enigma1\n") > 0);
+    equipment.close();
+    open();
+    auto *box1 = child<QComboBox>(u"cboBox1Typ"_s);
+    box1->setCurrentIndex(box1->findText(u"Enigma2"_s));
+    setField(u"Text1"_s, u"192.168.0.2"_s);
+    click(u"Command1"_s);
+
+    QCOMPARE(m_test->messageBoxes.shown.size(), 2);
+    const MessageRequest &failure = m_test->messageBoxes.shown.at(1);
+    QCOMPARE(failure.title, u"Fehler"_s);
+    QVERIFY(failure.text.contains(u"fernpult.ini"));
+    QCOMPARE(m_equipment->boxType(1), EquipmentSettings::BoxType::Enigma1);
+    QVERIFY(equipment.open(QIODevice::ReadOnly));
+    QCOMPARE(equipment.readAll(), QByteArray("[Box1\nTyp=enigma1\n"));
+    // config.ini is written all the same, and the dialog's work is done.
+    QVERIFY(readConfig().startsWith("\"192.168.0.2\""));
+    QCOMPARE(m_savedCount, 1);
 }
 
 QTEST_MAIN(TestConfigDialog)

@@ -66,6 +66,11 @@ private:
         m_window->startUp(commandLine);
         return true;
     }
+    static QByteArray readFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     void click(const char *name)
     {
         auto *button = m_window->findChild<QPushButton *>(QLatin1String(name));
@@ -211,6 +216,75 @@ private slots:
         QCOMPARE(m_pane->addresses, QStringList{address});
         QVERIFY(m_doubles->messageBoxes.shown.isEmpty());
         QVERIFY(m_doubles->programStarter.started.isEmpty());
+    }
+
+    void enigma2BoxGetsItsOwnPages_data()
+    {
+        QTest::addColumn<QByteArray>("control");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("Screenshot OSD") << QByteArray("Command13") << "http://192.168.0.10/grab?format=jpg";
+        QTest::newRow("menu Screenshot") << QByteArray("mnu_screenshot") << "http://192.168.0.10/grab?format=jpg";
+        QTest::newRow("EPG") << QByteArray("Command14") << "http://192.168.0.10/web/getcurrent";
+        QTest::newRow("Settings akt.") << QByteArray("Command19") << "http://192.168.0.10/web/servicelistreload?mode=0";
+        QTest::newRow("Startseite") << QByteArray("Command17") << "http://192.168.0.10/";
+        QTest::newRow("Streaminfo") << QByteArray("Command15") << "http://192.168.0.10/web/signal";
+        QTest::newRow("HTTP") << QByteArray("Command6") << "http://192.168.0.10/";
+        QTest::newRow("menu ftp") << QByteArray("mnu_ftp") << "ftp://192.168.0.10";
+    }
+    void enigma2BoxGetsItsOwnPages()
+    {
+        QFETCH(QByteArray, control);
+        QFETCH(QString, address);
+        QVERIFY(TextFile::writeLines(m_dir->filePath("fernpult.ini"), {"[Box1]", "Typ=enigma2"}));
+        QVERIFY(startNormally(sampleValues()));
+        QCOMPARE(m_pane->addresses, QStringList{"http://192.168.0.10/"});
+        m_pane->addresses.clear();
+        if (control.startsWith("mnu_"))
+            trigger(control.constData());
+        else
+            click(control.constData());
+        QCOMPARE(m_pane->addresses, QStringList{address});
+        QVERIFY(m_doubles->messageBoxes.shown.isEmpty());
+    }
+
+    void pmtIsOfferedOnlyByEnigma1()
+    {
+        QVERIFY(TextFile::writeLines(m_dir->filePath("fernpult.ini"), {"[Box1]", "Typ=enigma2"}));
+        QVERIFY(startNormally(sampleValues()));
+        auto *pmt = m_window->findChild<QPushButton *>("Command16");
+        QVERIFY(!pmt->isEnabled());
+        QVERIFY(pmt->toolTip().contains("Enigma2"));
+
+        QVERIFY(m_equipment->save({}));
+        QVERIFY(pmt->isEnabled());
+        QVERIFY(pmt->toolTip().isEmpty());
+        m_pane->addresses.clear();
+        click("Command16");
+        QCOMPARE(m_pane->addresses, QStringList{"http://192.168.0.10/cgi-bin/getPMT?"});
+    }
+
+    void unknownEquipmentValuesAreReportedOnceAndLeftAlone()
+    {
+        const QStringList written{"[Anrufquelle]", "Art=isdn", "Adresse=fritz box", "[Box1]", "Typ=enigma3"};
+        QVERIFY(TextFile::writeLines(m_dir->filePath("fernpult.ini"), written));
+        const QByteArray before = readFile(m_dir->filePath("fernpult.ini"));
+        QVERIFY(startNormally(sampleValues()));
+        // Today's behaviour for every value it could not use.
+        QCOMPARE(m_pane->addresses, QStringList{"http:\\\\192.168.0.10"});
+        QCOMPARE(m_equipment->settings().callSource, EquipmentSettings::CallSource::Capi);
+        QCOMPARE(m_equipment->settings().box1, EquipmentSettings::BoxType::Enigma1);
+
+        QTRY_COMPARE(m_doubles->messageBoxes.shown.size(), 1);
+        const MessageRequest box = m_doubles->messageBoxes.shown.first();
+        QCOMPARE(box.title, "Fehler");
+        QVERIFY2(box.text.contains("Anrufquelle/Art = „isdn“: unbekannter Wert, verwendet wird „capi“."),
+                 qPrintable(box.text));
+        QVERIFY2(box.text.contains("Box1/Typ = „enigma3“: unbekannter Wert, verwendet wird „enigma1“."),
+                 qPrintable(box.text));
+        QVERIFY2(box.text.contains("fernpult.ini"), qPrintable(box.text));
+        QTest::qWait(100); // bounded wait: no second box for the same file
+        QCOMPARE(m_doubles->messageBoxes.shown.size(), 1);
+        QCOMPARE(readFile(m_dir->filePath("fernpult.ini")), before);
     }
 
     void bannerPicturesOpenTheirLinks()
@@ -405,6 +479,14 @@ private slots:
         QCOMPARE(m_doubles->programExit.endCount, 0);
         QTRY_COMPARE_WITH_TIMEOUT(m_doubles->programExit.endCount, 1, 4000);
         QVERIFY(!m_doubles->notificationIcon.inTray);
+    }
+
+    void sndmsgToAnEnigma2BoxIsAMessageThatStays()
+    {
+        QVERIFY(TextFile::writeLines(m_dir->filePath("fernpult.ini"), {"[Box1]", "Typ=enigma2"}));
+        QVERIFY(startNormally(sampleValues(), true, "/sndmsg Hallo #1 & mehr"));
+        QCOMPARE(m_pane->addresses,
+                 QStringList{"http://192.168.0.10/web/message?text=Hallo%20%231%20%26%20mehr&type=1&timeout=-1"});
     }
 
     void sndmsgVariants_data()

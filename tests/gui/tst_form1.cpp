@@ -11,11 +11,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -258,6 +260,113 @@ private slots:
         QCOMPARE(label->text(), "CAPI-Bibliothek nicht installiert (Paket libcapi20-3)");
         QCOMPARE(m_doubles->notificationIcon.toolTip,
                  "Fernpult\nCAPI-Bibliothek nicht installiert (Paket libcapi20-3)");
+    }
+
+    void callSourceIsChosenAndSavedInTheWindow()
+    {
+        QComboBox *kind = child<QComboBox>("cboAnrufquelle");
+        QLineEdit *address = child<QLineEdit>("txtAnrufquelle");
+        QCOMPARE(kind->currentText(), "ISDN-Leitung (CAPI)");
+        QVERIFY(!address->isEnabled());
+
+        kind->setCurrentIndex(kind->findText("Router-Anrufmonitor (z. B. FRITZ!Box)"));
+        QVERIFY(address->isEnabled());
+        address->setText(" 127.0.0.1:1013 ");
+        child<QPushButton>("saveini")->click();
+
+        QCOMPARE(m_doubles->messageBoxes.shown.size(), 1);
+        QCOMPARE(m_doubles->messageBoxes.shown.first().text, "Einstellungen wurden gespeicher!");
+        const QSettings saved(m_dir->filePath("fernpult.ini"), QSettings::IniFormat);
+        QCOMPARE(saved.value("Anrufquelle/Art").toString(), "fritzbox");
+        QCOMPARE(saved.value("Anrufquelle/Adresse").toString(), "127.0.0.1:1013");
+        QCOMPARE(saved.value("Box1/Typ").toString(), "enigma1");
+        // The line is let go and the source takes over at once.
+        QVERIFY(!m_form->poll().isRegistered());
+        QCOMPARE(m_source->log, QStringList{"open 127.0.0.1 1013"});
+        QCOMPARE(child<QLabel>("lblLeitung")->text(), "Verbunden mit Router-Anrufmonitor 127.0.0.1:1013");
+        QCOMPARE(m_doubles->notificationIcon.toolTip, "Fernpult\nVerbunden mit Router-Anrufmonitor 127.0.0.1:1013");
+
+        // Back to the line: the source is closed, the line registered again.
+        kind->setCurrentIndex(kind->findText("ISDN-Leitung (CAPI)"));
+        child<QPushButton>("saveini")->click();
+        QCOMPARE(m_source->log.last(), "close");
+        QVERIFY(m_form->poll().isRegistered());
+        QCOMPARE(child<QLabel>("lblLeitung")->text(), "Leitung bereit");
+    }
+
+    void badSourceAddressSavesNothing_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("empty") << "";
+        QTest::newRow("blank inside") << "fritz box";
+        QTest::newRow("port too big") << "fritz.box:65536";
+    }
+    void badSourceAddressSavesNothing()
+    {
+        QFETCH(QString, address);
+        const QStringList before = TextFile::readLines(m_dir->filePath("rufmon.ini")).value();
+        child<QLineEdit>("m3")->setText("4713");
+        QComboBox *kind = child<QComboBox>("cboAnrufquelle");
+        kind->setCurrentIndex(kind->findText("Caller-ID-Server (NCID)"));
+        child<QLineEdit>("txtAnrufquelle")->setText(address);
+        child<QPushButton>("saveini")->click();
+
+        QCOMPARE(m_doubles->messageBoxes.shown.size(), 1);
+        const MessageRequest box = m_doubles->messageBoxes.shown.first();
+        QCOMPARE(box.title, "Fehler");
+        QVERIFY2(box.text.startsWith("Die Adresse der Anrufquelle „" + address + "“ ist ungültig."),
+                 qPrintable(box.text));
+        QCOMPARE(TextFile::readLines(m_dir->filePath("rufmon.ini")).value(), before);
+        QVERIFY(!QFile::exists(m_dir->filePath("fernpult.ini")));
+        QVERIFY(m_form->poll().isRegistered());
+        QVERIFY(m_source->log.isEmpty());
+    }
+
+    void callFromANetworkSourceIsShownLikeALineCall()
+    {
+        QVERIFY(m_equipment->save({.callSource = EquipmentSettings::CallSource::Fritzbox,
+                                   .address = "127.0.0.1",
+                                   .box1 = EquipmentSettings::BoxType::Enigma1,
+                                   .box2 = EquipmentSettings::BoxType::Enigma1}));
+        QCOMPARE(m_source->log, QStringList{"open 127.0.0.1 1012"});
+        m_form->setPolling(true);
+        m_source->send("13.12.26 20:15:01;RING;3;0301234567;4711;SIP0;");
+
+        const QString calltext = "Eingehender Anruf aus: Berlinvon 0301234567 an 4711 (Büro %0ANord)";
+        QCOMPARE(child<QLineEdit>("lastonbox")->text(), calltext);
+        QCOMPARE(m_box1.addresses.last(), "http://192.168.0.10/cgi-bin/message?" + calltext);
+        QCOMPARE(m_form->calls().cellText(0, 0), "0301234567 ");
+        QCOMPARE(m_form->calls().cellText(0, 1), "4711 (Büro %0ANord)");
+
+        m_source->send("13.12.26 20:15:05;CONNECT;3;1;0301234567;");
+        m_source->send("13.12.26 20:16:05;DISCONNECT;3;60;");
+        QCOMPARE(m_form->calls().cellText(0, 4), "Angenommen am S0-Bus");
+        const QStringList log = TextFile::readLines(m_dir->filePath("rufmon.log")).value();
+        QCOMPARE(log.size(), 2);
+        QVERIFY(log.last().startsWith("0301234567 \t4711 (Büro %0ANord)\t"));
+        QVERIFY(log.last().endsWith("\tAngenommen am S0-Bus"));
+    }
+
+    void enigma2BoxesAreAskedInTheirOwnWords()
+    {
+        m_form.reset();
+        m_box1 = RecordingBrowser();
+        m_box2 = RecordingBrowser();
+        QVERIFY(
+            TextFile::writeLines(m_dir->filePath("fernpult.ini"), {"[Box1]", "Typ=enigma2", "[Box2]", "Typ=Enigma2"}));
+        QVERIFY(m_equipment->load().isEmpty());
+        m_form = std::make_unique<Form1>(ProgramDirectory(m_dir->path()), *m_platform, *m_capi, *m_source, *m_equipment,
+                                         m_box1, m_box2);
+        m_form->Form_Load("192.168.0.10");
+        QCOMPARE(m_box1.addresses, QStringList{"http://192.168.0.10/web/about"});
+        QCOMPARE(m_box2.addresses, QStringList{"http://192.168.0.20/web/deviceinfo"});
+
+        m_capi->deliver(ScriptedCapiLine::connectInd(9, 0x101, "4711", "301234567"));
+        m_form->Get_Capi_Message();
+        QCOMPARE(
+            m_box1.addresses.last(),
+            "http://192.168.0.10/web/message?text=Eingehender%20Anruf%20aus%3A%20Berlinvon%200301234567%20an%204711"
+            "%20%28B%C3%BCro%20%0ANord%29&type=1&timeout=10");
     }
 
     void doubleClickOnACallOpensThePhoneBook()
