@@ -21,6 +21,7 @@ private slots:
     void send_data();
     void send();
     void boxAddressTakenAtSending();
+    void enigma2BoxGetsAWholeTextThatStays();
     void closingSendsNothing_data();
     void closingSendsNothing();
     void enterAndEscapeStayInText();
@@ -38,6 +39,7 @@ private:
 
     RecordingBrowser m_pane;
     QString m_boxip;
+    EquipmentSettings::BoxType m_boxType = EquipmentSettings::BoxType::Enigma1;
     QPointer<sendmessage> m_dialog;
 };
 
@@ -45,6 +47,7 @@ void TestSendMessage::init()
 {
     m_pane.addresses.clear();
     m_boxip = u"192.168.0.10"_s;
+    m_boxType = EquipmentSettings::BoxType::Enigma1;
 }
 
 void TestSendMessage::cleanup()
@@ -54,7 +57,8 @@ void TestSendMessage::cleanup()
 
 sendmessage *TestSendMessage::open()
 {
-    m_dialog = new sendmessage(m_pane, [this] { return m_boxip; });
+    m_dialog = new sendmessage(
+        m_pane, [this] { return m_boxip; }, [this] { return m_boxType; });
     m_dialog->show();
     return m_dialog;
 }
@@ -126,6 +130,18 @@ void TestSendMessage::boxAddressTakenAtSending()
     QTest::keyClicks(child<QPlainTextEdit>(u"Text1"_s), u"x"_s);
     QTest::mouseClick(child<QPushButton>(u"Command1"_s), Qt::LeftButton);
     QCOMPARE(m_pane.addresses, (QStringList{u"http://dreambox/cgi-bin/message?x"_s, u"http://dreambox"_s}));
+}
+
+void TestSendMessage::enigma2BoxGetsAWholeTextThatStays()
+{
+    open();
+    m_boxType = EquipmentSettings::BoxType::Enigma2;
+    QTest::keyClicks(child<QPlainTextEdit>(u"Text1"_s), u"Tor! 1:0 #Sport & mehr?"_s);
+    QTest::mouseClick(child<QPushButton>(u"Command1"_s), Qt::LeftButton);
+    QCOMPARE(m_pane.addresses,
+             (QStringList{
+                 u"http://192.168.0.10/web/message?text=Tor%21%201%3A0%20%23Sport%20%26%20mehr%3F&type=1&timeout=-1"_s,
+                 u"http://192.168.0.10/"_s}));
 }
 
 void TestSendMessage::closingSendsNothing_data()
