@@ -1,11 +1,14 @@
 // From the line to the box: the time from a CONNECT_IND leaving the line
-// simulator to the box's message request arriving at a loopback box, through
-// the real program (and its line helper where it has one) and the real
-// libcapi20. Prints median and 95th percentile over a number of calls, each
-// at a random moment, so that any timer of the program is met at every phase.
+// simulator (or a call line leaving the call monitor or caller-id server
+// simulator) to the box's message request arriving at a loopback box,
+// through the real program (and its line helper where it has one) and the
+// real libcapi20. Prints median and 95th percentile over a number of calls,
+// each at a random moment, so that any timer of the program is met at every
+// phase.
 //
-// Usage: bench_line_latency [calls] [program directory]
-// (default 40 calls; the directory holding fernpult, by default this bench's own)
+// Usage: bench_line_latency [calls] [program directory] [capi|fritzbox|ncid]
+// (default 40 calls; the directory holding fernpult, by default this bench's
+// own; the CAPI line)
 
 #include "core/box/config_file.h"
 #include "core/files/text_file.h"
@@ -114,15 +117,33 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const int calls = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 40;
     const QString programDirectory = argc > 2 ? QString::fromLocal8Bit(argv[2]) : app.applicationDirPath();
+    const QString source = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("capi");
+    struct Simulator
+    {
+        const char *script;
+        const char *kind;
+        const char *ready;
+        const char *call; // %1: a number that differs from call to call
+        const char *what;
+    };
+    const Simulator simulator =
+        source == u"fritzbox"
+            ? Simulator{"call_monitor_simulator.py", "monitor", "wait-clients 1 30", "ring 030123%1 4711", "RING line"}
+        : source == u"ncid"
+            ? Simulator{"ncid_simulator.py", "ncid", "wait-clients 1 30", "cid 030123%1 --line 4711", "CID line"}
+            : Simulator{"line_simulator.py", "capi", "wait-registered 1 1 --listening", "call 4711 30123%1",
+                        "CONNECT_IND"};
 
     QProcess line;
     line.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     line.start(QStringLiteral("python3"),
-               {QStringLiteral(FERNPULT_SOURCE_DIR "/tools/line_simulator.py"), QStringLiteral("--port"),
-                QStringLiteral("0"), QStringLiteral("--control-port"), QStringLiteral("0"), QStringLiteral("--quiet")});
+               {QStringLiteral(FERNPULT_SOURCE_DIR "/tools/") + QString::fromLatin1(simulator.script),
+                QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--control-port"), QStringLiteral("0"),
+                QStringLiteral("--quiet")});
     line.waitForReadyRead(20000);
     const QRegularExpressionMatch ports =
-        QRegularExpression(QStringLiteral(R"(capi=127\.0\.0\.1:(\d+) control=127\.0\.0\.1:(\d+))"))
+        QRegularExpression(QString::fromLatin1(simulator.kind) +
+                           QStringLiteral(R"(=127\.0\.0\.1:(\d+) control=127\.0\.0\.1:(\d+))"))
             .match(QString::fromUtf8(line.readLine()));
     Control control;
     if (!ports.hasMatch() || !control.connectTo(ports.captured(2).toUShort())) {
@@ -157,6 +178,12 @@ int main(int argc, char *argv[])
     rc.open(QIODevice::WriteOnly);
     rc.write("REMOTE fritzbox 127.0.0.1 " + ports.captured(1).toLatin1() + "\nTRACELEVEL 0\n");
     rc.close();
+    if (source != u"capi") {
+        QFile equipment(directory.filePath(QStringLiteral("fernpult.ini")));
+        equipment.open(QIODevice::WriteOnly);
+        equipment.write("[Anrufquelle]\nArt=" + source.toLatin1() +
+                        "\nAdresse=127.0.0.1:" + ports.captured(1).toLatin1() + "\n");
+    }
 
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -170,9 +197,8 @@ int main(int argc, char *argv[])
     QElapsedTimer clock;
     clock.start();
     box.start(clock);
-    if (!waitFor([&] { return control.command(QStringLiteral("wait-registered 1 1 --listening")).startsWith(u"ok"); },
-                 30000)) {
-        std::fprintf(stderr, "the program did not register\n");
+    if (!waitFor([&] { return control.command(QString::fromLatin1(simulator.ready)).startsWith(u"ok"); }, 30000)) {
+        std::fprintf(stderr, "the program did not register or connect\n");
         return 1;
     }
     // The start-up requests are no calls.
@@ -185,7 +211,7 @@ int main(int argc, char *argv[])
         QThread::msleep(random.bounded(1000));
         const size_t before = box.arrivals.size();
         const qint64 sent = clock.nsecsElapsed();
-        if (!control.command(QStringLiteral("call 4711 30123%1").arg(i)).startsWith(u"ok"))
+        if (!control.command(QString::fromLatin1(simulator.call).arg(i)).startsWith(u"ok"))
             break;
         if (!waitFor([&] { return box.arrivals.size() > before; }, 10000)) {
             std::fprintf(stderr, "call %d never reached the box\n", i);
@@ -199,7 +225,7 @@ int main(int argc, char *argv[])
     line.waitForFinished(5000);
     if (milliseconds.empty())
         return 1;
-    std::printf("CONNECT_IND -> box request over %zu calls (%s): median %.1f ms, p95 %.1f ms, max %.1f ms\n",
+    std::printf("%s -> box request over %zu calls (%s): median %.1f ms, p95 %.1f ms, max %.1f ms\n", simulator.what,
                 milliseconds.size(),
                 QFile::exists(programDirectory + QStringLiteral("/fernpult-line")) ? "with the line helper"
                                                                                    : "without a line helper",

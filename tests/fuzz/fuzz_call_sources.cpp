@@ -1,5 +1,6 @@
-// Any bytes from a router's call monitor or a caller-id server, line by line,
-// through both sessions: every line gives a defined result, every call gets
+// Any bytes from a router's call monitor or a caller-id server, cut into
+// lines as the connection cuts them (in pieces of any size), through both
+// sessions: no line is longer than the limit or holds a line break; every line gives a defined result, every call gets
 // at most one end and only after it began, and nothing is left open once the
 // connection is gone.
 
@@ -7,9 +8,12 @@
 #include "core/callerid/call_monitor_session.h"
 #include "core/callerid/ncid_line.h"
 #include "core/callerid/ncid_session.h"
+#include "core/callerid/text_line_splitter.h"
 #include "fuzz_support.h"
 
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -32,14 +36,19 @@ void feedLines(CallSourceSession &session, QByteArrayView input)
     };
     session.connected(0);
     qint64 now = 0;
+    // A small limit, so that short inputs reach the dropping of long lines;
+    // the pieces grow and shrink as a socket's reads do.
+    constexpr qsizetype Limit = 64;
+    TextLineSplitter splitter(Limit);
     qsizetype start = 0;
-    while (start < input.size()) {
-        qsizetype end = input.indexOf('\n', start);
-        if (end < 0)
-            end = input.size();
-        take(session.feed(input.sliced(start, end - start), now));
-        now += 997;
-        start = end + 1;
+    for (qsizetype piece = 1; start < input.size(); piece = piece % 13 + 1) {
+        const qsizetype length = std::min(piece, input.size() - start);
+        for (const QByteArray &line : splitter.feed(input.sliced(start, length))) {
+            FUZZ_CHECK(line.size() <= Limit && !line.contains('\n'));
+            take(session.feed(line, now));
+            now += 997;
+        }
+        start += length;
     }
     take(session.expire(now + SourceCallTable::MaxOpenMs / 2));
     take(session.connectionLost());
