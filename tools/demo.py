@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Fernpult demo: the program with a simulated ISDN line and a simulated box.
+"""Fernpult demo: the program with simulated call sources and a simulated box.
 
 Run through scripts/demo.sh, which installs what is missing and builds first.
 This script
@@ -8,13 +8,18 @@ This script
   tree) with the built program, its data files and settings for the
   simulators: box address 127.0.0.1:<port>, caller display on at start, an MSN
   table and a phone book with examples;
-* starts the box simulator (HTTP, loopback) and the line simulator
-  (CAPI over TCP, loopback) in this process and the program beside them, with
-  HOME pointing into the demo directory, whose .capi20rc leads libcapi20 to
-  the line simulator;
-* plays a few calls (national, international, withheld, to an MSN that is not
-  in the table) and shows what reaches the box and the line in the terminal.
-  The box simulator's on-screen display is at http://127.0.0.1:<port>/osd.
+* starts the box simulator (HTTP, loopback), the line simulator (CAPI over
+  TCP), the router call monitor simulator and the caller-id server (NCID)
+  simulator in this process, all on loopback, and the program beside them,
+  with HOME pointing into the demo directory, whose .capi20rc leads libcapi20
+  to the line simulator;
+* plays the calls through each call source in turn, starting the program anew
+  with another fernpult.ini for each: a few calls over the ISDN line
+  (national, international, withheld, to an MSN that is not in the table),
+  one through the router's call monitor, and one through the caller-id
+  server, this time to a box that speaks Enigma2; it shows what reaches the
+  box in the terminal. The box simulator's on-screen display is at
+  http://127.0.0.1:<port>/osd.
 
 Without a display (no DISPLAY or WAYLAND_DISPLAY) the program runs under
 xvfb-run. Ctrl-C ends the program and the simulators; nothing is left running.
@@ -34,8 +39,10 @@ TOOLS = Path(__file__).resolve().parent
 sys.path.insert(0, str(TOOLS))
 
 import box_simulator  # noqa: E402
+import call_monitor_simulator  # noqa: E402
 import line_simulator  # noqa: E402
 import loopback  # noqa: E402
+import ncid_simulator  # noqa: E402
 
 SOURCE = TOOLS.parent
 
@@ -92,6 +99,12 @@ def prepare(directory, build_dir, box_address, capi_port):
     (directory / "home" / ".capi20rc").write_text(f"REMOTE fritzbox 127.0.0.1 {capi_port}\nTRACELEVEL 0\n")
 
 
+def write_equipment(directory, source="capi", address="", box_type="enigma1"):
+    (directory / "fernpult.ini").write_text(
+        f"[Anrufquelle]\nArt={source}\nAdresse={address}\n[Box1]\nTyp={box_type}\n[Box2]\nTyp=enigma1\n",
+        encoding="utf-8")
+
+
 def start_program(directory):
     environment = dict(os.environ, HOME=str(directory / "home"))
     # Dates and times as a German desktop writes them, whatever this terminal uses.
@@ -143,6 +156,36 @@ def play_calls(line, pause):
         time.sleep(pause / 2)
 
 
+def play_call_monitor_call(monitor, pause):
+    say("Anruf über den Router-Anrufmonitor: 0301234567 an 4711, am Telefon angenommen")
+    call = monitor.ring("0301234567", "4711")
+    time.sleep(pause)
+    monitor.connect(call, 1, "0301234567")
+    time.sleep(pause / 2)
+    monitor.disconnect(call, 42)
+    time.sleep(pause / 2)
+
+
+def play_ncid_call(server, pause):
+    say("Anruf über den Caller-ID-Server an eine Enigma2-Box: 0043316123456 an 4712, nicht angenommen")
+    server.cid("0043316123456", name="FRANZ", line="4712")
+    time.sleep(pause)
+    server.end("0043316123456", line="4712")
+    time.sleep(pause / 2)
+
+
+def run_round(directory, title, wait_ready, play, pause):
+    """Starts the program, waits until it listens to the source, plays; the program is returned."""
+    say(title)
+    program = start_program(directory)
+    if not wait_ready():
+        say("Das Programm hat die Anrufquelle nicht erreicht.")
+        return program
+    time.sleep(2)
+    play(pause)
+    return program
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0],
                                      formatter_class=argparse.RawDescriptionHelpFormatter, epilog=__doc__)
@@ -154,23 +197,39 @@ def main(argv=None):
 
     box = box_simulator.BoxSimulator(port=0, echo=BoxEcho()).start()
     line = line_simulator.LineSimulator(port=0, control_port=0, log=sys.stderr).start()
+    monitor = call_monitor_simulator.CallMonitorSimulator(port=0, control_port=0).start()
+    ncid = ncid_simulator.NcidSimulator(port=0, control_port=0, log_entries=3).start()
     program = None
     loopback.end_on_signals()
     try:
         box_address = f"127.0.0.1:{box.port}"
-        prepare(options.directory, options.build_dir, box_address, line.capi_port)
-        say(f"Programmverzeichnis: {options.directory}")
+        directory = options.directory
+        prepare(directory, options.build_dir, box_address, line.capi_port)
+        say(f"Programmverzeichnis: {directory}")
         say(f"Box-Simulator: {box.url} (Bildschirmanzeige: {box.url}osd)")
         say(f"Leitungs-Simulator: CAPI 127.0.0.1:{line.capi_port}, Steuerung 127.0.0.1:{line.control_port}")
-        program = start_program(options.directory)
-        if not line.wait_for_applications(1, 60, listening=True):
-            say("Das Programm hat sich nicht an der Leitung angemeldet.")
-        else:
-            say("Das Programm ist an der Leitung angemeldet; es folgen einige Anrufe.")
-            time.sleep(2)
-            play_calls(line, options.pause)
-            say("Alle Anrufe gespielt. Weitere Anrufe: "
-                f"echo 'call 4711 301234567' | nc 127.0.0.1 {line.control_port}")
+        say(f"Anrufmonitor-Simulator: 127.0.0.1:{monitor.port}, Steuerung 127.0.0.1:{monitor.control_port}")
+        say(f"NCID-Simulator: 127.0.0.1:{ncid.port}, Steuerung 127.0.0.1:{ncid.control_port}")
+
+        write_equipment(directory)
+        program = run_round(directory, "1. Runde: ISDN-Leitung über CAPI, Enigma1-Box",
+                            lambda: line.wait_for_applications(1, 60, listening=True),
+                            lambda pause: play_calls(line, pause), options.pause)
+        stop_program(program)
+
+        write_equipment(directory, "fritzbox", f"127.0.0.1:{monitor.port}")
+        program = run_round(directory, "2. Runde: Router-Anrufmonitor (wie FRITZ!Box, Port 1012), Enigma1-Box",
+                            lambda: monitor.wait_for_clients(1, 60),
+                            lambda pause: play_call_monitor_call(monitor, pause), options.pause)
+        stop_program(program)
+
+        # The server replays its call log of three calls first: none of them may reach the TV.
+        write_equipment(directory, "ncid", f"127.0.0.1:{ncid.port}", "enigma2")
+        program = run_round(directory, "3. Runde: Caller-ID-Server (NCID, Port 3333), Enigma2-Box",
+                            lambda: ncid.wait_for_clients(1, 60),
+                            lambda pause: play_ncid_call(ncid, pause), options.pause)
+        say("Alle Anrufe gespielt. Weitere Anrufe: "
+            f"echo 'cid 0301234567 --line 4711' | nc 127.0.0.1 {ncid.control_port}")
         if not options.calls_only:
             say("Ende mit Strg-C.")
             while program.poll() is None:
@@ -182,8 +241,8 @@ def main(argv=None):
     finally:
         if program is not None:
             stop_program(program)
-        line.stop()
-        box.stop()
+        for simulator in (ncid, monitor, line, box):
+            simulator.stop()
     return 0
 
 
