@@ -77,6 +77,14 @@ private:
         QVERIFY2(button, name);
         button->click();
     }
+    // A button by its name, or a menu entry by its name ("mnu_…").
+    void activate(const QByteArray &control)
+    {
+        if (control.startsWith("mnu_"))
+            trigger(control.constData());
+        else
+            click(control.constData());
+    }
     void trigger(const char *name)
     {
         auto *action = m_window->findChild<QAction *>(QLatin1String(name));
@@ -209,10 +217,7 @@ private slots:
         QFETCH(QString, address);
         QVERIFY(startNormally(sampleValues()));
         m_pane->addresses.clear();
-        if (control.startsWith("mnu_"))
-            trigger(control.constData());
-        else
-            click(control.constData());
+        activate(control);
         QCOMPARE(m_pane->addresses, QStringList{address});
         QVERIFY(m_doubles->messageBoxes.shown.isEmpty());
         QVERIFY(m_doubles->programStarter.started.isEmpty());
@@ -239,10 +244,7 @@ private slots:
         QVERIFY(startNormally(sampleValues()));
         QCOMPARE(m_pane->addresses, QStringList{"http://192.168.0.10/"});
         m_pane->addresses.clear();
-        if (control.startsWith("mnu_"))
-            trigger(control.constData());
-        else
-            click(control.constData());
+        activate(control);
         QCOMPARE(m_pane->addresses, QStringList{address});
         QVERIFY(m_doubles->messageBoxes.shown.isEmpty());
     }
@@ -345,10 +347,7 @@ private slots:
         QFETCH(QByteArray, control);
         QFETCH(QString, text);
         QVERIFY(startNormally(sampleValues()));
-        if (control.startsWith("mnu_"))
-            trigger(control.constData());
-        else
-            click(control.constData());
+        activate(control);
         QCOMPARE(m_doubles->messageBoxes.shown.size(), 1);
         const MessageRequest &box = m_doubles->messageBoxes.shown.first();
         QCOMPARE(box.title, "Fehler");
