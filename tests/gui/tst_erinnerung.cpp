@@ -37,6 +37,7 @@ private slots:
     void tenReminders();
     void addAtClockTime();
     void addInMinutes();
+    void enigma2BoxGetsAReminderThatStays();
     void textOverSeveralLines();
     void takeBack();
     void takeBackWithoutSelection();
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<Platform> m_platform;
     RecordingBrowser m_pane;
     QString m_boxip;
+    EquipmentSettings::BoxType m_boxType = EquipmentSettings::BoxType::Enigma1;
     QList<int> m_countsSeen;
     std::unique_ptr<erinnerung> m_window;
 };
@@ -80,9 +82,11 @@ void TestErinnerung::init()
     m_platform = std::make_unique<Platform>(m_test->platform());
     m_pane.addresses.clear();
     m_boxip = u"127.0.0.1"_s;
+    m_boxType = EquipmentSettings::BoxType::Enigma1;
     m_countsSeen.clear();
     m_window = std::make_unique<erinnerung>(
-        *m_platform, m_pane, [this] { return m_boxip; }, [this] { m_countsSeen.append(m_window->count()); });
+        *m_platform, m_pane, [this] { return m_boxip; }, [this] { m_countsSeen.append(m_window->count()); },
+        [this] { return m_boxType; });
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
@@ -310,6 +314,23 @@ void TestErinnerung::addInMinutes()
     m_test->clock.setTime(QDateTime(QDate(2026, 12, 13), QTime(0, 5, 20, 1)));
     scheduler()->checkNow();
     QCOMPARE(m_pane.addresses, QStringList{u"http://127.0.0.1/cgi-bin/message?ERINNERUNG:  Bett  00:05:20"_s});
+}
+
+void TestErinnerung::enigma2BoxGetsAReminderThatStays()
+{
+    m_test->clock.setTime(QDateTime(QDate(2026, 12, 12), QTime(23, 50, 20, 640)));
+    click("Option2");
+    combo("Combo1")->setCurrentIndex(0);
+    text1()->setPlainText(u"Tee & Kuchen"_s);
+    click("Command4");
+    QCOMPARE(items(), QStringList{u"Erinnerung um  23: 51: 20 / Tee & Kuchen"_s});
+    // The type is asked at the sending, not when the reminder was made.
+    m_boxType = EquipmentSettings::BoxType::Enigma2;
+    m_test->clock.setTime(QDateTime(QDate(2026, 12, 12), QTime(23, 51, 20, 641)));
+    scheduler()->checkNow();
+    QCOMPARE(m_pane.addresses,
+             QStringList{u"http://127.0.0.1/web/message?text=ERINNERUNG%3A%20%20Tee%20%26%20Kuchen%20%20"
+                         u"23%3A51%3A20&type=1&timeout=-1"_s});
 }
 
 void TestErinnerung::textOverSeveralLines()
