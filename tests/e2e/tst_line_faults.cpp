@@ -29,8 +29,7 @@ struct Station
             return false;
         if (!run.writeHomeFile(".capi20rc", line.capi20rc()))
             return false;
-        run.start();
-        return run.process().waitForStarted(20000);
+        return run.start() && run.process().waitForStarted(20000);
     }
 
     QList<QByteArray> messageTargets() const

@@ -116,7 +116,7 @@ private slots:
                                "notiz.txt.fernpult-a1B2c3.tmp"};
         for (const QString &name : stale + kept)
             QVERIFY(run.writeLines(name, {"alt"}));
-        run.start();
+        QVERIFY(run.start());
         QVERIFY2(box.waitForRequests(1, 20000), run.errorOutput().constData());
         for (const QString &name : stale)
             QTRY_VERIFY2_WITH_TIMEOUT(!QFile::exists(run.filePath(name)), qPrintable(name), 10000);
@@ -146,7 +146,9 @@ private slots:
 
         RecordingHttpServer box;
         QVERIFY(box.listen());
-        QVERIFY(ConfigFile::WriteConfigFile(folder.filePath("config.ini"), ConfigValues{box.boxAddress()}, false));
+        ConfigValues values;
+        values.boxip = box.boxAddress();
+        QVERIFY(ConfigFile::WriteConfigFile(folder.filePath("config.ini"), values, false));
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
