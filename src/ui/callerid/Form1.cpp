@@ -390,7 +390,7 @@ void Form1::Get_Capi_Message()
     m_poll.Get_Capi_Message();
 }
 
-bool Form1::releaseCapi()
+bool Form1::releaseCallSource()
 {
     m_source.stop();
     return m_poll.release();
@@ -403,7 +403,7 @@ bool Form1::SaveColumnWidths()
 
 void Form1::Form_Unload1()
 {
-    releaseCapi();
+    releaseCallSource();
     // The widths are worth keeping even when the line could not be released.
     SaveColumnWidths();
 }

@@ -58,7 +58,7 @@ public:
     CallSourceLink &callSource() { return m_source; }
 
     // Ends the CAPI registration and the connection to a network call source.
-    bool releaseCapi();
+    bool releaseCallSource();
     bool SaveColumnWidths();
     // Release, then the column widths.
     void Form_Unload1();

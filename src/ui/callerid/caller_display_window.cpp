@@ -37,7 +37,7 @@ void CallerDisplayWindow::showWindow()
 
 bool CallerDisplayWindow::release()
 {
-    return m_form && m_form->releaseCapi();
+    return m_form && m_form->releaseCallSource();
 }
 
 void CallerDisplayWindow::saveColumnWidths()
