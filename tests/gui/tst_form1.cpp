@@ -137,6 +137,8 @@ private slots:
         QCOMPARE(lines[8], "1");
         QCOMPARE(lines[11], "4712 ");
         QCOMPARE(lines[12], "4713 ");
+        // The equipment was not touched: no fernpult.ini for those who never chose other equipment.
+        QVERIFY(!QFile::exists(m_dir->filePath("fernpult.ini")));
     }
 
     void failedSaveIsNotReportedAsDone()
