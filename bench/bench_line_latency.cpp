@@ -227,8 +227,9 @@ int main(int argc, char *argv[])
         return 1;
     std::printf("%s -> box request over %zu calls (%s): median %.1f ms, p95 %.1f ms, max %.1f ms\n", simulator.what,
                 milliseconds.size(),
-                QFile::exists(programDirectory + QStringLiteral("/fernpult-line")) ? "with the line helper"
-                                                                                   : "without a line helper",
+                source != u"capi"                                                    ? "network call source"
+                : QFile::exists(programDirectory + QStringLiteral("/fernpult-line")) ? "with the line helper"
+                                                                                     : "without a line helper",
                 percentile(milliseconds, 0.5), percentile(milliseconds, 0.95),
                 *std::max_element(milliseconds.begin(), milliseconds.end()));
     return 0;

@@ -15,7 +15,8 @@ targets=()
 for source in "$top"/bench/bench_*.cpp; do
     targets+=("$(basename "$source" .cpp)")
 done
-cmake --build "$build" --target "${targets[@]}"
+# The line latency bench runs the real program from this build.
+cmake --build "$build" --target "${targets[@]}" fernpult fernpult-line
 
 # The idle bench opens the program's windows; without a display they go offscreen.
 if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
@@ -24,6 +25,13 @@ fi
 [[ "$(id -u)" -eq 0 ]] && export QTWEBENGINE_DISABLE_SANDBOX=1
 
 for target in "${targets[@]}"; do
+    if [[ "$target" == bench_line_latency ]]; then
+        for source in capi fritzbox ncid; do
+            echo "== $target ($source)"
+            "$build/$target" 40 "$build" "$source"
+        done
+        continue
+    fi
     echo "== $target"
     "$build/$target"
 done
