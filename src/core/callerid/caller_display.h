@@ -3,14 +3,15 @@
 #include <QString>
 
 // What the main window asks of the caller display (its window, its CAPI
-// registration and its poll).
+// registration or network call source, and its poll).
 class CallerDisplay
 {
 public:
     virtual ~CallerDisplay() = default;
 
-    // Loads the caller display window once: registers with CAPI, reads its
-    // settings and the call log. boxip is box 1's address at that moment.
+    // Loads the caller display window once: registers with CAPI (or connects
+    // to the network call source of fernpult.ini), reads its settings and the
+    // call log. boxip is box 1's address at that moment.
     virtual void load(const QString &boxip) = 0;
     virtual bool isLoaded() const = 0;
     virtual void setPolling(bool on) = 0;
