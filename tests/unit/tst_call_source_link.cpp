@@ -144,15 +144,18 @@ private slots:
 
     void connectionThatDoesNotComeUpIsGivenUp()
     {
+        // A wait long enough that the test sees it whatever the machine's load.
+        CallSourceLink link(*m_connection, {.connectTimeoutMs = 100, .secondMs = 1000, .workingAfterMs = 60000});
         m_connection->connectOnOpen = false;
-        m_link->start(Source::Ncid, QStringLiteral("127.0.0.1"));
-        QCOMPARE(m_link->state().kind, Kind::Connecting);
-        QTRY_COMPARE(m_link->state().kind, Kind::Waiting);
-        QCOMPARE(m_connection->log.mid(0, 2), (QStringList{"open 127.0.0.1 3333", "close"}));
+        link.start(Source::Ncid, QStringLiteral("127.0.0.1"));
+        QCOMPARE(link.state().kind, Kind::Connecting);
+        QTRY_COMPARE(link.state().kind, Kind::Waiting);
+        QCOMPARE(m_connection->log, (QStringList{"open 127.0.0.1 3333", "close"}));
         // A late answer to the given-up attempt changes nothing.
         m_connection->acceptConnection();
-        QCOMPARE(m_link->state().kind, Kind::Waiting);
-        QTRY_COMPARE(m_connection->log.count(QStringLiteral("open 127.0.0.1 3333")), 2);
+        QCOMPARE(link.state().kind, Kind::Waiting);
+        // And it is tried again.
+        QTRY_COMPARE_WITH_TIMEOUT(m_connection->log.count(QStringLiteral("open 127.0.0.1 3333")), 2, 10000);
     }
 
     void callsWaitWhilePollingIsOff()
