@@ -1,6 +1,6 @@
 #include "adapters/tcp_line_reader.h"
 
-#include "core/platform/text_line_connection.h"
+#include "core/callerid/call_source_session.h"
 #include "system/tcp_keep_alive.h"
 
 #include <QTcpSocket>
@@ -9,7 +9,7 @@
 
 using namespace Qt::StringLiterals;
 
-TcpLineReader::TcpLineReader(QObject *parent) : QObject(parent), m_splitter(TextLineConnection::MaxLineLength)
+TcpLineReader::TcpLineReader(QObject *parent) : QObject(parent), m_splitter(CallSourceSession::MaxLineLength)
 {}
 
 TcpLineReader::~TcpLineReader()

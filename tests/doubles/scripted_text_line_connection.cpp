@@ -3,7 +3,6 @@
 void ScriptedTextLineConnection::open(const QString &host, quint16 port)
 {
     log << QStringLiteral("open %1 %2").arg(host).arg(port);
-    m_open = true;
     if (connectOnOpen)
         emit connected();
 }
@@ -11,11 +10,9 @@ void ScriptedTextLineConnection::open(const QString &host, quint16 port)
 void ScriptedTextLineConnection::close()
 {
     log << QStringLiteral("close");
-    m_open = false;
 }
 
 void ScriptedTextLineConnection::drop()
 {
-    m_open = false;
     emit failed(QStringLiteral("Verbindung beendet"));
 }

@@ -16,15 +16,11 @@ public:
     void open(const QString &host, quint16 port) override;
     void close() override;
 
-    bool isOpen() const { return m_open; }
     void acceptConnection() { emit connected(); }
     void send(const QByteArray &line) { emit lineArrived(line); }
-    // The source went away: the connection is no longer open.
+    // The source went away.
     void drop();
 
     bool connectOnOpen = true;
     QStringList log;
-
-private:
-    bool m_open = false;
 };

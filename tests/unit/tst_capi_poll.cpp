@@ -178,7 +178,7 @@ private slots:
         QVERIFY(m_line->log.isEmpty());
         QCOMPARE(m_poll->waitingMessages(), 2);
 
-        // One message by hand, as the design's operation takes it.
+        // One message by hand, as a tick of the poll takes it.
         m_poll->Get_Capi_Message();
         QCOMPARE(m_line->log, QStringList({QStringLiteral("incoming call"), put(alertReq(0x0107, 0x0201)),
                                            put(connectResp(0x0107, 0x0011, 0x0201))}));

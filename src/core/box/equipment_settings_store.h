@@ -27,7 +27,6 @@ public:
     // settings are the ones in force, so that a user who never chose other
     // equipment never gets the file.
     bool save(const EquipmentSettings &settings);
-    const QString &path() const { return m_path; }
 
 signals:
     void changed(const EquipmentSettings &settings);

@@ -24,6 +24,21 @@ std::unique_ptr<CallSourceSession> sessionFor(EquipmentSettings::CallSource sour
     return nullptr;
 }
 
+// The source as the window names it.
+QString sourceName(EquipmentSettings::CallSource source, const QString &host, quint16 port)
+{
+    const QString where = (host.contains(u':') ? u'[' + host + u']' : host) + u':' + QString::number(port);
+    switch (source) {
+    case EquipmentSettings::CallSource::Fritzbox:
+        return u"Router-Anrufmonitor "_s + where;
+    case EquipmentSettings::CallSource::Ncid:
+        return u"Caller-ID-Server "_s + where;
+    case EquipmentSettings::CallSource::Capi:
+        break;
+    }
+    return where;
+}
+
 } // namespace
 
 CallSourceLink::CallSourceLink(TextLineConnection &connection, QObject *parent)
@@ -70,20 +85,6 @@ void CallSourceLink::setIncomingCallHandler(IncomingCallHandler handler)
 void CallSourceLink::setCallEndHandler(CallEndHandler handler)
 {
     m_callEnd = std::move(handler);
-}
-
-QString CallSourceLink::sourceName(EquipmentSettings::CallSource source, const QString &host, quint16 port)
-{
-    const QString where = (host.contains(u':') ? u'[' + host + u']' : host) + u':' + QString::number(port);
-    switch (source) {
-    case EquipmentSettings::CallSource::Fritzbox:
-        return u"Router-Anrufmonitor "_s + where;
-    case EquipmentSettings::CallSource::Ncid:
-        return u"Caller-ID-Server "_s + where;
-    case EquipmentSettings::CallSource::Capi:
-        break;
-    }
-    return where;
 }
 
 void CallSourceLink::start(EquipmentSettings::CallSource source, const QString &address)

@@ -63,9 +63,6 @@ public:
     LineState state() const { return m_state; }
     qsizetype waitingEvents() const { return m_queue.size(); }
 
-    // The source as the window names it.
-    static QString sourceName(EquipmentSettings::CallSource source, const QString &host, quint16 port);
-
 signals:
     void stateChanged(const LineState &state);
 

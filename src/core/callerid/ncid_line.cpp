@@ -1,5 +1,7 @@
 #include "core/callerid/ncid_line.h"
 
+#include "core/callerid/call_source_session.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -39,7 +41,7 @@ NcidMessage NcidMessage::parse(QByteArrayView line)
     while (!line.isEmpty() && (line.back() == '\n' || line.back() == '\r'))
         line.chop(1);
     NcidMessage message;
-    if (line.size() > MaxLineLength)
+    if (line.size() > CallSourceSession::MaxLineLength)
         return message;
 
     if (line.size() >= 3 && isDigit(line[0]) && isDigit(line[1]) && isDigit(line[2]) &&

@@ -40,5 +40,4 @@ struct NcidMessage
 
     // The code that ends the server's start-up: live lines follow it.
     static constexpr int EndOfStartup = 300;
-    static constexpr qsizetype MaxLineLength = 4096;
 };

@@ -5,8 +5,9 @@
 #include <QString>
 
 // A TCP connection that only listens and hands over what it hears one text
-// line at a time: how the program hears a network call source. Nothing waits
-// on it; every answer comes as a signal.
+// line at a time: how the program hears a network call source. A line longer
+// than a source may send is dropped whole. Nothing waits on it; every answer
+// comes as a signal.
 class TextLineConnection : public QObject
 {
     Q_OBJECT
@@ -18,9 +19,6 @@ public:
     virtual void open(const QString &host, quint16 port) = 0;
     // Ends the connection, or the attempt; no signal follows.
     virtual void close() = 0;
-
-    // A line longer than this is dropped whole.
-    static constexpr qsizetype MaxLineLength = 4096;
 
 signals:
     void connected();

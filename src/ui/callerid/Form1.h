@@ -55,7 +55,6 @@ public:
     // Takes one waiting message and answers it; arrivals call it by themselves.
     void Get_Capi_Message();
     CapiPoll &poll() { return m_poll; }
-    CallSourceLink &callSource() { return m_source; }
 
     // Ends the CAPI registration and the connection to a network call source.
     bool releaseCallSource();

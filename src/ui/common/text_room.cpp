@@ -17,7 +17,7 @@ namespace TextRoom {
 namespace {
 
 // The gap kept between a grown control and a neighbour moved out of its way,
-// when the design had at least that much.
+// when the window had at least that much.
 constexpr int Spacing = 4;
 
 // A caption as drawn: "&&" is one ampersand, a single "&" marks the mnemonic.

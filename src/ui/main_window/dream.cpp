@@ -218,7 +218,7 @@ void dream::buildWindow()
 void dream::setWindowSize()
 {
     TextRoom::makeRoom(this);
-    // The design's size, grown where the controls needed more room: the
+    // The window's size as laid out in twips, grown where the controls needed more room: the
     // browser pane and the left column end above the status bar.
     const QRect content = centralWidget()->childrenRect();
     const int statusHeight = statusBar()->minimumHeight();
