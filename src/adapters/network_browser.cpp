@@ -1,6 +1,7 @@
 #include "adapters/network_browser.h"
 
 #include "core/box/browser_address.h"
+#include "core/program/log_categories.h"
 
 #include <QSslSocket>
 #include <QTcpSocket>
@@ -42,7 +43,10 @@ QByteArray requestFor(const QUrl &url)
 
 } // namespace
 
-NetworkBrowser::NetworkBrowser(QObject *parent, int deadlineMs) : QObject(parent), m_deadlineMs(deadlineMs)
+NetworkBrowser::NetworkBrowser(QObject *parent) : NetworkBrowser(parent, Limits())
+{}
+
+NetworkBrowser::NetworkBrowser(QObject *parent, Limits limits) : QObject(parent), m_limits(limits)
 {}
 
 NetworkBrowser::~NetworkBrowser() = default;
@@ -52,14 +56,29 @@ void NetworkBrowser::navigate(const QString &address)
     const QUrl url = BrowserAddress::toUrl(address);
     if (BrowserAddress::handlingOf(url) != BrowserAddress::Handling::Fetch)
         return;
+    if (m_running < m_limits.maxInFlight) {
+        start(url);
+        return;
+    }
+    if (m_waiting.size() >= m_limits.maxWaiting) {
+        const QUrl dropped = m_waiting.dequeue();
+        ++m_dropped;
+        qCWarning(lcBox) << "too many requests waiting for" << dropped.host() << "- dropped the oldest, now"
+                         << m_dropped << "in all:" << dropped.toDisplayString(QUrl::RemoveUserInfo);
+        emit requestOut();
+    }
+    m_waiting.enqueue(url);
+}
 
+void NetworkBrowser::start(const QUrl &url)
+{
     const bool secure = url.scheme() == u"https"_s;
     QAbstractSocket *socket = secure ? new QSslSocket(this) : new QTcpSocket(this);
     // The deadline counts from the start and is not moved by data arriving:
     // a box that trickles its answer must not keep a request alive.
     auto *deadline = new QTimer(socket);
     deadline->setSingleShot(true);
-    deadline->setInterval(m_deadlineMs);
+    deadline->setInterval(m_limits.deadlineMs);
     ++m_running;
 
     const QByteArray request = requestFor(url);
@@ -112,4 +131,6 @@ void NetworkBrowser::finish(QAbstractSocket *socket)
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
+    if (!m_waiting.isEmpty() && m_running < m_limits.maxInFlight)
+        start(m_waiting.dequeue());
 }

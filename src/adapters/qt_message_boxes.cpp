@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -27,12 +28,29 @@ QMessageBox::Icon toIcon(MessageRequest::Icon icon)
     return QMessageBox::NoIcon;
 }
 
+// A box or dialog lives on this function's stack for as long as it is shown.
+// Parented to the active window it would die with that window, which may
+// close itself meanwhile (the call popup does, after its ten seconds), and
+// take the dialog with it while exec() still runs. So the dialog has no
+// parent widget; it is only placed over the active window, through a
+// transient parent that Qt forgets by itself when that window goes.
+void placeOverActiveWindow(QWidget &dialog)
+{
+    dialog.setWindowModality(Qt::ApplicationModal);
+    QWidget *active = QApplication::activeWindow();
+    if (!active || !active->windowHandle())
+        return;
+    dialog.winId();
+    if (QWindow *handle = dialog.windowHandle())
+        handle->setTransientParent(active->windowHandle());
+}
+
 } // namespace
 
 MessageRequest::Answer QtMessageBoxes::show(const MessageRequest &request)
 {
-    QMessageBox box(toIcon(request.icon), request.title, request.text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    QMessageBox box(toIcon(request.icon), request.title, request.text, QMessageBox::NoButton);
+    placeOverActiveWindow(box);
     if (request.buttons == MessageRequest::Buttons::YesNo) {
         QPushButton *yes = box.addButton(QMessageBox::Yes);
         QPushButton *no = box.addButton(QMessageBox::No);
@@ -50,7 +68,8 @@ MessageRequest::Answer QtMessageBoxes::show(const MessageRequest &request)
 
 QString QtMessageBoxes::openFileName(const FileOpenRequest &request)
 {
-    ProgramFileDialog dialog(request, QApplication::activeWindow());
+    ProgramFileDialog dialog(request);
+    placeOverActiveWindow(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

@@ -70,7 +70,7 @@ private:
     {
         m_capi = std::make_unique<HelperCapiLine>();
         m_poll = std::make_unique<CapiPoll>(*m_capi, FastTiming);
-        m_poll->setIncomingCallHandler([this](const CapiHeader &header, const QByteArray &body) {
+        m_poll->setIncomingCallHandler([this](const CapiHeader &header, const QByteArray &body, bool) {
             m_headers << header;
             m_bodies << body;
         });

@@ -4,14 +4,17 @@
 #include "recording_http_server.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 namespace {
 
-// MSN 4711 "Büro" reported on box 1, unknown callers too.
-QStringList callerSettings()
+// MSN 4711 "Büro" reported on box 1, unknown callers too; with the call
+// popup on the PC or without.
+QStringList callerSettings(bool popup = false)
 {
-    return callerSettingsLines({"", "", "1", "d", "p", "0", "0", "1", "0", "0"}, {"4711 Büro"}, {{1, 0}});
+    return callerSettingsLines({"", "", "1", "d", "p", "0", popup ? "1" : "0", "1", "0", "0"}, {"4711 Büro"}, {{1, 0}});
 }
 
 // One running program with its own box and line.
@@ -21,11 +24,11 @@ struct Station
     LineSimulatorProcess line;
     ProgramRun run;
 
-    bool start(const QStringList &lineArguments)
+    bool start(const QStringList &lineArguments, bool popup = false)
     {
         if (!box.listen() || !line.start(0, lineArguments) || !run.isValid())
             return false;
-        if (!run.writeConfig(box.boxAddress(), true) || !run.writeLines("rufmon.ini", callerSettings()))
+        if (!run.writeConfig(box.boxAddress(), true) || !run.writeLines("rufmon.ini", callerSettings(popup)))
             return false;
         if (!run.writeHomeFile(".capi20rc", line.capi20rc()))
             return false;
@@ -79,10 +82,10 @@ class TestLineFaults : public QObject
 private:
     std::unique_ptr<Station> m_station;
 
-    Station &startStation(const QStringList &lineArguments = {})
+    Station &startStation(const QStringList &lineArguments = {}, bool popup = false)
     {
         m_station = std::make_unique<Station>();
-        if (!m_station->start(lineArguments))
+        if (!m_station->start(lineArguments, popup))
             qWarning("station did not start");
         return *m_station;
     }
@@ -166,6 +169,69 @@ private slots:
         const QStringList log = station.run.readLines("rufmon.log");
         for (int i = 0; i < 1000; ++i)
             QVERIFY2(log[1 + i].startsWith(QStringLiteral("030%1 \t9999\t").arg(i + 1)), qPrintable(log[1 + i]));
+    }
+
+    // A call whose log line cannot be written is reported in a message box
+    // while the call popup is up; the popup closes itself after ten seconds
+    // and must not take the message box, in the middle of being shown, with it.
+    void unwritableLogUnderThePopupDoesNotEndTheProgram()
+    {
+        Station &station = startStation({"--first-appl-id", "1"}, true);
+        QVERIFY(station.line.waitListening());
+        QVERIFY(station.line.waitSent(1));
+        const QString log = station.run.filePath("rufmon.log");
+        QTRY_VERIFY(QFile::exists(log));
+        // Root may write any file: a folder in its place fails for everyone.
+        QVERIFY(QFile::remove(log));
+        QVERIFY(QDir().mkdir(log));
+
+        const QStringList call = station.line.control("call 4711 301234567");
+        QVERIFY(call.last().startsWith("ok plci="));
+        QVERIFY(station.box.waitForRequests(1, 20000));
+        QVERIFY(station.line.control("hangup " + call.last().section(u'=', 1, 1).section(u' ', 0, 0))
+                    .last()
+                    .startsWith("ok"));
+        QVERIFY(station.line.waitSent(1 + 3));
+        // Bounded wait for the end that must not come: the popup's ten seconds
+        // and some.
+        QVERIFY2(!QTest::qWaitFor([&station] { return !station.running(); }, 13000),
+                 station.run.errorOutput().constData());
+        callReachesTheBox(station, QStringLiteral("301111119"));
+    }
+
+    // A burst of calls to the box opens only a few connections at once,
+    // and every call is in the log, none missing.
+    void burstToTheBoxKeepsEveryCallInTheLog()
+    {
+        Station &station = startStation({"--first-appl-id", "1"}, true);
+        QVERIFY(station.line.waitListening());
+        QVERIFY(station.line.waitSent(1));
+        QVERIFY(station.box.waitForRequests(2));
+        station.box.clear();
+        const QStringList calls = station.line.control("burst 1000 4711 30 --hangup", 60000);
+        QVERIFY(calls.last().startsWith("ok count=1000"));
+        QVERIFY2(station.line.waitSent(1 + 3 * 1000, 600),
+                 qPrintable(QStringLiteral("%1 answers").arg(station.line.sent().size())));
+        QTRY_COMPARE_WITH_TIMEOUT(station.run.readLines("rufmon.log").size(), 1001, 30000);
+        const QStringList logLines = station.run.readLines("rufmon.log");
+        for (int i = 0; i < 1000; ++i)
+            QVERIFY2(logLines[1 + i].startsWith(QStringLiteral("030%1 \t4711 (Büro)\t").arg(i + 1)),
+                     qPrintable(logLines[1 + i]));
+        QVERIFY(station.running());
+
+        // The newest call always reaches the box; the messages that do come
+        // come in the order of the calls.
+        QVERIFY(station.box.waitForRequests(1));
+        QTRY_VERIFY_WITH_TIMEOUT(station.messageTargets().last().contains("von%200301000%20"), 60000);
+        int previous = 0;
+        for (const QByteArray &target : station.messageTargets()) {
+            const qsizetype from = target.indexOf("von%20030");
+            QVERIFY2(from >= 0, target.constData());
+            const int caller = target.mid(from + 9).split('%').first().toInt();
+            QVERIFY2(caller > previous, target.constData());
+            previous = caller;
+        }
+        QVERIFY2(station.box.maxConnectionsOpen() <= 4, qPrintable(QString::number(station.box.maxConnectionsOpen())));
     }
 
     // Two programs, each with its own line, at the same time: each hears its

@@ -461,14 +461,14 @@ private slots:
         QTRY_COMPARE(m_doubles->messageBoxes.shown.size(), 2);
     }
 
-    // Line breaks and TABs from the line go to the box encoded as ever, but
-    // into the list and the log only as "?".
+    // Line breaks and TABs from the line are no digits: they reach the box,
+    // the list and the log only as "?".
     void lineBreaksFromTheLineKeepTheLogWhole()
     {
         m_capi->deliver(ScriptedCapiLine::connectInd(1, 0x101, "4711", "30\r\n12\t3"));
         m_capi->deliver(ScriptedCapiLine::disconnectInd(2, 0x101, 0x3490));
         tickAll();
-        QVERIFY(m_box1.addresses.last().contains("030\r\n12\t3"));
+        QVERIFY(m_box1.addresses.last().contains("030??12?3"));
         QCOMPARE(m_form->calls().cellText(0, 0), "030??12?3 ");
         QCOMPARE(m_form->calls().cellText(0, 1), "4711 (Büro %0ANord)");
         const QStringList log = TextFile::readLines(m_dir->filePath("rufmon.log")).value();

@@ -2,6 +2,7 @@
 #include "endless_http_server.h"
 #include "recording_http_server.h"
 
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 #include <algorithm>
@@ -121,7 +122,7 @@ private slots:
             QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
             port = probe.serverPort();
         }
-        NetworkBrowser browser(nullptr, 600000);
+        NetworkBrowser browser(nullptr, {.deadlineMs = 600000});
         browser.navigate(QStringLiteral("http://127.0.0.1:%1/cgi-bin/message?x").arg(port));
         QCOMPARE(browser.runningRequests(), 1);
         QTRY_COMPARE(browser.runningRequests(), 0);
@@ -132,11 +133,54 @@ private slots:
         RecordingHttpServer silent;
         silent.setAnswering(false);
         QVERIFY(silent.listen());
-        NetworkBrowser browser(nullptr, 300);
+        NetworkBrowser browser(nullptr, {.deadlineMs = 300});
         browser.navigate(QStringLiteral("http://%1/cgi-bin/message?x").arg(silent.boxAddress()));
         browser.navigate(QStringLiteral("http://%1/cgi-bin/message?y").arg(silent.boxAddress()));
         QCOMPARE(browser.runningRequests(), 2);
         QVERIFY(silent.waitForRequests(2));
+        QTRY_COMPARE(browser.runningRequests(), 0);
+    }
+
+    // A burst of requests opens only a few connections at once; the rest go
+    // in order as earlier ones end, and a wait that is full gives up its
+    // oldest request for the newest.
+    void burstKeepsFewConnectionsAndTheNewestRequests()
+    {
+        RecordingHttpServer silent;
+        silent.setAnswering(false);
+        QVERIFY(silent.listen());
+        NetworkBrowser browser(nullptr, {.deadlineMs = 300, .maxInFlight = 2, .maxWaiting = 3});
+        QSignalSpy out(&browser, &NetworkBrowser::requestOut);
+        for (int i = 0; i < 10; ++i)
+            browser.navigate(QStringLiteral("http://%1/cgi-bin/message?x%2").arg(silent.boxAddress()).arg(i));
+        QCOMPARE(browser.runningRequests(), 2);
+        QCOMPARE(browser.waitingRequests(), 3);
+        QCOMPARE(browser.droppedRequests(), 5);
+        QVERIFY(silent.waitForRequests(2));
+        QCOMPARE(silent.targets(), (QList<QByteArray>{"/cgi-bin/message?x0", "/cgi-bin/message?x1"}));
+
+        QVERIFY(silent.waitForRequests(5, 10000));
+        QTRY_COMPARE(browser.runningRequests(), 0);
+        QCOMPARE(browser.waitingRequests(), 0);
+        QCOMPARE(silent.targets(),
+                 (QList<QByteArray>{"/cgi-bin/message?x0", "/cgi-bin/message?x1", "/cgi-bin/message?x7",
+                                    "/cgi-bin/message?x8", "/cgi-bin/message?x9"}));
+        // Every request, sent or dropped, is out once.
+        QCOMPARE(out.size(), 10);
+    }
+
+    // A box that answers frees its connection at once for the next request.
+    void answeredRequestsMakeRoomForWaitingOnes()
+    {
+        NetworkBrowser browser(nullptr, {.deadlineMs = 600000, .maxInFlight = 1, .maxWaiting = 100});
+        for (int i = 0; i < 20; ++i)
+            browser.navigate(QStringLiteral("http://%1/cgi-bin/message?x%2").arg(m_server.boxAddress()).arg(i));
+        QVERIFY(m_server.waitForRequests(20));
+        QCOMPARE(browser.droppedRequests(), 0);
+        QList<QByteArray> expected;
+        for (int i = 0; i < 20; ++i)
+            expected << "/cgi-bin/message?x" + QByteArray::number(i);
+        QCOMPARE(m_server.targets(), expected);
         QTRY_COMPARE(browser.runningRequests(), 0);
     }
 
@@ -159,7 +203,7 @@ private slots:
 
         EndlessHttpServer box(answer);
         QVERIFY(box.listen());
-        NetworkBrowser browser(nullptr, deadlineMs);
+        NetworkBrowser browser(nullptr, {.deadlineMs = deadlineMs});
         for (int i = 0; i < 3; ++i)
             browser.navigate(QStringLiteral("http://%1/cgi-bin/message?x%2").arg(box.boxAddress()).arg(i));
         QTRY_COMPARE_WITH_TIMEOUT(box.connectionsSeen(), 3, 5000);

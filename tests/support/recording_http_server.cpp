@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qsizetype maxHeaderSize = 64 * 1024;
@@ -83,6 +85,7 @@ void RecordingHttpServer::clear()
 {
     m_requestLines.clear();
     m_requestHeads.clear();
+    m_maxOpen = m_open;
 }
 
 void RecordingHttpServer::holdPage(const QByteArray &target, int holdMs)
@@ -94,6 +97,8 @@ void RecordingHttpServer::holdPage(const QByteArray &target, int holdMs)
 void RecordingHttpServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        m_maxOpen = std::max(m_maxOpen, ++m_open);
+        connect(socket, &QObject::destroyed, this, [this] { --m_open; });
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         if (socket->bytesAvailable() > 0)

@@ -29,6 +29,9 @@ public:
     // up to and without the blank line.
     QList<QByteArray> requestHeads() const { return m_requestHeads; }
 
+    // The most connections that were open at the same time since the last clear().
+    int maxConnectionsOpen() const { return m_maxOpen; }
+
     // Spins the event loop until at least count requests have arrived.
     [[nodiscard]] bool waitForRequests(int count, int timeoutMs = 15000);
     void clear();
@@ -54,6 +57,8 @@ private:
     QList<QByteArray> m_requestLines;
     QList<QByteArray> m_requestHeads;
     bool m_answering = true;
+    int m_open = 0;
+    int m_maxOpen = 0;
     QByteArray m_heldTarget;
     int m_holdMs = 0;
 };

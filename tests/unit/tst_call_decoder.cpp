@@ -159,11 +159,47 @@ private slots:
         QCOMPARE(call.o3a, 0xA3);
     }
 
-    void digitsAreWindows1252()
+    // The line's bytes go into the log, the diagnostic files and the box
+    // requests: whatever a number cannot hold is "?", so that it can neither
+    // break a line of a file nor change a request.
+    void onlyWhatANumberHoldsIsKept_data()
     {
-        const ConnectIndication call = decodeConnectInd(body(called("1\xE4") + calling(0x41, 0x80, "\x80")));
-        QCOMPARE(call.calledmsn, "1ä");
-        QCOMPARE(call.callernr, "€");
+        QTest::addColumn<QByteArray>("calledDigits");
+        QTest::addColumn<QByteArray>("callerDigits");
+        QTest::addColumn<QString>("calledmsn");
+        QTest::addColumn<QString>("callernr");
+
+        QTest::newRow("plain") << QByteArray("4711") << QByteArray("301234567") << "4711"
+                               << "0301234567";
+        QTest::newRow("control bytes") << QByteArray("47\x1B"
+                                                     "1",
+                                                     4)
+                                       << QByteArray("30\0\a1\r\n", 7) << "47?1"
+                                       << "030??1??";
+        QTest::newRow("escapes stay text") << QByteArray("4711") << QByteArray("30%00%0D%0A") << "4711"
+                                           << "030?00?0??0?";
+        QTest::newRow("request and shell characters") << QByteArray("4711&x=1") << QByteArray("30&?;$`|1") << "4711?x?1"
+                                                      << "030??????1";
+        QTest::newRow("Windows-1252 letters") << QByteArray("1\xE4")
+                                              << QByteArray("\x80"
+                                                            "1")
+                                              << "1?"
+                                              << "0?1";
+        QTest::newRow("markers of a line name") << QByteArray("**610#") << QByteArray("30") << "**610#"
+                                                << "030";
+    }
+    void onlyWhatANumberHoldsIsKept()
+    {
+        QFETCH(QByteArray, calledDigits);
+        QFETCH(QByteArray, callerDigits);
+        QFETCH(QString, calledmsn);
+        QFETCH(QString, callernr);
+
+        const ConnectIndication call = decodeConnectInd(body(called(calledDigits) + calling(0x21, 0x80, callerDigits)));
+        QCOMPARE(call.calledmsn, calledmsn);
+        QCOMPARE(call.callernr, callernr);
+        // The diagnostic file still shows the bytes as they came.
+        QVERIFY(call.numberArea.contains(callerDigits));
     }
 
     // Lengths that point past the 100-byte area read up to its end; a position
@@ -181,7 +217,7 @@ private slots:
         QTest::newRow("L1 255") << body(char(255) + nines.left(99)) << QString(98, u'9') << "???" << 255 << 0
                                 << quint32(0x100);
         QTest::newRow("L1 99, length byte inside the digits")
-            << body(char(99) + QByteArray(98, '1') + char(30)) << QString(97, u'1') + QChar(30) << "???" << 99 << 0
+            << body(char(99) + QByteArray(98, '1') + char(30)) << QString(97, u'1') + u'?' << "???" << 99 << 0
             << quint32(0x100);
         QTest::newRow("L1 98, L2 in the last byte")
             << body(char(98) + QByteArray(98, '1') + char(30)) << QString(97, u'1') << "" << 98 << 30 << quint32(0x100);
@@ -201,9 +237,9 @@ private slots:
         QTest::newRow("body of six bytes") << body({}) << ""
                                            << "???" << 0 << 0 << quint32(0x100);
         QTest::newRow("called number cut short")
-            << body("\x03\x81") << QString(2, QChar(0)) << "???" << 3 << 0 << quint32(0x100);
+            << body("\x03\x81") << QString(2, u'?') << "???" << 3 << 0 << quint32(0x100);
         QTest::newRow("calling number cut short") << body(called("1") + QByteArray("\x0A\x21", 2)) << "1"
-                                                  << u'0' + QString(8, QChar(0)) << 2 << 10 << quint32(0x100);
+                                                  << u'0' + QString(8, u'?') << 2 << 10 << quint32(0x100);
     }
     void hostileLengths()
     {

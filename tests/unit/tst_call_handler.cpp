@@ -175,6 +175,94 @@ private slots:
         QCOMPARE(outcome.box2, QStringList{"http://10.0.0.2/cgi-bin/message?popup??" + text});
         QCOMPARE(outcome.row, (QStringList{"0301234567 Meier, Hans", "4711 (Büro)", "12.12.2026", "14:03:22", ""}));
     }
+
+    // Whatever bytes a source puts into a number, the log, the list and the
+    // box requests get only what a number can hold.
+    void hostileNumbersReachNoFileOrRequestRaw_data()
+    {
+        QTest::addColumn<QByteArray>("ncidLine"); // empty: a CAPI call from capiCaller
+        QTest::addColumn<QByteArray>("capiCaller");
+        QTest::addColumn<QString>("callernr");
+        QTest::addColumn<QString>("msn");
+
+        QTest::newRow("control bytes in the caller-id server's line") << QByteArray("CID: *LINE*47\x1B\x07\x00"
+                                                                                    "11*NMBR*0301234567*NAME*x*",
+                                                                                    45)
+                                                                      << QByteArray() << "0301234567"
+                                                                      << "47???11";
+        QTest::newRow("escapes and request characters in the line's caller")
+            << QByteArray() << QByteArray("30%0D%0A&x=1;`$") << "030?0??0????1???"
+            << "4711";
+    }
+    void hostileNumbersReachNoFileOrRequestRaw()
+    {
+        QFETCH(QByteArray, ncidLine);
+        QFETCH(QByteArray, capiCaller);
+        QFETCH(QString, callernr);
+        QFETCH(QString, msn);
+
+        const Outcome outcome = run([&](CallHandler &handler) {
+            if (ncidLine.isEmpty()) {
+                handler.incomingCall(CapiHeader{}, connectIndBody(1, "4711", 0x21, 0x80, capiCaller));
+            } else {
+                NcidSession server;
+                server.connected(0);
+                server.feed("300 End of connection startup", 0);
+                for (const CallSourceEvent &event : server.feed(ncidLine, 0))
+                    handler.incomingCall(event);
+            }
+            handler.callEnd(1, 0x3490);
+        });
+        QCOMPARE(outcome.log.size(), 1);
+        const QStringList fields = outcome.log.first().split(u'\t');
+        QCOMPARE(fields.value(0).section(u' ', 0, 0), callernr);
+        QCOMPARE(fields.value(1).section(u' ', 0, 0), msn);
+        for (QChar c : outcome.log.first())
+            QVERIFY2(c.unicode() >= 0x20 || c == u'\t', qPrintable(outcome.log.first()));
+        for (const QString &address : outcome.box1 + outcome.box2) {
+            const QString text = address.section(u'?', 1);
+            for (QChar c : {u'&', u'%', u';', u'`', u'$'})
+                QVERIFY2(!text.contains(c), qPrintable(address));
+            for (QChar c : address)
+                QVERIFY2(c.unicode() >= 0x20, qPrintable(address));
+        }
+    }
+
+    // A call handed over unannounced (it waited too long while the display
+    // was off) is listed and logged, but shown nowhere.
+    void unannouncedCallIsListedAndLoggedOnly()
+    {
+        CallMonitorSession router;
+        const Outcome outcome = run([&](CallHandler &handler) {
+            for (const CallSourceEvent &event : router.feed("12.12.26 14:03:22;RING;0;0301234567;4711;SIP0;", 0))
+                handler.incomingCall(event, false);
+            handler.callEnd(1, 0x3490);
+        });
+        QVERIFY(outcome.box1.isEmpty());
+        QVERIFY(outcome.box2.isEmpty());
+        QVERIFY(outcome.popups.isEmpty());
+        QVERIFY(outcome.lastOnBox.isEmpty());
+        QCOMPARE(outcome.row, (QStringList{"0301234567 Meier, Hans", "4711 (Büro)", "12.12.2026", "14:03:22",
+                                           "Anrufer hat aufgelegt"}));
+        QCOMPARE(outcome.log.size(), 1);
+        QVERIFY(outcome.log.first().startsWith("0301234567 Meier, Hans\t4711 (Büro)\t"));
+    }
+
+    // Ends the program knows no call for (a second end, a call from before the
+    // start) write nothing: a copy of the last call's line would be a call
+    // that never was.
+    void callEndOfNoKnownCallWritesNothing()
+    {
+        const Outcome outcome = run([&](CallHandler &handler) {
+            handler.callEnd(0x301, 0x3490);
+            handler.incomingCall(CapiHeader{}, connectIndBody(0x101, "4711", 0x21, 0x80, "301234567"));
+            handler.callEnd(0x101, 0x3490);
+            handler.callEnd(0x101, 0x3490);
+            handler.callEnd(0x102, 0x349A);
+        });
+        QCOMPARE(outcome.log.size(), 1);
+        QVERIFY(outcome.log.first().endsWith("\tAnrufer hat aufgelegt"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCallHandler)

@@ -30,7 +30,7 @@ private slots:
     void overlappingCalls_data();
     void overlappingCalls();
     void callWithoutRowLogsItsOwnLine();
-    void unknownCallUsesFallback();
+    void unknownCallEndWritesNothing();
     void plciUsedAgainByLaterCall();
     void failedAppend();
     void fullDiskLosesNoCall();
@@ -273,15 +273,14 @@ void TestCallListModel::overlappingCalls()
 
     const QString reasonA = u"Anrufer hat aufgelegt"_s;
     const QString reasonB = u"keine Antwort"_s;
-    const QString fallback = callB;
     if (bEndsFirst) {
-        QVERIFY(model.EndCallRow(0x201, reasonB, logPath(), fallback));
+        QVERIFY(model.EndCallRow(0x201, reasonB, logPath()));
         QCOMPARE(reasons(model), u"keine Antwort||besetzt"_s);
-        QVERIFY(model.EndCallRow(0x101, reasonA, logPath(), fallback));
+        QVERIFY(model.EndCallRow(0x101, reasonA, logPath()));
     } else {
-        QVERIFY(model.EndCallRow(0x101, reasonA, logPath(), fallback));
+        QVERIFY(model.EndCallRow(0x101, reasonA, logPath()));
         QCOMPARE(reasons(model), u"|Anrufer hat aufgelegt|besetzt"_s);
-        QVERIFY(model.EndCallRow(0x201, reasonB, logPath(), fallback));
+        QVERIFY(model.EndCallRow(0x201, reasonB, logPath()));
     }
     QCOMPARE(reasons(model), u"keine Antwort|Anrufer hat aufgelegt|besetzt"_s);
     QCOMPARE(model.cellText(0, 0), u"0897777 Bernd"_s);
@@ -307,33 +306,33 @@ void TestCallListModel::callWithoutRowLogsItsOwnLine()
     model.rememberCall(8, unlisted);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
 
-    QVERIFY(model.EndCallRow(8, u"besetzt"_s, logPath(), unlisted));
+    QVERIFY(model.EndCallRow(8, u"besetzt"_s, logPath()));
     QCOMPARE(changed.count(), 0);
     QCOMPARE(reasons(model), u"|"_s);
-    QVERIFY(model.EndCallRow(7, u"Anrufer hat aufgelegt"_s, logPath(), unlisted));
+    QVERIFY(model.EndCallRow(7, u"Anrufer hat aufgelegt"_s, logPath()));
     QCOMPARE(reasons(model), u"Anrufer hat aufgelegt|"_s);
     QCOMPARE(readLog(), QByteArray("\r\n"
                                    "0301111 Clara\t0301\t05.12.2026\t12:00:10\tbesetzt\r\n"
                                    "0891234 Anna\tB\xfcro\t05.12.2026\t12:00:00\tAnrufer hat aufgelegt\r\n"));
 }
 
-void TestCallListModel::unknownCallUsesFallback()
+// An end without a known call start, and a second end of the same call: a
+// copy of another call's line in the log would be a call that never was.
+void TestCallListModel::unknownCallEndWritesNothing()
 {
     writeLog("alt\r\n");
     CallListModel model;
     QVERIFY(model.LoadCallLog(logPath()));
     model.AddCallRow(u"Anna\tBüro\t05.12.2026\t12:00:00"_s, 1);
-    QVERIFY(model.EndCallRow(1, u"besetzt"_s, logPath(), u"neueste"_s));
+    QVERIFY(model.EndCallRow(1, u"besetzt"_s, logPath()));
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
 
-    // An end without a known call start, and a second end of the same call.
-    QVERIFY(model.EndCallRow(99, u"keine Antwort"_s, logPath(), u"neueste"_s));
-    QVERIFY(model.EndCallRow(1, u"abgewiesen"_s, logPath(), u"neueste"_s));
+    QVERIFY(model.EndCallRow(99, u"keine Antwort"_s, logPath()));
+    QVERIFY(model.EndCallRow(1, u"abgewiesen"_s, logPath()));
     QCOMPARE(changed.count(), 0);
     QCOMPARE(reasons(model), u"besetzt|"_s);
     QCOMPARE(readLog(), QByteArray("alt\r\nAnna\tB\xfc"
-                                   "ro\t05.12.2026\t12:00:00\tbesetzt\r\n"
-                                   "neueste\tkeine Antwort\r\nneueste\tabgewiesen\r\n"));
+                                   "ro\t05.12.2026\t12:00:00\tbesetzt\r\n"));
 }
 
 void TestCallListModel::plciUsedAgainByLaterCall()
@@ -341,9 +340,9 @@ void TestCallListModel::plciUsedAgainByLaterCall()
     CallListModel model;
     QVERIFY(model.LoadCallLog(logPath()));
     model.AddCallRow(u"erster"_s, 5);
-    QVERIFY(model.EndCallRow(5, u"besetzt"_s, logPath(), QString()));
+    QVERIFY(model.EndCallRow(5, u"besetzt"_s, logPath()));
     model.AddCallRow(u"zweiter"_s, 5);
-    QVERIFY(model.EndCallRow(5, u"keine Antwort"_s, logPath(), QString()));
+    QVERIFY(model.EndCallRow(5, u"keine Antwort"_s, logPath()));
     QCOMPARE(reasons(model), u"keine Antwort|besetzt|"_s);
     QCOMPARE(readLog(), QByteArray("\r\nerster\tbesetzt\r\nzweiter\tkeine Antwort\r\n"));
 }
@@ -354,7 +353,7 @@ void TestCallListModel::failedAppend()
     QVERIFY(model.LoadCallLog(logPath()));
     model.AddCallRow(u"Anna"_s, 3);
     const QString unwritable = m_dir->filePath(u"fehlt/rufmon.log"_s);
-    QVERIFY(!model.EndCallRow(3, u"besetzt"_s, unwritable, QString()));
+    QVERIFY(!model.EndCallRow(3, u"besetzt"_s, unwritable));
     // The list still shows how the call ended.
     QCOMPARE(model.cellText(0, 4), u"besetzt"_s);
     QVERIFY(!QFile::exists(unwritable));
@@ -371,10 +370,10 @@ void TestCallListModel::fullDiskLosesNoCall()
     model.AddCallRow(u"Clara\t4711\td\tt"_s, 2);
     {
         const FileSizeLimit limit(QFileInfo(logPath()).size() + 10);
-        QVERIFY(!model.EndCallRow(1, u"Anrufer hat aufgelegt"_s, logPath(), QString()));
+        QVERIFY(!model.EndCallRow(1, u"Anrufer hat aufgelegt"_s, logPath()));
     }
     QCOMPARE(readLog(), QByteArray("\r\nAnna\t4711\td\tt\tbesetzt\r\n"));
-    QVERIFY(model.EndCallRow(2, u"besetzt"_s, logPath(), QString()));
+    QVERIFY(model.EndCallRow(2, u"besetzt"_s, logPath()));
 
     CallListModel restarted;
     QVERIFY(restarted.LoadCallLog(logPath()));
@@ -388,7 +387,7 @@ void TestCallListModel::lineBreaksInACallStayInItsLine()
     CallListModel model;
     QVERIFY(model.LoadCallLog(logPath()));
     model.AddCallRow(u"089\r\n1 \t4711\td\tt"_s, 1);
-    QVERIFY(model.EndCallRow(1, u"besetzt"_s, logPath(), QString()));
+    QVERIFY(model.EndCallRow(1, u"besetzt"_s, logPath()));
     CallListModel restarted;
     QVERIFY(restarted.LoadCallLog(logPath()));
     QCOMPARE(restarted.rowCount(), 2);

@@ -26,8 +26,11 @@ private slots:
     {
         m_connection = new ScriptedTextLineConnection;
         m_link = new CallSourceLink(*m_connection, FastTiming);
-        m_link->setIncomingCallHandler([this](const CallSourceEvent &call) {
-            m_handled << QStringLiteral("call %1 %2 %3").arg(call.callId).arg(call.callernr, call.calledmsn);
+        m_link->setIncomingCallHandler([this](const CallSourceEvent &call, bool announce) {
+            m_handled << QStringLiteral("%1 %2 %3 %4")
+                             .arg(announce ? QStringLiteral("call") : QStringLiteral("quiet call"))
+                             .arg(call.callId)
+                             .arg(call.callernr, call.calledmsn);
         });
         m_link->setCallEndHandler([this](quint32 callId, quint16 reason) {
             m_handled << QStringLiteral("end %1 %2").arg(callId).arg(reason, 0, 16);
@@ -171,6 +174,67 @@ private slots:
         m_link->setPolling(true);
         QCOMPARE(m_handled, (QStringList{"call 1 0301234567 4711", "call 2 089123 4712", "end 1 3490"}));
         QCOMPARE(m_link->waitingEvents(), 0);
+    }
+
+    // While "AUS", only the newest events wait; an older one that makes room
+    // is handed over at once, unannounced, so its call still gets its row and
+    // its log line.
+    void aFullWaitHandsItsOldestCallsOverUnannounced()
+    {
+        m_link->setPolling(false);
+        m_link->start(Source::Fritzbox, QStringLiteral("127.0.0.1"));
+        const int count = int(CallSourceLink::MaxWaitingEvents) + 2;
+        for (int id = 0; id < count; ++id)
+            m_connection->send(QStringLiteral("13.12.26 20:15:03;RING;%1;089%1;4711;SIP0;").arg(id).toLatin1());
+        QCOMPARE(m_link->waitingEvents(), CallSourceLink::MaxWaitingEvents);
+        QCOMPARE(m_link->droppedEvents(), 2);
+        QCOMPARE(m_handled, (QStringList{"quiet call 1 0890 4711", "quiet call 2 0891 4711"}));
+
+        m_handled.clear();
+        m_link->setPolling(true);
+        QCOMPARE(m_handled.size(), CallSourceLink::MaxWaitingEvents);
+        QCOMPARE(m_handled.first(), "call 3 0892 4711");
+        QCOMPARE(m_handled.last(), QStringLiteral("call %1 089%2 4711").arg(count).arg(count - 1));
+    }
+
+    // Only a source that works earns the short wait again: a server that
+    // greets, replays its log or sends noise and then closes is tried later
+    // each time, not every second.
+    void onlyCallLinesShowThatTheSourceWorks_data()
+    {
+        QTest::addColumn<Source>("source");
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::addColumn<int>("nextWait");
+
+        QTest::newRow("greeting") << Source::Ncid << QList<QByteArray>{"200 Server: ncidd 1.7"} << 2;
+        QTest::newRow("replayed log")
+            << Source::Ncid
+            << QList<QByteArray>{"200 Server: ncidd 1.7",
+                                 "CIDLOG: *DATE*12132026*TIME*0900*LINE*4711*NMBR*089123*MESG*NONE*NAME*A*",
+                                 "300 End of connection startup"}
+            << 2;
+        QTest::newRow("noise") << Source::Fritzbox << QList<QByteArray>{"hello", "13.12.26;UNKNOWN;1;"} << 2;
+        QTest::newRow("live caller-id call")
+            << Source::Ncid
+            << QList<QByteArray>{"300 End of connection startup",
+                                 "CID: *DATE*12132026*TIME*0900*LINE*4711*NMBR*089123*MESG*NONE*NAME*A*"}
+            << 1;
+        QTest::newRow("call monitor call") << Source::Fritzbox << QList<QByteArray>{Ring} << 1;
+    }
+    void onlyCallLinesShowThatTheSourceWorks()
+    {
+        QFETCH(Source, source);
+        QFETCH(QList<QByteArray>, lines);
+        QFETCH(int, nextWait);
+
+        m_link->start(source, QStringLiteral("127.0.0.1"));
+        m_connection->drop();
+        QCOMPARE(m_link->state().secondsLeft, 1);
+        QTRY_COMPARE(m_link->state().kind, Kind::Ready);
+        for (const QByteArray &line : lines)
+            m_connection->send(line);
+        m_connection->drop();
+        QCOMPARE(m_link->state().secondsLeft, nextWait);
     }
 
     void stopEndsOpenCallsAndTheConnection()

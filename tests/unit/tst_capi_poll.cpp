@@ -56,10 +56,10 @@ private slots:
         m_line = new ScriptedCapiLine;
         m_line->registerOnOpen = 0x0107;
         m_poll = new CapiPoll(*m_line, FastTiming);
-        m_poll->setIncomingCallHandler([this](const CapiHeader &header, const QByteArray &body) {
+        m_poll->setIncomingCallHandler([this](const CapiHeader &header, const QByteArray &body, bool announce) {
             m_headers << header;
             m_bodies << body;
-            m_line->log << QStringLiteral("incoming call");
+            m_line->log << (announce ? QStringLiteral("incoming call") : QStringLiteral("incoming call, not shown"));
             if (m_duringHandler)
                 m_duringHandler();
         });
@@ -188,6 +188,31 @@ private slots:
         m_poll->setPolling(true);
         QCOMPARE(m_line->log,
                  QStringList({QStringLiteral("call end 201 3490"), put(disconnectResp(0x0107, 0x0012, 0x0201))}));
+        QCOMPARE(m_poll->waitingMessages(), 0);
+    }
+
+    // A day of calls while "AUS" does not grow the program without end: the
+    // newest messages wait, and each older one that makes room is answered at
+    // once and handed over unannounced, so that its call is still logged.
+    void aFullWaitHandsItsOldestMessagesOverUnannounced()
+    {
+        registered();
+        const int count = int(CapiPoll::MaxWaitingMessages) + 2;
+        for (int number = 1; number <= count; ++number)
+            m_line->deliver(indication(Connect, quint16(number), connectBody));
+        QCOMPARE(m_poll->waitingMessages(), CapiPoll::MaxWaitingMessages);
+        QCOMPARE(m_poll->droppedMessages(), 2);
+        QCOMPARE(m_line->log,
+                 QStringList({QStringLiteral("incoming call, not shown"), put(alertReq(0x0107, 0x0201)),
+                              put(connectResp(0x0107, 1, 0x0201)), QStringLiteral("incoming call, not shown"),
+                              put(alertReq(0x0107, 0x0201)), put(connectResp(0x0107, 2, 0x0201))}));
+
+        m_line->log.clear();
+        m_poll->setPolling(true);
+        QCOMPARE(m_line->log.count(QStringLiteral("incoming call")), CapiPoll::MaxWaitingMessages);
+        QCOMPARE(m_line->log.count(QStringLiteral("incoming call, not shown")), 0);
+        QCOMPARE(m_line->log.at(2), put(connectResp(0x0107, 3, 0x0201)));
+        QCOMPARE(m_line->log.last(), put(connectResp(0x0107, quint16(count), 0x0201)));
         QCOMPARE(m_poll->waitingMessages(), 0);
     }
 

@@ -1,6 +1,7 @@
 #include "core/callerid/call_decoder.h"
 
 #include "core/callerid/capi_messages.h"
+#include "core/callerid/line_number.h"
 #include "core/files/windows1252.h"
 
 using namespace Qt::StringLiterals;
@@ -32,7 +33,7 @@ QString callerFromOctets(const QByteArray &area, int L1, int L2, int o3, int o3a
     if (L2 == 0)
         return u"???"_s;
     if (L2 >= 3)
-        return charactersAt(area, L1 + 5, L1 + L2 + 2);
+        return LineNumber::callerDigits(charactersAt(area, L1 + 5, L1 + L2 + 2));
 
     const bool restricted = (o3a & 0x20) && !(o3a & 0x40);
     if (!restricted)
@@ -74,7 +75,7 @@ ConnectIndication decodeConnectInd(const QByteArray &body)
 
     call.L1 = byteAt(area, 1);
     if (call.L1 > 0)
-        call.calledmsn = charactersAt(area, 3, call.L1 + 1);
+        call.calledmsn = LineNumber::calledNumber(charactersAt(area, 3, call.L1 + 1));
 
     call.L2 = byteAt(area, call.L1 + 2);
     call.o3 = byteAt(area, call.L1 + 3);

@@ -21,10 +21,12 @@ struct ConnectIndication
     int L2 = 0;  // length of the calling party number structure
     int o3 = 0;  // calling party number: type of number and numbering plan
     int o3a = 0; // calling party number: presentation and screening
+    // Each character that a number cannot hold is "?" (see LineNumber).
     QString calledmsn;
     // The caller as written: digits with "0" or "00" in front for a national or
     // international number, or a marker text ("???", "ISDN Hidden",
-    // "Unbekannt", "HideCode  " and the octet); may be empty.
+    // "Unbekannt", "HideCode  " and the octet); may be empty. A character
+    // other than a digit among the line's digits is "?".
     QString callernr;
 };
 

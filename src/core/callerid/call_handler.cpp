@@ -4,6 +4,7 @@
 #include "core/callerid/call_list_model.h"
 #include "core/callerid/call_text.h"
 #include "core/callerid/diagnostic_files.h"
+#include "core/callerid/line_number.h"
 #include "core/callerid/origin_lookup.h"
 #include "core/files/file_names.h"
 #include "core/platform/browser.h"
@@ -18,27 +19,28 @@ CallHandler::CallHandler(const ProgramDirectory &programDirectory, Clock &clock,
       m_calls(calls), m_box1(box1), m_box2(box2), m_window(std::move(window))
 {}
 
-void CallHandler::incomingCall(const CapiHeader &, const QByteArray &body)
+void CallHandler::incomingCall(const CapiHeader &, const QByteArray &body, bool announce)
 {
     const ConnectIndication call = decodeConnectInd(body);
     const QString debug2 = m_programDirectory.file(FileNames::Debug2);
     DiagnosticFiles::RewriteDebug(m_programDirectory.file(FileNames::Debug), call.numberArea);
     DiagnosticFiles::RewriteDebug2(debug2, call.callernr, call.calledmsn, call.L1, call.L2);
-    report(call.plci, call.callernr, call.calledmsn,
+    report(call.plci, call.callernr, call.calledmsn, announce,
            [&debug2](const QString &line) { DiagnosticFiles::AppendDebug2(debug2, line); });
 }
 
-void CallHandler::incomingCall(const CallSourceEvent &call)
+void CallHandler::incomingCall(const CallSourceEvent &call, bool announce)
 {
     // The diagnostic files show a CAPI message's number area; a call from
-    // the network has none.
-    report(call.callId, call.callernr, call.calledmsn, [](const QString &) {});
+    // the network has none. Its caller is digits or a marker already; the
+    // line it names comes as the source wrote it.
+    report(call.callId, call.callernr, LineNumber::calledNumber(call.calledmsn), announce, [](const QString &) {});
 }
 
-void CallHandler::report(quint32 callId, const QString &callernr, const QString &calledmsn,
+void CallHandler::report(quint32 callId, const QString &callernr, const QString &calledmsn, bool announce,
                          const std::function<void(const QString &)> &diagnose)
 {
-    if (m_window.popupflag() == 1)
+    if (announce && m_window.popupflag() == 1)
         m_window.bringUp();
 
     const CallerSettings settings = m_window.settings();
@@ -58,12 +60,14 @@ void CallHandler::report(quint32 callId, const QString &callernr, const QString 
     m_callline = composeCallLine(callernr, callername, msntext, dateText, timeText);
     diagnose(m_callline);
 
-    notify(callId, callernr, calledmsn, msntext, callername, callerarea, callercountry, settings, dateText, timeText);
+    notify(callId, callernr, calledmsn, msntext, callername, callerarea, callercountry, settings, dateText, timeText,
+           announce);
 }
 
 void CallHandler::notify(quint32 plci, const QString &callernr, const QString &calledmsn, const QString &msntext,
                          const QString &callername, const QString &callerarea, const QString &callercountry,
-                         const CallerSettings &settings, const QString &dateText, const QString &timeText)
+                         const CallerSettings &settings, const QString &dateText, const QString &timeText,
+                         bool announce)
 {
     if (!passesCallerFilter(callernr, settings) || !passesMsnFilter(calledmsn, settings)) {
         // No row, but its end still belongs in the log under its own line.
@@ -71,6 +75,8 @@ void CallHandler::notify(quint32 plci, const QString &callernr, const QString &c
         return;
     }
     m_calls.AddCallRow(m_callline, plci);
+    if (!announce)
+        return;
 
     const QString calltext =
         composeCallText(callernr, callername, callerarea, callercountry, msntext, settings, dateText, timeText);
@@ -83,8 +89,7 @@ void CallHandler::notify(quint32 plci, const QString &callernr, const QString &c
 
 void CallHandler::callEnd(quint32 plci, quint16 reason)
 {
-    const bool written =
-        m_calls.EndCallRow(plci, reasonText(reason), m_programDirectory.file(FileNames::CallLog), m_callline);
+    const bool written = m_calls.EndCallRow(plci, reasonText(reason), m_programDirectory.file(FileNames::CallLog));
     if (m_window.callLogged)
         m_window.callLogged(written);
 }

@@ -35,22 +35,23 @@ public:
     CallHandler(const ProgramDirectory &programDirectory, Clock &clock, CallListModel &calls, Browser &box1,
                 Browser &box2, Window window);
 
-    void incomingCall(const CapiHeader &header, const QByteArray &body);
+    // A call that is not announced still gets its row and, at its end, its
+    // log line; nothing shows it on the PC or the boxes.
+    void incomingCall(const CapiHeader &header, const QByteArray &body, bool announce = true);
     // A call from a router's call monitor or a caller-id server: the same
     // handling, keyed by the source's call id where a CAPI call has its PLCI.
-    void incomingCall(const CallSourceEvent &call);
+    void incomingCall(const CallSourceEvent &call, bool announce = true);
     void callEnd(quint32 plci, quint16 reason);
 
-    // The most recent incoming call's line; at start the call log's last line.
+    // The most recent incoming call's line.
     const QString &callline() const { return m_callline; }
-    void setCallline(const QString &callline) { m_callline = callline; }
 
 private:
-    void report(quint32 callId, const QString &callernr, const QString &calledmsn,
+    void report(quint32 callId, const QString &callernr, const QString &calledmsn, bool announce,
                 const std::function<void(const QString &)> &diagnose);
     void notify(quint32 plci, const QString &callernr, const QString &calledmsn, const QString &msntext,
                 const QString &callername, const QString &callerarea, const QString &callercountry,
-                const CallerSettings &settings, const QString &dateText, const QString &timeText);
+                const CallerSettings &settings, const QString &dateText, const QString &timeText, bool announce);
 
     ProgramDirectory m_programDirectory;
     PhoneBookIndex m_phoneBook;

@@ -135,21 +135,19 @@ void CallListModel::rememberCall(quint32 plci, const QString &callline)
     m_calls.insert(plci, Call{callline, -1});
 }
 
-bool CallListModel::EndCallRow(quint32 plci, const QString &reasontext, const QString &logPath,
-                               const QString &fallbackCallline)
+bool CallListModel::EndCallRow(quint32 plci, const QString &reasontext, const QString &logPath)
 {
-    QString callline = fallbackCallline;
     const auto call = m_calls.constFind(plci);
-    if (call != m_calls.constEnd()) {
-        callline = call->callline;
-        if (call->addedRow >= 0) {
-            m_added[static_cast<std::size_t>(call->addedRow)][ColumnCount - 1] = reasontext;
-            const int row = static_cast<int>(static_cast<qsizetype>(m_added.size()) - 1 - call->addedRow);
-            emit dataChanged(index(row, ColumnCount - 1), index(row, ColumnCount - 1), {Qt::DisplayRole});
-        }
-        // CAPI hands the PLCI out again to later calls.
-        m_calls.erase(call);
+    if (call == m_calls.constEnd())
+        return true;
+    const QString callline = call->callline;
+    if (call->addedRow >= 0) {
+        m_added[static_cast<std::size_t>(call->addedRow)][ColumnCount - 1] = reasontext;
+        const int row = static_cast<int>(static_cast<qsizetype>(m_added.size()) - 1 - call->addedRow);
+        emit dataChanged(index(row, ColumnCount - 1), index(row, ColumnCount - 1), {Qt::DisplayRole});
     }
+    // CAPI hands the PLCI out again to later calls.
+    m_calls.erase(call);
     return TextFile::appendLine(logPath, callline + u'\t' + reasontext);
 }
 

@@ -38,9 +38,11 @@ public:
     void rememberCall(quint32 plci, const QString &callline);
     // The end of the call with this PLCI: reasontext goes into that call's row
     // (if it got one) and "<its callline>\t<reasontext>" is appended to the
-    // log. A PLCI without a remembered call changes no row and logs
-    // fallbackCallline. False when the log line could not be written.
-    bool EndCallRow(quint32 plci, const QString &reasontext, const QString &logPath, const QString &fallbackCallline);
+    // log. An end that belongs to no call the list knows (a second end of the
+    // same call, a call from before the start) changes nothing and writes
+    // nothing: a copy of another call's line would be a call that never
+    // happened. False only when a log line could not be written.
+    bool EndCallRow(quint32 plci, const QString &reasontext, const QString &logPath);
 
     QString cellText(int row, int column) const;
 

@@ -8,6 +8,7 @@ QList<CallSourceEvent> CallMonitorSession::feed(QByteArrayView line, qint64 nowM
     const std::optional<CallMonitorEvent> event = CallMonitorEvent::parse(line);
     if (!event)
         return {};
+    heardCall();
     const QString &key = event->connectionId;
     switch (event->kind) {
     case CallMonitorEvent::Kind::Ring:

@@ -3,6 +3,7 @@
 #include "core/callerid/call_monitor_session.h"
 #include "core/callerid/ncid_session.h"
 #include "core/platform/text_line_connection.h"
+#include "core/program/log_categories.h"
 
 #include <algorithm>
 #include <utility>
@@ -144,8 +145,10 @@ void CallSourceLink::onLine(const QByteArray &line)
 {
     if (!m_session || m_connectedAtMs < 0)
         return;
-    m_reconnect.succeeded();
-    enqueue(m_session->feed(line, m_clock.elapsed()));
+    const QList<CallSourceEvent> events = m_session->feed(line, m_clock.elapsed());
+    if (m_session->takeHeardCall())
+        m_reconnect.succeeded();
+    enqueue(events);
 }
 
 void CallSourceLink::onFailed()
@@ -163,8 +166,13 @@ void CallSourceLink::onFailed()
 
 void CallSourceLink::enqueue(const QList<CallSourceEvent> &events)
 {
-    for (const CallSourceEvent &event : events)
-        m_queue.enqueue(event);
+    for (const CallSourceEvent &event : events) {
+        if (const std::optional<CallSourceEvent> dropped = m_queue.enqueue(event)) {
+            qCWarning(lcCalls) << "too many calls waiting; handled one without showing it, now" << m_queue.dropped()
+                               << "in all";
+            handle(*dropped, false);
+        }
+    }
     scheduleExpiry();
     workOff();
 }
@@ -198,12 +206,12 @@ void CallSourceLink::workOff()
     m_workingOff = false;
 }
 
-void CallSourceLink::handle(const CallSourceEvent &event)
+void CallSourceLink::handle(const CallSourceEvent &event, bool announce)
 {
     switch (event.kind) {
     case CallSourceEvent::Kind::IncomingCall:
         if (m_incomingCall)
-            m_incomingCall(event);
+            m_incomingCall(event, announce);
         break;
     case CallSourceEvent::Kind::CallEnd:
         if (m_callEnd)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/box/equipment_settings.h"
+#include "core/callerid/bounded_queue.h"
 #include "core/callerid/call_source_event.h"
 #include "core/callerid/call_source_session.h"
 #include "core/callerid/line_state.h"
@@ -8,7 +9,6 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QQueue>
 #include <QTimer>
 
 #include <functional>
@@ -21,14 +21,17 @@ class TextLineConnection;
 // the CAPI line: a connection that fails, does not come up within the
 // connect timeout, or breaks later is tried again after 1, 2, 4 … 60 s. Each
 // line is read at once; the calls it reports wait while polling is off
-// ("AUS") and are handled in order once it is on again.
+// ("AUS") and are handled in order once it is on again. The newest
+// MaxWaitingEvents wait; an older one that has to make room is handled at
+// once without being announced, so that its call is still listed and logged.
 class CallSourceLink final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CallSourceLink)
 
 public:
-    using IncomingCallHandler = std::function<void(const CallSourceEvent &call)>;
+    // announce is false for a call that waited too long to be worth showing.
+    using IncomingCallHandler = std::function<void(const CallSourceEvent &call, bool announce)>;
     using CallEndHandler = std::function<void(quint32 callId, quint16 reason)>;
 
     struct Timing
@@ -40,6 +43,9 @@ public:
         // line; the next failure waits one step again.
         int workingAfterMs = 60000;
     };
+
+    // About a hundred calls, each with its end.
+    static constexpr qsizetype MaxWaitingEvents = 200;
 
     explicit CallSourceLink(TextLineConnection &connection, QObject *parent = nullptr);
     CallSourceLink(TextLineConnection &connection, Timing timing, QObject *parent = nullptr);
@@ -62,6 +68,8 @@ public:
 
     LineState state() const { return m_state; }
     qsizetype waitingEvents() const { return m_queue.size(); }
+    // Events that had to make room in a full queue, since the start.
+    qint64 droppedEvents() const { return m_queue.dropped(); }
 
 signals:
     void stateChanged(const LineState &state);
@@ -74,7 +82,7 @@ private:
     void enqueue(const QList<CallSourceEvent> &events);
     void scheduleExpiry();
     void workOff();
-    void handle(const CallSourceEvent &event);
+    void handle(const CallSourceEvent &event, bool announce = true);
     void setState(LineState::Kind kind, int secondsLeft = 0);
 
     TextLineConnection &m_connection;
@@ -92,7 +100,7 @@ private:
     ReconnectTimer m_reconnect;
     bool m_pollingOn = false;
     bool m_workingOff = false;
-    QQueue<CallSourceEvent> m_queue;
+    BoundedQueue<CallSourceEvent> m_queue{MaxWaitingEvents};
     IncomingCallHandler m_incomingCall;
     CallEndHandler m_callEnd;
 };

@@ -5,6 +5,7 @@
 
 #include <QByteArrayView>
 #include <QList>
+#include <utility>
 
 // The talk with one network call source, one text line at a time: what each
 // line means for the caller display. Knows nothing of sockets or time of its
@@ -22,10 +23,19 @@ public:
     // Calls the source never ended, once they have been open too long.
     QList<CallSourceEvent> expire(qint64 nowMs) { return m_calls.endOlderThan(nowMs); }
     qint64 nextExpiry() const { return m_calls.nextExpiry(); }
+    // Whether a line fed since the last question was a live call line: the
+    // proof that the source works, which a greeting or a replayed call log
+    // is not.
+    bool takeHeardCall() { return std::exchange(m_heardCall, false); }
 
     // The longest line a source may send; a longer one is dropped.
     static constexpr qsizetype MaxLineLength = 4096;
 
 protected:
+    void heardCall() { m_heardCall = true; }
+
     SourceCallTable m_calls;
+
+private:
+    bool m_heardCall = false;
 };

@@ -1,5 +1,7 @@
 #include "core/callerid/capi_poll.h"
 
+#include "core/program/log_categories.h"
+
 #include <utility>
 
 using namespace CapiMessages;
@@ -69,7 +71,11 @@ void CapiPoll::onMessage(const QByteArray &message)
 {
     if (!m_applId)
         return;
-    m_queue.enqueue({m_registration, message});
+    if (const std::optional<Waiting> dropped = m_queue.enqueue({m_registration, message})) {
+        qCWarning(lcCalls) << "too many line messages waiting; handled one without showing it, now" << m_queue.dropped()
+                           << "in all";
+        handle(*dropped, false);
+    }
     workOff();
 }
 
@@ -122,7 +128,7 @@ void CapiPoll::Get_Capi_Message()
     m_handling = false;
 }
 
-void CapiPoll::handle(const Waiting &waiting)
+void CapiPoll::handle(const Waiting &waiting, bool announce)
 {
     const QByteArray &message = waiting.message;
     const CapiHeader header = parseHeader(message);
@@ -133,7 +139,7 @@ void CapiPoll::handle(const Waiting &waiting)
     switch (header.command) {
     case Connect:
         if (m_incomingCall)
-            m_incomingCall(header, indication);
+            m_incomingCall(header, indication, announce);
         if (!m_applId || waiting.registration != m_registration)
             return;
         m_line.put(alertReq(*m_applId, address));

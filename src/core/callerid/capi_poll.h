@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/callerid/bounded_queue.h"
 #include "core/callerid/capi_messages.h"
 #include "core/callerid/line_state.h"
 #include "core/callerid/reconnect_timer.h"
@@ -7,7 +8,6 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QQueue>
 #include <QTimer>
 #include <QtGlobal>
 
@@ -22,15 +22,19 @@
 // The line is kept up for the whole run: a registration that fails, does not
 // answer within the registration timeout, or breaks later is tried again
 // after 1, 2, 4 … 60 s. While polling is off ("AUS"), messages wait in the
-// program's queue and are handled in order once it is on again.
+// program's queue and are handled in order once it is on again. The queue
+// keeps the newest MaxWaitingMessages; an older message that has to make room
+// is handled at once without being announced (answered to the line, and its
+// call still listed and logged), so that no call is lost.
 class CapiPoll final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CapiPoll)
 
 public:
-    // The header and the body (the bytes after the header) of a CONNECT_IND.
-    using IncomingCallHandler = std::function<void(const CapiHeader &header, const QByteArray &body)>;
+    // The header and the body (the bytes after the header) of a CONNECT_IND;
+    // announce is false for a call that waited too long to be worth showing.
+    using IncomingCallHandler = std::function<void(const CapiHeader &header, const QByteArray &body, bool announce)>;
     using CallEndHandler = std::function<void(quint32 plci, quint16 reason)>;
 
     struct Timing
@@ -39,6 +43,9 @@ public:
         // One back-off step, and the step of the count-down shown meanwhile.
         int secondMs = 1000;
     };
+
+    // About a hundred calls of three messages each.
+    static constexpr qsizetype MaxWaitingMessages = 300;
 
     explicit CapiPoll(CapiLine &line, QObject *parent = nullptr);
     CapiPoll(CapiLine &line, Timing timing, QObject *parent = nullptr);
@@ -68,6 +75,8 @@ public:
     quint16 applId() const { return m_applId.value_or(0); }
     LineState state() const { return m_state; }
     qsizetype waitingMessages() const { return m_queue.size(); }
+    // Messages that had to make room in a full queue, since the start.
+    qint64 droppedMessages() const { return m_queue.dropped(); }
 
 signals:
     void stateChanged(const LineState &state);
@@ -85,7 +94,7 @@ private:
     void onFailed(CapiLine::Failure failure);
     void onRegistrationTimeout();
     void workOff();
-    void handle(const Waiting &waiting);
+    void handle(const Waiting &waiting, bool announce = true);
     void setState(LineState state);
 
     CapiLine &m_line;
@@ -102,7 +111,7 @@ private:
     bool m_pollingOn = false;
     bool m_handling = false;
     bool m_workingOff = false;
-    QQueue<Waiting> m_queue;
+    BoundedQueue<Waiting> m_queue{MaxWaitingMessages};
     IncomingCallHandler m_incomingCall;
     CallEndHandler m_callEnd;
 };

@@ -58,12 +58,15 @@ QList<CallSourceEvent> NcidSession::feed(QByteArrayView line, qint64 nowMs)
     case NcidMessage::Kind::Call:
         if (!live(nowMs))
             return {};
+        heardCall();
         return m_calls.start(lineOf(message), SourceNumber::callernr(message.field(u"NMBR"_s)), lineOf(message), nowMs);
     case NcidMessage::Kind::CallInfo:
+        heardCall();
         if (const std::optional<quint16> reason = endOfRinging(message.field(u"RING"_s)))
             return m_calls.end(lineOf(message), *reason);
         return {};
     case NcidMessage::Kind::CallEnd:
+        heardCall();
         if (message.field(u"CTYPE"_s) == u"OUT"_s)
             return {};
         return m_calls.end(lineOf(message), message.field(u"HTYPE"_s) == u"BYE"_s ? CallSourceEvent::AnsweredElsewhere

@@ -85,10 +85,12 @@ Form1::Form1(const ProgramDirectory &programDirectory, Platform &platform, CapiL
     });
     showLineState(m_poll.state());
 
-    m_poll.setIncomingCallHandler(
-        [this](const CapiHeader &header, const QByteArray &body) { m_handler.incomingCall(header, body); });
+    m_poll.setIncomingCallHandler([this](const CapiHeader &header, const QByteArray &body, bool announce) {
+        m_handler.incomingCall(header, body, announce);
+    });
     m_poll.setCallEndHandler([this](quint32 plci, quint16 reason) { m_handler.callEnd(plci, reason); });
-    m_source.setIncomingCallHandler([this](const CallSourceEvent &call) { m_handler.incomingCall(call); });
+    m_source.setIncomingCallHandler(
+        [this](const CallSourceEvent &call, bool announce) { m_handler.incomingCall(call, announce); });
     m_source.setCallEndHandler([this](quint32 callId, quint16 reason) { m_handler.callEnd(callId, reason); });
     // A source chosen anew takes over at once; before the load nothing listens yet.
     connect(&m_equipment, &EquipmentSettingsStore::changed, this, [this] {
@@ -295,7 +297,6 @@ void Form1::Form_Load(const QString &boxip)
     showSourceSettings();
     startCallSource();
     m_calls.LoadCallLog(m_programDirectory.file(FileNames::CallLog));
-    m_handler.setCallline(m_calls.lastLine().value_or(QString()));
 
     CallerSettings settings;
     if (const auto read =
