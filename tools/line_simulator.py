@@ -67,7 +67,8 @@ from loopback_server import (LoopbackServer, add_common_arguments, add_console_a
 
 COMMANDS = """\
   call <msn> <caller> [options]   incoming call to every listening application
-        <msn>, <caller>            digits; "-" for a number structure without digits
+        <msn>, <caller>            digits; "-" for a number structure without digits;
+                                   hex:<bytes> for any bytes, as a faulty line sends them
         --type national|international|subscriber|unknown   caller's type of number
                                    (default national)
         --presentation allowed|restricted|unavailable      (default allowed)
@@ -188,6 +189,8 @@ def struct_field(content):
 def digits(text):
     if text == "-":
         return b""
+    if text.startswith("hex:"):
+        return parse_hex(text[4:])
     if not text.isascii() or not text.replace("*", "").replace("#", "").isdigit():
         raise SimulatorError(f"not a number: {text}")
     return text.encode("ascii")

@@ -199,6 +199,37 @@ private slots:
         callReachesTheBox(station, QStringLiteral("301111119"));
     }
 
+    // A caller's number from the line is digits: escapes, request and shell
+    // characters reach neither the box nor the log; and ends the line sends
+    // again for a call already ended add no copies of its line to the log.
+    void hostileNumberAndRepeatedEndsReachTheLogOnce()
+    {
+        Station &station = startStation({"--first-appl-id", "1"});
+        QVERIFY(station.line.waitListening());
+        QVERIFY(station.line.waitSent(1));
+        QVERIFY(station.box.waitForRequests(2));
+        station.box.clear();
+
+        // "30%0D%0A&x;$`", NUL, ESC, BEL, "1".
+        const QStringList call = station.line.control("call 4711 hex:333025304425304126783b2460001b0731");
+        QVERIFY(call.last().startsWith("ok plci="));
+        const QString plci = call.last().section(u'=', 1, 1).section(u' ', 0, 0);
+        QVERIFY(station.box.waitForRequests(1, 20000));
+        const QByteArray target = station.messageTargets().value(0);
+        QVERIFY2(target.contains("von%20030?0??0?????????1%20an"), target.constData());
+        for (const char *raw : {"%0D", "%0A", "&", ";", "$", "`"})
+            QVERIFY2(!target.contains(raw), target.constData());
+
+        for (int end = 0; end < 3; ++end)
+            QVERIFY(station.line.control("hangup " + plci).last().startsWith("ok"));
+        // Each end is answered after it was handled.
+        QVERIFY(station.line.waitSent(1 + 2 + 3));
+        const QStringList log = station.run.readLines("rufmon.log");
+        QCOMPARE(log.size(), 2);
+        QVERIFY2(log.last().startsWith("030?0??0?????????1 \t4711 (Büro)\t"), qPrintable(log.last()));
+        QVERIFY(log.last().endsWith("\tAnrufer hat aufgelegt"));
+    }
+
     // A burst of calls to the box opens only a few connections at once,
     // and every call is in the log, none missing.
     void burstToTheBoxKeepsEveryCallInTheLog()

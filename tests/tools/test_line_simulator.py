@@ -128,6 +128,14 @@ class Encoding(unittest.TestCase):
             with self.subTest(arguments):
                 self.assertEqual(line_simulator.calling_octets(**arguments).hex(), expected)
 
+    def test_numbers_are_digits_unless_given_as_bytes(self):
+        self.assertEqual(line_simulator.digits("0301*#"), b"0301*#")
+        self.assertEqual(line_simulator.digits("-"), b"")
+        self.assertEqual(line_simulator.digits("hex:33300d0a26"), b"30\r\n&")
+        for text in ("30&1", "hex:3g", "30 1"):
+            with self.subTest(text), self.assertRaises(line_simulator.SimulatorError):
+                line_simulator.digits(text)
+
     def test_bad_octet_values_are_refused(self):
         for arguments in (dict(type_of_number="local"), dict(presentation="secret"), dict(screening=4),
                           dict(octet3=0x100), dict(octet3a=-1)):
