@@ -124,12 +124,21 @@ private slots:
         callReachesTheBox(station, "301234567");
     }
 
+    // The call that rang when the line dropped gets its line in the log: the
+    // line that is gone will never end it.
     void droppedLineComesBackOnTheSamePort()
     {
         Station &station = startStation();
         QVERIFY(station.line.waitListening());
         const QStringList first = station.listening();
+        QVERIFY(station.line.waitSent(1));
+        QVERIFY(station.line.control("call 4711 301234567").last().startsWith("ok"));
+        QVERIFY(station.line.waitSent(1 + 2));
         QVERIFY(station.line.control("drop --down 3").last().startsWith("ok"));
+        QTRY_COMPARE_WITH_TIMEOUT(station.run.readLines("rufmon.log").size(), 2, 20000);
+        const QString logged = station.run.readLines("rufmon.log").last();
+        QVERIFY2(logged.startsWith("0301234567 \t4711 (Büro)\t"), qPrintable(logged));
+        QVERIFY2(logged.endsWith("\tAnrufer hat aufgelegt"), qPrintable(logged));
         QVERIFY(station.waitForNewRegistration(first));
         QVERIFY(station.running());
         callReachesTheBox(station, "301234567");

@@ -236,12 +236,14 @@ private slots:
                               QStringLiteral("call end 201 3490"), put(disconnectResp(0x0107, 2, 0x0201))}));
     }
 
+    // The call under way still gets its end, after its handler is done.
     void releaseInsideTheHandlerSendsNoAnswers()
     {
         registeredAndPolling();
         m_duringHandler = [this] { QVERIFY(m_poll->release()); };
         m_line->deliver(indication(Connect, 1, connectBody));
-        QCOMPARE(m_line->log, QStringList({QStringLiteral("incoming call"), QStringLiteral("release")}));
+        QCOMPARE(m_line->log, QStringList({QStringLiteral("incoming call"), QStringLiteral("release"),
+                                           QStringLiteral("call end 201 3490")}));
         QCOMPARE(m_poll->state(), LineState{Kind::Off});
     }
 
@@ -342,6 +344,9 @@ private slots:
         QVERIFY(!m_poll->isRegistered());
     }
 
+    // A call of a line that is gone is shown, never answered through the
+    // next registration, and ended once its registration's last message was
+    // handled: the lost line will never end it.
     void messagesOfALostRegistrationAreShownButNotAnsweredThroughTheNext()
     {
         registered();
@@ -350,8 +355,49 @@ private slots:
         QTRY_COMPARE(m_line->opens, 2);
         m_line->log.clear();
         m_poll->setPolling(true);
-        QCOMPARE(m_line->log, QStringList{QStringLiteral("incoming call")});
+        QCOMPARE(m_line->log, (QStringList{QStringLiteral("incoming call"), QStringLiteral("call end 201 3490")}));
         QCOMPARE(m_headers.size(), 1);
+        QCOMPARE(m_poll->openCalls(), 0);
+    }
+
+    // Every call that was announced gets its end: from the line, or, when
+    // the line is lost or released first, as a caller who hung up.
+    void openCallsEndWhenTheLineCanNoLongerEndThem_data()
+    {
+        QTest::addColumn<bool>("release");
+        QTest::newRow("line lost") << false;
+        QTest::newRow("line released") << true;
+    }
+    void openCallsEndWhenTheLineCanNoLongerEndThem()
+    {
+        QFETCH(bool, release);
+        registeredAndPolling();
+        const QByteArray otherCall = hex("01030000 1000 05 81 34373131 0c 21 81 30333031323334353637 000000000000");
+        m_line->deliver(indication(Connect, 1, connectBody));
+        m_line->deliver(indication(Connect, 2, otherCall));
+        m_line->deliver(indication(Disconnect, 3, hex("01030000 9a34")));
+        QCOMPARE(m_poll->openCalls(), 1);
+        m_line->log.clear();
+
+        if (release)
+            QVERIFY(m_poll->release());
+        else
+            m_line->fail(CapiLine::Failure::Lost);
+        QCOMPARE(m_line->log.first(), QStringLiteral("call end 201 3490"));
+        QCOMPARE(m_line->log.count(QStringLiteral("call end 201 3490")), 1);
+        QCOMPARE(m_poll->openCalls(), 0);
+    }
+
+    // Released while "AUS": what waited is handed over unannounced, nothing
+    // is answered any more, and each call still gets its end.
+    void releaseHandsOverWhatWaitedAndEndsItsCalls()
+    {
+        registered();
+        m_line->deliver(indication(Connect, 1, connectBody));
+        QVERIFY(m_poll->release());
+        QCOMPARE(m_line->log, (QStringList{QStringLiteral("incoming call, not shown"),
+                                           QStringLiteral("call end 201 3490"), QStringLiteral("release")}));
+        QCOMPARE(m_poll->waitingMessages(), 0);
     }
 
 private:

@@ -27,6 +27,8 @@ public:
         return dropped;
     }
     T dequeue() { return m_items.dequeue(); }
+    auto begin() const { return m_items.cbegin(); }
+    auto end() const { return m_items.cend(); }
     bool isEmpty() const { return m_items.isEmpty(); }
     qsizetype size() const { return m_items.size(); }
     qsizetype capacity() const { return m_capacity; }

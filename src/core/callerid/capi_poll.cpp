@@ -1,6 +1,9 @@
 #include "core/callerid/capi_poll.h"
 
+#include "core/callerid/call_source_event.h"
 #include "core/program/log_categories.h"
+
+#include <algorithm>
 
 #include <utility>
 
@@ -86,6 +89,7 @@ void CapiPoll::onFailed(CapiLine::Failure failure)
     m_attempting = false;
     m_registrationTimer.stop();
     m_applId.reset();
+    endOrphanedCalls();
     const int delay = m_reconnect.startAfterFailure();
     setState(failure == CapiLine::Failure::NotInstalled ? LineState{LineState::Kind::NotInstalled}
                                                         : LineState{LineState::Kind::Waiting, delay});
@@ -126,6 +130,7 @@ void CapiPoll::Get_Capi_Message()
     m_handling = true;
     handle(m_queue.dequeue());
     m_handling = false;
+    endOrphanedCalls();
 }
 
 void CapiPoll::handle(const Waiting &waiting, bool announce)
@@ -140,6 +145,9 @@ void CapiPoll::handle(const Waiting &waiting, bool announce)
     case Connect:
         if (m_incomingCall)
             m_incomingCall(header, indication, announce);
+        // Open from here: a release inside the handler ends it afterwards.
+        m_openCalls.removeAll(OpenCall{waiting.registration, address});
+        m_openCalls.append({waiting.registration, address});
         if (!m_applId || waiting.registration != m_registration)
             return;
         m_line.put(alertReq(*m_applId, address));
@@ -150,6 +158,7 @@ void CapiPoll::handle(const Waiting &waiting, bool announce)
             m_line.put(infoResp(*m_applId, header.messageNumber, address));
         break;
     case Disconnect:
+        m_openCalls.removeAll(OpenCall{waiting.registration, address});
         if (m_callEnd)
             m_callEnd(address, disconnectReason(indication));
         if (!m_applId || waiting.registration != m_registration)
@@ -168,12 +177,39 @@ bool CapiPoll::release()
     m_reconnect.stop();
     const bool wasAttempting = std::exchange(m_attempting, false);
     const std::optional<quint16> applId = std::exchange(m_applId, std::nullopt);
+    // Nothing can be answered any more; what the line said still counts.
+    while (!m_handling && !m_queue.isEmpty())
+        handle(m_queue.dequeue(), false);
+    endOrphanedCalls(true);
     setState({LineState::Kind::Off});
     if (applId)
         return m_line.release();
     if (wasAttempting)
         m_line.abandon();
     return true;
+}
+
+void CapiPoll::endOrphanedCalls(bool all)
+{
+    const auto orphaned = [this, all](const OpenCall &call) {
+        if (all)
+            return true;
+        if (m_applId && call.registration == m_registration)
+            return false;
+        return std::none_of(m_queue.begin(), m_queue.end(),
+                            [&call](const Waiting &waiting) { return waiting.registration == call.registration; });
+    };
+    QList<OpenCall> ended;
+    for (const OpenCall &call : std::as_const(m_openCalls)) {
+        if (orphaned(call))
+            ended << call;
+    }
+    for (const OpenCall &call : std::as_const(ended)) {
+        m_openCalls.removeAll(call);
+        qCInfo(lcLine) << "the line can no longer end call" << Qt::hex << call.plci << "- ended as hung up";
+        if (m_callEnd)
+            m_callEnd(call.plci, CallSourceEvent::CallerHungUp);
+    }
 }
 
 void CapiPoll::setState(LineState state)

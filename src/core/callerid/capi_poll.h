@@ -26,6 +26,10 @@
 // keeps the newest MaxWaitingMessages; an older message that has to make room
 // is handled at once without being announced (answered to the line, and its
 // call still listed and logged), so that no call is lost.
+//
+// A call whose end the line can no longer report (the line was lost or
+// released) is ended by the poll, as a caller who hung up, once the last
+// message of its registration has been handled; so every call gets its end.
 class CapiPoll final : public QObject
 {
     Q_OBJECT
@@ -65,9 +69,10 @@ public:
     void Get_Capi_Message();
     void setPolling(bool on);
     bool isPolling() const { return m_pollingOn; }
-    // Ends the registration and stops keeping the line up. False only when
-    // the line did not confirm; with no registration there is nothing to end,
-    // and a shutdown that goes on to save depends on hearing so.
+    // Ends the registration and stops keeping the line up. Messages still
+    // waiting are handled unannounced and every open call is ended. False
+    // only when the line did not confirm; with no registration there is
+    // nothing to end, and a shutdown that goes on to save depends on hearing so.
     bool release();
 
     bool isRegistered() const { return m_applId.has_value(); }
@@ -77,6 +82,8 @@ public:
     qsizetype waitingMessages() const { return m_queue.size(); }
     // Messages that had to make room in a full queue, since the start.
     qint64 droppedMessages() const { return m_queue.dropped(); }
+    // Calls announced whose end has not been handled yet.
+    qsizetype openCalls() const { return m_openCalls.size(); }
 
 signals:
     void stateChanged(const LineState &state);
@@ -95,6 +102,9 @@ private:
     void onRegistrationTimeout();
     void workOff();
     void handle(const Waiting &waiting, bool announce = true);
+    // Ends the open calls of registrations that are gone and have no message
+    // left waiting; with all, every open call.
+    void endOrphanedCalls(bool all = false);
     void setState(LineState state);
 
     CapiLine &m_line;
@@ -112,6 +122,13 @@ private:
     bool m_handling = false;
     bool m_workingOff = false;
     BoundedQueue<Waiting> m_queue{MaxWaitingMessages};
+    struct OpenCall
+    {
+        int registration = 0;
+        quint32 plci = 0;
+        friend bool operator==(const OpenCall &, const OpenCall &) = default;
+    };
+    QList<OpenCall> m_openCalls;
     IncomingCallHandler m_incomingCall;
     CallEndHandler m_callEnd;
 };
