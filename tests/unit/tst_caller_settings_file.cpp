@@ -1,4 +1,5 @@
 #include "core/callerid/caller_settings_file.h"
+#include "core/files/cut_text.h"
 #include "core/files/windows1252.h"
 
 #include <QDir>
@@ -98,6 +99,39 @@ private slots:
 
     void missingFileIsNothing() { QVERIFY(!CallerSettingsFile::ReadCallerSettings(m_path, "box1")); }
 
+    void box2AddressIsCut_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("dboxip2");
+        using CallerSettingsFile::TextLimit;
+        QTest::newRow("at the limit kept") << QString(TextLimit, u'b') << QString(TextLimit, u'b');
+        QTest::newRow("megabyte cut") << QString(1024 * 1024, u'b') << QString(TextLimit - 1, u'b') + CutText::Ellipsis;
+    }
+    void box2AddressIsCut()
+    {
+        QFETCH(QString, line);
+        QTEST(readWithLine(2, line).dboxip2, "dboxip2");
+    }
+
+    // What was cut is saved as shown, "…" as the code page's 0x85, and reads
+    // the same again.
+    void cutValuesReadTheSameAfterASave()
+    {
+        QStringList lines = sampleLines();
+        lines[1] = QString(1024 * 1024, u'b');
+        lines[10] = QString(1024, u'4') + " " + QString(1024 * 1024, u'ä');
+        QVERIFY(writeRaw(m_path, joined(lines)));
+        const CallerSettings read = CallerSettingsFile::ReadCallerSettings(m_path, "box1").value();
+        QCOMPARE(read.msnRows[0].msn.size(), CallerSettingsFile::NumberLimit);
+        QCOMPARE(read.msnRows[0].label.size(), CallerSettingsFile::TextLimit);
+
+        QVERIFY(CallerSettingsFile::WriteCallerSettings(m_path, read));
+        const QByteArray saved = readRaw(m_path);
+        QCOMPARE(saved.count('\x85'), 3);
+        QVERIFY(saved.size() < 1024);
+        QCOMPARE(CallerSettingsFile::ReadCallerSettings(m_path, "box1").value(), read);
+    }
+
     void line2IsTakenWhole() { QCOMPARE(readWithLine(2, " 10.0.0.2 , \"x\"").dboxip2, " 10.0.0.2 , \"x\""); }
 
     void msgstyle_data()
@@ -116,6 +150,9 @@ private slots:
                                      << "";
         QTest::newRow("letter") << "x7"
                                 << "x";
+        QTest::newRow("after more blanks than any text may hold")
+            << QString(CallerSettingsFile::TextLimit + 1, u' ') + "1"
+            << "1";
     }
     void msgstyle()
     {
@@ -184,6 +221,11 @@ private slots:
         QTest::newRow("minus one") << "-1" << 0 << 0;
         QTest::newRow("fraction") << "1.5" << 1 << 0;
         QTest::newRow("two numbers") << "1 1" << 1 << 0;
+        QTest::newRow("1 between more blanks than a number may hold")
+            << QString(CallerSettingsFile::NumberLimit, u' ') + "1" + QString(CallerSettingsFile::NumberLimit, u' ')
+            << 0 << 1;
+        QTest::newRow("number longer than a number may be")
+            << QString(CallerSettingsFile::NumberLimit, u'0') + "1" << 0 << 0;
     }
     void checkBoxValues()
     {
@@ -263,6 +305,21 @@ private slots:
         QTest::newRow("tab is no blank") << "1\tFax"
                                          << "1\tFax"
                                          << "";
+
+        using CallerSettingsFile::NumberLimit;
+        using CallerSettingsFile::TextLimit;
+        const QString ellipsis = QString(CutText::Ellipsis);
+        QTest::newRow("megabyte label cut")
+            << "1 " + QString(1024 * 1024, u'L') << "1" << QString(TextLimit - 1, u'L') + ellipsis;
+        QTest::newRow("label at the limit kept") << "1 " + QString(TextLimit, u'L') << "1" << QString(TextLimit, u'L');
+        QTest::newRow("label one over the limit cut")
+            << "1 " + QString(TextLimit + 1, u'ü') << "1" << QString(TextLimit - 1, u'ü') + ellipsis;
+        QTest::newRow("MSN at the limit kept")
+            << QString(NumberLimit, u'4') + " Fax" << QString(NumberLimit, u'4') << "Fax";
+        QTest::newRow("MSN over the limit cut, label kept")
+            << QString(NumberLimit + 1, u'4') + " Fax" << QString(NumberLimit - 1, u'4') + ellipsis << "Fax";
+        QTest::newRow("megabyte without a blank cut as an MSN")
+            << QString(1024 * 1024, u'4') << QString(NumberLimit - 1, u'4') + ellipsis << "";
     }
     void msnRows()
     {

@@ -1,6 +1,7 @@
 #include "core/callerid/column_widths_file.h"
 #include "core/callerid/phone_book_file.h"
 #include "core/callerid/phone_book_index.h"
+#include "core/files/cut_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,14 @@ bool writeRaw(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+constexpr qsizetype TenMegabytes = 10 * 1024 * 1024;
+
+// What a text of length characters, all c, reads as once cut to limit.
+QString cutTo(qsizetype limit, qsizetype length, QChar c = u'A')
+{
+    return length <= limit ? QString(length, c) : QString(limit - 1, c) + CutText::Ellipsis;
 }
 
 // The index answers at once from the file while its tables are built, then
@@ -122,6 +131,32 @@ private slots:
                                              << "";
         QTest::newRow("empty caller, exact entries only") << QByteArray("0891234 Anna\r\n") << ""
                                                           << "";
+
+        // Names are cut to their limit, numbers beyond theirs match no caller.
+        using PhoneBookFile::NameLimit;
+        using PhoneBookFile::NumberLimit;
+        const QByteArray longNumber(NumberLimit + 1, '1');
+        QTest::newRow("10 MB name cut") << "0891234 " + QByteArray(TenMegabytes, 'A') + "\r\n0891234 B\r\n"
+                                        << "0891234" << cutTo(NameLimit, TenMegabytes);
+        QTest::newRow("10 MB name of a prefix entry cut") << "089* " + QByteArray(TenMegabytes, 'A') + "\r\n"
+                                                          << "0891234" << cutTo(NameLimit, TenMegabytes);
+        QTest::newRow("name at the limit kept") << "0891234 " + QByteArray(NameLimit, 'A') + "\r\n"
+                                                << "0891234" << QString(NameLimit, u'A');
+        QTest::newRow("name one over the limit cut") << "0891234 " + QByteArray(NameLimit + 1, 'A') + "\r\n"
+                                                     << "0891234" << cutTo(NameLimit, NameLimit + 1);
+        QTest::newRow("long name decoded as Windows-1252") << "0891234 " + QByteArray(NameLimit + 1, '\x80') + "\r\n"
+                                                           << "0891234" << cutTo(NameLimit, NameLimit + 1, u'€');
+        QTest::newRow("number at the limit matches") << QByteArray(NumberLimit, '1') + " Lang\r\n"
+                                                     << QString(NumberLimit, u'1') << "Lang";
+        QTest::newRow("number over the limit matches no caller") << longNumber + " Lang\r\n"
+                                                                 << QString::fromLatin1(longNumber) << "";
+        QTest::newRow("number over the limit does not end the search") << longNumber + " Lang\r\n1* Prefix\r\n"
+                                                                       << QString::fromLatin1(longNumber) << "Prefix";
+        QTest::newRow("prefix over the limit matches no caller") << QByteArray(NumberLimit, '1') + "* Lang\r\n"
+                                                                 << QString(NumberLimit + 5, u'1') << "";
+        QTest::newRow("10 MB number matches no caller") << QByteArray(TenMegabytes, '1') + " Lang\r\n1* Prefix\r\n"
+                                                        << "111"
+                                                        << "Prefix";
     }
     void lookup()
     {
@@ -309,6 +344,57 @@ private slots:
         QVERIFY(writeRaw(m_path, {}));
         QCOMPARE(PhoneBookFile::LoadPhoneBook(m_path).value(), QStringList());
         QCOMPARE(QFileInfo(m_path).size(), 0);
+    }
+
+    // The editor shows every line cut to the limits, and a line saved back as
+    // shown reads the same: the "…" is one byte of the file's code page.
+    void loadCutsLongLinesAndSavesThemReadable_data()
+    {
+        using PhoneBookFile::NameLimit;
+        using PhoneBookFile::NumberLimit;
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("callernr");
+        QTest::addColumn<QString>("name");
+
+        QTest::newRow("10 MB name") << "0891234 " + QByteArray(TenMegabytes, 'A')
+                                    << "0891234 " + cutTo(NameLimit, TenMegabytes) << "0891234"
+                                    << cutTo(NameLimit, TenMegabytes);
+        QTest::newRow("name at the limit")
+            << "0891234 " + QByteArray(NameLimit, 'A') << "0891234 " + QString(NameLimit, u'A') << "0891234"
+            << QString(NameLimit, u'A');
+        QTest::newRow("name after a blank")
+            << " " + QByteArray(NameLimit + 1, 'A') << " " + cutTo(NameLimit, NameLimit + 1) << ""
+            << "";
+        QTest::newRow("10 MB without a blank")
+            << QByteArray(TenMegabytes, '1') << cutTo(NumberLimit, TenMegabytes, u'1') << "1"
+            << "";
+        QTest::newRow("long number and long name")
+            << QByteArray(NumberLimit + 1, '1') + " " + QByteArray(NameLimit + 1, 'A')
+            << cutTo(NumberLimit, NumberLimit + 1, u'1') + " " + cutTo(NameLimit, NameLimit + 1)
+            << QString(NumberLimit + 1, u'1') << "";
+    }
+    void loadCutsLongLinesAndSavesThemReadable()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, shown);
+        QFETCH(QString, callernr);
+        QFETCH(QString, name);
+
+        QVERIFY(writeRaw(m_path, "0891* Anna\r\n" + line +
+                                     "\r\n089* M\xFC"
+                                     "nchen\r\n"));
+        const QStringList loaded = PhoneBookFile::LoadPhoneBook(m_path).value();
+        QCOMPARE(loaded, QStringList({"0891* Anna", shown, "089* München"}));
+        QCOMPARE(PhoneBookFile::lookupName(m_path, callernr), name);
+
+        QVERIFY(PhoneBookFile::SavePhoneBook(m_path, loaded));
+        if (shown.endsWith(CutText::Ellipsis))
+            QVERIFY(readRaw(m_path).contains("\x85\r\n089* M\xFC"
+                                             "nchen\r\n"));
+        QCOMPARE(PhoneBookFile::LoadPhoneBook(m_path).value(), loaded);
+        PhoneBookIndex index(m_path);
+        compareBoth(index, callernr, name);
     }
 
     void anUnreadablePhoneBookIsNoEmptyOne()

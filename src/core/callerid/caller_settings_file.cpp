@@ -1,6 +1,11 @@
 #include "core/callerid/caller_settings_file.h"
 
+#include "core/files/cut_text.h"
 #include "core/files/text_file.h"
+#include "core/files/windows1252.h"
+#include "core/program/log_categories.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -10,18 +15,20 @@ namespace {
 
 constexpr int LineCount = 40;
 
-QChar firstCharacter(const QString &line)
+// Lines 3 to 10 hold their value in one character; a byte below 0x80 is the
+// same character in Windows-1252.
+char firstByte(QByteArrayView line)
 {
-    return line.isEmpty() ? QChar() : line.front();
+    return line.isEmpty() ? '\0' : line.front();
 }
 
-QString trimBlanks(const QString &line)
+QByteArrayView trimBlanks(QByteArrayView line)
 {
     qsizetype begin = 0;
     qsizetype end = line.size();
-    while (begin < end && line[begin] == u' ')
+    while (begin < end && line[begin] == ' ')
         ++begin;
-    while (end > begin && line[end - 1] == u' ')
+    while (end > begin && line[end - 1] == ' ')
         --end;
     return line.sliced(begin, end - begin);
 }
@@ -32,19 +39,28 @@ int tick(qlonglong value)
 }
 
 // Lines 6 to 10 hold their value in the first character alone.
-int tickFromFirstDigit(const QString &line)
+int tickFromFirstDigit(QByteArrayView line)
 {
-    const QChar c = firstCharacter(line);
-    if (c < u'0' || c > u'9')
+    const char c = firstByte(line);
+    if (c < '0' || c > '9')
         return 0;
-    return tick(c.unicode() - u'0');
+    return tick(c - '0');
+}
+
+// The value of line number, decoded and cut to limit.
+QString text(const QString &path, int number, QByteArrayView bytes, qsizetype limit)
+{
+    if (bytes.size() > limit)
+        qCWarning(lcFiles) << "caller settings" << path << ": line" << number << "has a value longer than" << limit
+                           << "characters, cut";
+    return CutText::decodeWindows1252(bytes, limit);
 }
 
 // Lines 21 to 40 hold a whole integer, with blanks allowed around it.
-int tickFromInteger(const QString &line)
+int tickFromInteger(const QString &path, int number, QByteArrayView line)
 {
     bool ok = false;
-    const qlonglong value = trimBlanks(line).toLongLong(&ok, 10);
+    const qlonglong value = text(path, number, trimBlanks(line), NumberLimit).toLongLong(&ok, 10);
     return ok ? tick(value) : 0;
 }
 
@@ -57,28 +73,31 @@ QString tickText(int value)
 
 std::optional<CallerSettings> ReadCallerSettings(const QString &path, const QString &boxip)
 {
-    std::optional<QStringList> read = TextFile::readLines(path);
-    if (!read)
+    const std::optional<QByteArray> bytes = TextFile::readBytes(path);
+    if (!bytes)
         return std::nullopt;
-    QStringList lines = std::move(*read);
+    // Only what a line's value needs of it is decoded, so a line of megabytes
+    // costs no more than a short one.
+    QList<QByteArrayView> lines = TextFile::splitLineViews(*bytes);
     while (lines.size() < LineCount)
-        lines.append(QString());
-    const auto line = [&lines](int number) -> const QString & { return lines[number - 1]; };
+        lines.append(QByteArrayView());
+    const auto line = [&lines](int number) { return lines[number - 1]; };
 
     CallerSettings settings;
     settings.dboxip = boxip;
-    settings.dboxip2 = line(2);
-    settings.msgstyle = trimBlanks(line(3)).left(1);
+    settings.dboxip2 = text(path, 2, line(2), TextLimit);
+    const QByteArrayView style = trimBlanks(line(3));
+    settings.msgstyle = Windows1252::decode(style.first(std::min<qsizetype>(style.size(), 1)));
 
-    const QChar country = firstCharacter(line(4));
-    if (country == u'o')
+    const char country = firstByte(line(4));
+    if (country == 'o')
         settings.country = CallerSettings::Country::Oesterreich;
-    else if (country == u'a')
+    else if (country == 'a')
         settings.country = CallerSettings::Country::Andere;
     else
         settings.country = CallerSettings::Country::Deutschland;
 
-    settings.messageSelected = firstCharacter(line(5)) == u'm';
+    settings.messageSelected = firstByte(line(5)) == 'm';
 
     settings.prgpop = tickFromFirstDigit(line(6));
     settings.showmsg2box = tickFromFirstDigit(line(7));
@@ -88,16 +107,17 @@ std::optional<CallerSettings> ReadCallerSettings(const QString &path, const QStr
 
     for (int k = 0; k < 10; ++k) {
         CallerSettings::MsnRow &row = settings.msnRows[k];
-        const QString &text = line(11 + k);
-        const qsizetype blank = text.indexOf(u' ');
+        const int number = 11 + k;
+        const QByteArrayView bytes = line(number);
+        const qsizetype blank = bytes.indexOf(' ');
         if (blank < 0) {
-            row.msn = text;
+            row.msn = text(path, number, bytes, NumberLimit);
         } else {
-            row.msn = text.left(blank);
-            row.label = text.sliced(blank + 1);
+            row.msn = text(path, number, bytes.first(blank), NumberLimit);
+            row.label = text(path, number, bytes.sliced(blank + 1), TextLimit);
         }
-        row.toBox1 = tickFromInteger(line(21 + 2 * k));
-        row.toBox2 = tickFromInteger(line(22 + 2 * k));
+        row.toBox1 = tickFromInteger(path, 21 + 2 * k, line(21 + 2 * k));
+        row.toBox2 = tickFromInteger(path, 22 + 2 * k, line(22 + 2 * k));
     }
     return settings;
 }

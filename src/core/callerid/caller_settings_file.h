@@ -18,6 +18,12 @@
 // 21-40   tobox1(0), tobox1(1), tobox2(0), ... tobox10(1)
 namespace CallerSettingsFile {
 
+// The longest texts read: box 2's address and an MSN's label (TextLimit), an
+// MSN and the numbers of lines 21-40 (NumberLimit). A longer value is cut to
+// its first limit - 1 characters and "…"; a number so cut is no number.
+inline constexpr qsizetype TextLimit = 200;
+inline constexpr qsizetype NumberLimit = 40;
+
 // Nothing when the file cannot be read. Lines missing at the end of a short
 // file read as empty lines, so their values are 0 or empty. Every check box
 // value is kept as 0 or 1: a number of 1 or more ticks the box; 0, a negative

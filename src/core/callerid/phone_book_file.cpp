@@ -1,8 +1,10 @@
 #include "core/callerid/phone_book_file.h"
 
+#include "core/files/cut_text.h"
 #include "core/files/file_exists.h"
 #include "core/files/text_file.h"
 #include "core/files/windows1252.h"
+#include "core/program/log_categories.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,19 +15,56 @@
 
 namespace PhoneBookFile {
 
-std::optional<QStringList> LoadPhoneBook(const QString &path)
+namespace {
+
+std::atomic<quint64> saves{0};
+
+qsizetype indexOfBlank(QByteArrayView line)
 {
-    if (QFileInfo::exists(path))
-        return TextFile::readLines(path);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-        file.close();
-    return QStringList();
+    if (line.isEmpty())
+        return -1;
+    const void *found = std::memchr(line.data(), ' ', static_cast<size_t>(line.size()));
+    return found ? static_cast<const char *>(found) - line.data() : -1;
 }
 
-namespace {
-std::atomic<quint64> saves{0};
 } // namespace
+
+std::optional<QStringList> LoadPhoneBook(const QString &path)
+{
+    if (!QFileInfo::exists(path)) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+            file.close();
+        return QStringList();
+    }
+    const std::optional<QByteArray> bytes = TextFile::readBytes(path);
+    if (!bytes) {
+        qCWarning(lcFiles) << "phone book" << path << "cannot be read";
+        return std::nullopt;
+    }
+    const QList<QByteArrayView> lines = TextFile::splitLineViews(*bytes);
+    QStringList items;
+    items.reserve(lines.size());
+    qsizetype cut = 0;
+    qsizetype firstCut = 0;
+    for (const QByteArrayView line : lines) {
+        const qsizetype blank = indexOfBlank(line);
+        const QByteArrayView number = blank < 0 ? line : line.first(blank);
+        if (number.size() > NumberLimit || (blank >= 0 && line.size() - blank - 1 > NameLimit)) {
+            if (cut == 0)
+                firstCut = items.size() + 1;
+            ++cut;
+        }
+        QString item = CutText::decodeWindows1252(number, NumberLimit);
+        if (blank >= 0)
+            item += u' ' + nameText(line.sliced(blank + 1));
+        items.append(std::move(item));
+    }
+    if (cut > 0)
+        qCWarning(lcFiles) << "phone book" << path << ":" << cut << "lines with a number longer than" << NumberLimit
+                           << "or a name longer than" << NameLimit << "characters cut, the first in line" << firstCut;
+    return items;
+}
 
 quint64 saveCount()
 {
@@ -61,17 +100,17 @@ void forEachEntry(QByteArrayView bytes, const std::function<bool(QByteArrayView 
 
         const QByteArrayView line(data + start, end - start);
         start = next;
-        if (line.isEmpty())
-            continue;
-        const void *found = std::memchr(line.data(), ' ', static_cast<size_t>(line.size()));
-        if (!found)
-            continue;
-        const qsizetype blank = static_cast<const char *>(found) - line.data();
-        if (blank == 0)
+        const qsizetype blank = indexOfBlank(line);
+        if (blank <= 0 || blank > NumberLimit)
             continue;
         if (!visit(line.first(blank), line.sliced(blank + 1)))
             return;
     }
+}
+
+QString nameText(QByteArrayView name)
+{
+    return CutText::decodeWindows1252(name, NameLimit);
 }
 
 // The plain scan of the whole file, which the caller display's index must
@@ -103,8 +142,8 @@ QString lookupName(const QString &path, const QString &callernr)
         return false;
     });
     if (exactName)
-        return Windows1252::decode(*exactName);
-    return prefixName ? Windows1252::decode(*prefixName) : QString();
+        return nameText(*exactName);
+    return prefixName ? nameText(*prefixName) : QString();
 }
 
 } // namespace PhoneBookFile

@@ -2,6 +2,7 @@
 
 #include "core/callerid/phone_book_file.h"
 #include "core/files/windows1252.h"
+#include "core/program/log_categories.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -44,8 +45,11 @@ std::shared_ptr<const PhoneBookIndex::Tables> PhoneBookIndex::Tables::build(cons
     const QByteArray &bytes = tables->bytes;
     tables->exact.reserve(std::max(bytes.count('\n'), bytes.count('\r')) + 1);
     qsizetype line = 0;
-    PhoneBookFile::forEachEntry(bytes, [&tables, &line](QByteArrayView number, QByteArrayView name) {
+    qsizetype longNames = 0;
+    PhoneBookFile::forEachEntry(bytes, [&tables, &line, &longNames](QByteArrayView number, QByteArrayView name) {
         ++line;
+        if (name.size() > PhoneBookFile::NameLimit)
+            ++longNames;
         if (number.back() == '*') {
             const QByteArrayView prefix = number.chopped(1);
             tables->prefixes.insert(prefix, {name, line});
@@ -59,6 +63,9 @@ std::shared_ptr<const PhoneBookIndex::Tables> PhoneBookIndex::Tables::build(cons
         }
         return true;
     });
+    if (longNames > 0)
+        qCWarning(lcFiles) << "phone book" << path << ":" << longNames << "names longer than"
+                           << PhoneBookFile::NameLimit << "characters, cut when a call matches them";
     return tables;
 }
 
@@ -66,7 +73,7 @@ QString PhoneBookIndex::Tables::lookupName(const QByteArray &caller) const
 {
     const auto found = exact.constFind(QByteArrayView(caller));
     if (found != exact.cend())
-        return Windows1252::decode(*found);
+        return PhoneBookFile::nameText(*found);
 
     // Every prefix of the number, the empty one included, is one look-up;
     // among those that match, the entry furthest down the file wins.
@@ -77,7 +84,7 @@ QString PhoneBookIndex::Tables::lookupName(const QByteArray &caller) const
         if (entry != prefixes.cend() && (!match || entry->line > match->line))
             match = &*entry;
     }
-    return match ? Windows1252::decode(match->name) : QString();
+    return match ? PhoneBookFile::nameText(match->name) : QString();
 }
 
 void PhoneBookIndex::startBuild(const FileState &state)

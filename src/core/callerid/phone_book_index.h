@@ -19,7 +19,10 @@
 // thread of their own; until they match the file, a call is answered by the
 // scan, as before.
 //
-// The answers are those of PhoneBookFile::lookupName, rule for rule.
+// The answers are those of PhoneBookFile::lookupName, rule for rule. The
+// tables point into the file's bytes; only the name a call matches is
+// decoded, and never more of it than PhoneBookFile::NameLimit, so an entry
+// with a name of megabytes costs a call no more than any other.
 class PhoneBookIndex final
 {
     Q_DISABLE_COPY_MOVE(PhoneBookIndex)

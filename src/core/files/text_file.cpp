@@ -66,6 +66,25 @@ QStringList splitLines(QByteArrayView bytes)
     return lines;
 }
 
+QList<QByteArrayView> splitLineViews(QByteArrayView bytes)
+{
+    QList<QByteArrayView> lines;
+    qsizetype start = 0;
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        lines.append(bytes.sliced(start, i - start));
+        if (c == '\r' && i + 1 < size && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < size)
+        lines.append(bytes.sliced(start));
+    return lines;
+}
+
 QByteArray joinLines(const QStringList &lines)
 {
     QByteArray bytes;
@@ -85,6 +104,17 @@ std::optional<QStringList> readLines(const QString &path)
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
     return splitLines(bytes);
+}
+
+std::optional<QByteArray> readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
 }
 
 bool writeBytes(const QString &path, QByteArrayView bytes)

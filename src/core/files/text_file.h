@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -10,10 +13,14 @@
 namespace TextFile {
 
 QStringList splitLines(QByteArrayView bytes);
+// The same lines still undecoded: views into bytes, for a reader that decodes
+// only what it keeps of each line.
+QList<QByteArrayView> splitLineViews(QByteArrayView bytes);
 QByteArray joinLines(const QStringList &lines);
 
 // Nothing when the file cannot be opened or read.
 std::optional<QStringList> readLines(const QString &path);
+std::optional<QByteArray> readBytes(const QString &path);
 
 // Replaces the file whole: the bytes go into a temporary file beside it
 // ("<name>.fernpult-XXXXXX.tmp"), which then takes the file's place in one
