@@ -47,25 +47,6 @@ bool lastLineHasItsEnd(const QString &path)
 
 namespace TextFile {
 
-QStringList splitLines(QByteArrayView bytes)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype size = bytes.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        lines.append(Windows1252::decode(bytes.sliced(start, i - start)));
-        if (c == '\r' && i + 1 < size && bytes[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < size)
-        lines.append(Windows1252::decode(bytes.sliced(start)));
-    return lines;
-}
-
 QList<QByteArrayView> splitLineViews(QByteArrayView bytes)
 {
     QList<QByteArrayView> lines;
@@ -85,6 +66,14 @@ QList<QByteArrayView> splitLineViews(QByteArrayView bytes)
     return lines;
 }
 
+QStringList splitLines(QByteArrayView bytes)
+{
+    QStringList lines;
+    for (QByteArrayView line : splitLineViews(bytes))
+        lines.append(Windows1252::decode(line));
+    return lines;
+}
+
 QByteArray joinLines(const QStringList &lines)
 {
     QByteArray bytes;
@@ -97,13 +86,10 @@ QByteArray joinLines(const QStringList &lines)
 
 std::optional<QStringList> readLines(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = readBytes(path);
+    if (!bytes)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return splitLines(bytes);
+    return splitLines(*bytes);
 }
 
 std::optional<QByteArray> readBytes(const QString &path)
