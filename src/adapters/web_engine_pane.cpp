@@ -3,19 +3,65 @@
 #include "adapters/main_frame_request_watch.h"
 #include "adapters/network_browser.h"
 #include "core/box/browser_address.h"
+#include "core/program/log_categories.h"
 
+#include <QAuthenticator>
 #include <QDesktopServices>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
 #include <QTimer>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <utility>
 
-WebEnginePane::WebEnginePane(ExternalHandler externalHandler, int loadWaitMs, int settleMs)
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// How often a page under way is measured: what arrives in between may pass
+// the limit before the load is stopped.
+constexpr int sizeCheckMs = 50;
+
+// A note of the pane's own in place of a page: a small page without script,
+// naming the address it is about (without user name and password).
+QString notePage(const QString &sentence, const QUrl &url)
+{
+    return u"<!DOCTYPE html><html lang=\"de\"><head><meta charset=\"utf-8\"><title>Fernpult</title></head>"
+           u"<body><p>"_s +
+           sentence.toHtmlEscaped() + u"</p><p>Adresse: "_s +
+           url.toDisplayString(QUrl::RemoveUserInfo).toHtmlEscaped() + u"</p></body></html>"_s;
+}
+
+QString loginSentence()
+{
+    return u"Die Box verlangt eine Anmeldung (Benutzername und Passwort). Fernpult kann sich noch nicht anmelden."_s;
+}
+
+QString tooLargeSentence(qint64 limitBytes)
+{
+    const int decimals = limitBytes % (1024 * 1024) == 0 ? 0 : 1;
+    const QString limit =
+        QLocale(QLocale::German).formattedDataSize(limitBytes, decimals, QLocale::DataSizeTraditionalFormat);
+    return u"Die Seite der Box ist zu groß (über %1) und wurde nicht weiter geladen."_s.arg(limit);
+}
+
+bool isHttp(const QUrl &url)
+{
+    return url.scheme() == u"http" || url.scheme() == u"https";
+}
+
+} // namespace
+
+WebEnginePane::WebEnginePane(ExternalHandler externalHandler, int loadWaitMs, int settleMs, qint64 pageLimitBytes)
     : m_externalHandler(std::move(externalHandler)), m_view(new QWebEngineView), m_hidden(new NetworkBrowser(this)),
-      m_loadWait(new QTimer(this)), m_settle(new QTimer(this)), m_hiddenWait(new QTimer(this))
+      m_loadWait(new QTimer(this)), m_settle(new QTimer(this)), m_hiddenWait(new QTimer(this)),
+      m_sizeCheck(new QTimer(this)), m_pageLimitBytes(pageLimitBytes)
 {
     if (!m_externalHandler)
         m_externalHandler = [](const QUrl &url) { QDesktopServices::openUrl(url); };
@@ -47,6 +93,11 @@ WebEnginePane::WebEnginePane(ExternalHandler externalHandler, int loadWaitMs, in
     connect(m_hiddenWait, &QTimer::timeout, this, &WebEnginePane::onHiddenRequestOut);
     connect(m_hidden, &NetworkBrowser::requestOut, this, &WebEnginePane::onHiddenRequestOut);
     connect(page, &QWebEnginePage::loadingChanged, this, &WebEnginePane::onLoadingChanged);
+    // Answered before the signal returns: the engine reads the authenticator then.
+    connect(page, &QWebEnginePage::authenticationRequired, this, &WebEnginePane::onAuthenticationRequired,
+            Qt::DirectConnection);
+    m_sizeCheck->setInterval(sizeCheckMs);
+    connect(m_sizeCheck, &QTimer::timeout, this, &WebEnginePane::onSizeCheck);
 }
 
 WebEnginePane::~WebEnginePane()
@@ -145,8 +196,16 @@ void WebEnginePane::startNextLater()
     QMetaObject::invokeMethod(this, &WebEnginePane::startNext, Qt::QueuedConnection);
 }
 
-void WebEnginePane::onRequestIssued()
+void WebEnginePane::onRequestIssued(const QUrl &url)
 {
+    // Every page the engine fetches is measured, the user's own links too;
+    // a redirect starts the count anew.
+    if (isHttp(url)) {
+        m_loginDeclined = false;
+        m_meteredUrl = url;
+        m_meter.start(url);
+        m_sizeCheck->start();
+    }
     // The user's own links issue requests too; one that comes while ours
     // waits lets ours be overtaken a little early at most.
     if (!m_requestPending)
@@ -173,6 +232,8 @@ void WebEnginePane::onHiddenRequestOut()
 
 void WebEnginePane::onLoadingChanged(const QWebEngineLoadingInfo &info)
 {
+    if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+        onLoadEnded(info);
     if (!m_loading)
         return;
     // The view reports whether it is loading at all, not each load: a load
@@ -198,4 +259,98 @@ void WebEnginePane::onLoadWaitOver()
     m_settle->stop();
     m_loading = false;
     startNext();
+}
+
+void WebEnginePane::onAuthenticationRequired(const QUrl &url, QAuthenticator *authenticator)
+{
+    // Only a null authenticator declines; one left as it came, or with empty
+    // credentials, is sent at once, and the box's next 401 asks again.
+    *authenticator = QAuthenticator();
+    m_loginDeclined = true;
+    qCWarning(lcPane) << "the box asks for a login at" << url.toDisplayString(QUrl::RemoveUserInfo)
+                      << "- declined, no credentials are known";
+}
+
+void WebEnginePane::onLoadEnded(const QWebEngineLoadingInfo &info)
+{
+    // A page that came in whole between two looks is too large all the same.
+    const qint64 received = m_meter.poll();
+    // Left running, the count would go on with what the page fetches later,
+    // and cut it short one day.
+    m_meter.stop();
+    m_sizeCheck->stop();
+    const bool loginDeclined = std::exchange(m_loginDeclined, false);
+    if (received > m_pageLimitBytes) {
+        stopTooLarge(received);
+        return;
+    }
+    // The engine shows the box's own answer to the declined login.
+    if (loginDeclined && info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain && info.errorCode() == 401 &&
+        !m_requestPending)
+        showNote(loginSentence(), info.url());
+}
+
+void WebEnginePane::onSizeCheck()
+{
+    const qint64 received = m_meter.poll();
+    if (received <= m_pageLimitBytes)
+        return;
+    m_meter.stop();
+    m_sizeCheck->stop();
+    stopTooLarge(received);
+}
+
+void WebEnginePane::stopTooLarge(qint64 received)
+{
+    qCWarning(lcPane) << "the page at" << m_meteredUrl.toDisplayString(QUrl::RemoveUserInfo) << "passed"
+                      << m_pageLimitBytes << "bytes (" << received << "received) - its load was stopped";
+    // A load of ours given since has cancelled this one already, and stopping
+    // now would cancel that one before its request is out.
+    if (m_requestPending || !m_view)
+        return;
+    // The note ends the page's load; the engine's own stop would come too
+    // late for it, see showNote().
+    showNote(tooLargeSentence(m_pageLimitBytes), m_meteredUrl);
+}
+
+void WebEnginePane::showNote(const QString &sentence, const QUrl &url)
+{
+    if (!m_view)
+        return;
+    const QString page = notePage(sentence, url);
+    // The note takes the place of the page that is shown: as a page of its
+    // own it would follow that one in the history, and going back would load
+    // the failing page again, and its note again, for ever.
+    //
+    // Opening the document anew ends its parsing before the renderer lays out
+    // more of what it has received; the stop after it closes the connection,
+    // which the opened document would keep. A document that has been stopped
+    // before cannot be opened anew any more, nor can an XML document: there
+    // the note replaces the document's content.
+    if (m_view->url().adjusted(QUrl::RemoveFragment) == url.adjusted(QUrl::RemoveFragment)) {
+        const QByteArray pageAsJson = QJsonDocument(QJsonArray{page}).toJson(QJsonDocument::Compact);
+        m_view->page()->runJavaScript(u"(function (html) {"
+                                      u"  var before = document.documentElement;"
+                                      u"  try {"
+                                      u"    document.open();"
+                                      u"    document.write(html);"
+                                      u"    document.close();"
+                                      u"  } catch (e) {}"
+                                      u"  var opened = document.documentElement && document.documentElement !== before;"
+                                      u"  window.stop();"
+                                      u"  if (opened)"
+                                      u"    return;"
+                                      u"  var note = new DOMParser().parseFromString(html, 'text/html');"
+                                      u"  var root = document.importNode(note.documentElement, true);"
+                                      u"  if (document.documentElement)"
+                                      u"    document.replaceChild(root, document.documentElement);"
+                                      u"  else"
+                                      u"    document.appendChild(root);"
+                                      u"})(%1[0]);"_s.arg(QString::fromUtf8(pageAsJson)),
+                                      QWebEngineScript::ApplicationWorld);
+        return;
+    }
+    // Stopped before it was shown, the page has no place in the history; the
+    // note takes it, under the page's address.
+    m_view->setHtml(page, url);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "adapters/received_bytes_meter.h"
 #include "core/platform/browser_pane.h"
 
 #include <QObject>
@@ -9,6 +10,7 @@
 #include <functional>
 
 class NetworkBrowser;
+class QAuthenticator;
 class QTimer;
 class QWebEngineLoadingInfo;
 class QWebEngineView;
@@ -39,6 +41,16 @@ class QWebEngineView;
 // Steps back and forward wait until the page before them has finished, as the
 // history knows a page only then. Links the user follows inside the page are
 // not queued.
+//
+// Two answers of a box end in a note of the pane's own instead of the page,
+// each once per load:
+// - A login: the pane knows no credentials yet, so it declines the engine's
+//   request for them. Left unanswered, the engine tried again with empty
+//   ones, 31 times within milliseconds.
+// - A page larger than pageLimitBytes: an endless start page made the
+//   engine's renderer grow by gigabytes. While the engine loads a page, the
+//   pane reads how much the box has sent (ReceivedBytesMeter) and replaces
+//   the page with the note once that passes the limit, which ends the load.
 class WebEnginePane final : public QObject, public BrowserPane
 {
     Q_OBJECT
@@ -49,7 +61,10 @@ public:
 
     // ftp, telnet and mailto addresses go to externalHandler; without one,
     // to the desktop's handler for the scheme.
-    explicit WebEnginePane(ExternalHandler externalHandler = {}, int loadWaitMs = 5000, int settleMs = 50);
+    static constexpr qint64 DefaultPageLimitBytes = 20 * 1024 * 1024;
+
+    explicit WebEnginePane(ExternalHandler externalHandler = {}, int loadWaitMs = 5000, int settleMs = 50,
+                           qint64 pageLimitBytes = DefaultPageLimitBytes);
     ~WebEnginePane() override;
 
     void navigate(const QString &address) override;
@@ -69,11 +84,16 @@ private:
     bool overtaken() const;
     void startNext();
     void startNextLater();
-    void onRequestIssued();
+    void onRequestIssued(const QUrl &url);
     void onSettled();
     void onHiddenRequestOut();
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
     void onLoadWaitOver();
+    void onAuthenticationRequired(const QUrl &url, QAuthenticator *authenticator);
+    void onLoadEnded(const QWebEngineLoadingInfo &info);
+    void onSizeCheck();
+    void stopTooLarge(qint64 received);
+    void showNote(const QString &sentence, const QUrl &url);
 
     ExternalHandler m_externalHandler;
     QPointer<QWebEngineView> m_view;
@@ -81,6 +101,10 @@ private:
     QTimer *m_loadWait;
     QTimer *m_settle;
     QTimer *m_hiddenWait;
+    QTimer *m_sizeCheck;
+    qint64 m_pageLimitBytes;
+    ReceivedBytesMeter m_meter;
+    QUrl m_meteredUrl;
     QQueue<Step> m_queue;
     // A load of ours whose request the engine has not issued yet.
     bool m_requestPending = false;
@@ -90,4 +114,6 @@ private:
     bool m_loading = false;
     // A hidden request not yet handed to the system.
     bool m_hiddenBusy = false;
+    // The engine asked for a login during the load under way, and was told no.
+    bool m_loginDeclined = false;
 };

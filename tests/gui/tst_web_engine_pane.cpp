@@ -1,6 +1,9 @@
 #include "adapters/web_engine_pane.h"
+#include "endless_http_server.h"
 #include "recording_http_server.h"
 
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -8,6 +11,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -31,6 +35,22 @@ quint16 closedPort()
     return probe.serverPort();
 }
 
+// The text of the page the view shows, as the engine reads it.
+QString shownText(QWebEngineView *view)
+{
+    auto text = std::make_shared<std::optional<QString>>();
+    view->page()->toPlainText([text](const QString &result) { *text = result; });
+    if (!QTest::qWaitFor([&] { return text->has_value(); }, 15000))
+        return QString();
+    return text->value_or(QString());
+}
+
+const QString loginNote = QStringLiteral(
+    "Die Box verlangt eine Anmeldung (Benutzername und Passwort). Fernpult kann sich noch nicht anmelden.");
+
+// What the engine sends for a user name and a password that are both empty.
+const QByteArray emptyCredentials = "Authorization: Basic " + QByteArray(":").toBase64();
+
 } // namespace
 
 class TestWebEnginePane : public QObject
@@ -42,6 +62,8 @@ private slots:
     // longer than any later one.
     void initTestCase()
     {
+        // The pane's warnings are checked where a test expects one.
+        QLoggingCategory::setFilterRules(QStringLiteral("fernpult.pane.warning=true"));
         RecordingHttpServer server;
         QVERIFY(server.listen());
         WebEnginePane pane;
@@ -326,6 +348,155 @@ private slots:
         QVERIFY(m_server->waitForRequests(1));
         pane.reset();
         QTest::qWait(300); // bounded wait: the queued loads must not call back
+    }
+
+    void loginIsDeclinedOncePerLoad_data()
+    {
+        QTest::addColumn<QStringList>("addresses");
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QString>("shownAddress");
+
+        QTest::newRow("start page") << QStringList{"http://BOX"} << QByteArray("/") << "http://BOX/";
+        // The message goes out over a hidden request; the start page meets the login.
+        QTest::newRow("message, then start page")
+            << QStringList{"http://BOX/cgi-bin/message?Hallo", "http://BOX"} << QByteArray("/") << "http://BOX/";
+        // The engine tries the address's own credentials once; the note does not show them.
+        QTest::newRow("credentials in the address") << QStringList{"http://fern:pult@BOX/cgi-bin/status"}
+                                                    << QByteArray("/cgi-bin/status") << "http://BOX/cgi-bin/status";
+        // Shown as it stands, not read as markup.
+        QTest::newRow("entities in the address")
+            << QStringList{"http://BOX/cgi-bin/status?a=&lt;b&gt;"} << QByteArray("/cgi-bin/status?a=&lt;b&gt;")
+            << "http://BOX/cgi-bin/status?a=&lt;b&gt;";
+    }
+
+    void loginIsDeclinedOncePerLoad()
+    {
+        QFETCH(QStringList, addresses);
+        QFETCH(QByteArray, target);
+        QFETCH(QString, shownAddress);
+        const QString box = m_server->boxAddress();
+        m_server->requireLogin();
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("asks for a login")));
+        for (const QString &address : withBox(addresses, box))
+            m_pane->navigate(address);
+
+        QWebEngineView *view = viewOf(*m_pane);
+        QTRY_VERIFY_WITH_TIMEOUT(shownText(view).contains(loginNote), 30000);
+        QCOMPARE(shownText(view), loginNote + QStringLiteral("\n\nAdresse: ") + shownAddress.replace("BOX", box));
+        QTest::qWait(500); // bounded wait: the engine must not try again by itself
+        const int requests = m_server->requestsFor(target);
+        QVERIFY2(requests >= 1 && requests <= 2, qPrintable(QStringLiteral("%1 requests").arg(requests)));
+        for (const QByteArray &head : m_server->requestHeads())
+            QVERIFY2(!head.contains(emptyCredentials), head.constData());
+    }
+
+    // Each load asks once, and the note of the one before neither holds the
+    // next back nor stands in for it. The notes take the places of the
+    // pages in the history: a step back loads the page before, and asks again.
+    void everyLoadMeetsTheLoginAnew()
+    {
+        const QString box = QStringLiteral("http://%1").arg(m_server->boxAddress());
+        m_server->requireLogin();
+        QWebEngineView *view = viewOf(*m_pane);
+        const auto noteFor = [&](const QString &path) {
+            return loginNote + QStringLiteral("\n\nAdresse: ") + box + path;
+        };
+
+        for (const QString &path : {QStringLiteral("/cgi-bin/status"), QStringLiteral("/cgi-bin/streaminfo")}) {
+            m_pane->navigate(box + path);
+            QTRY_COMPARE_WITH_TIMEOUT(shownText(view), noteFor(path), 30000);
+        }
+        m_pane->goBack();
+        QTRY_COMPARE_WITH_TIMEOUT(shownText(view), noteFor(QStringLiteral("/cgi-bin/status")), 30000);
+        m_pane->goForward();
+        QTRY_COMPARE_WITH_TIMEOUT(shownText(view), noteFor(QStringLiteral("/cgi-bin/streaminfo")), 30000);
+
+        QTest::qWait(500); // bounded wait: no load may try again by itself
+        QCOMPARE(view->history()->count(), 2);
+        QCOMPARE(m_server->targets(), (QList<QByteArray>{"/cgi-bin/status", "/cgi-bin/streaminfo", "/cgi-bin/status",
+                                                         "/cgi-bin/streaminfo"}));
+    }
+
+    // A picture that wants a login is declined as well; the page stays.
+    void loginForAPictureLeavesThePage()
+    {
+        m_server->requireLogin("/logo.gif");
+        m_server->setPage("/", "<!DOCTYPE html><html><head><link rel=\"icon\" href=\"data:,\"></head>"
+                               "<body><p>Startseite</p><img src=\"/logo.gif\"></body></html>");
+        QSignalSpy finished(viewOf(*m_pane), &QWebEngineView::loadFinished);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("asks for a login at .*/logo.gif")));
+        m_pane->navigate(QStringLiteral("http://%1").arg(m_server->boxAddress()));
+
+        QVERIFY(finished.wait(30000));
+        QTest::qWait(500); // bounded wait: the engine must not try again by itself
+        QCOMPARE(shownText(viewOf(*m_pane)), QStringLiteral("Startseite"));
+        const int requests = m_server->requestsFor("/logo.gif");
+        QVERIFY2(requests >= 1 && requests <= 2, qPrintable(QStringLiteral("%1 requests").arg(requests)));
+    }
+
+    void pageOverTheLimitIsCut_data()
+    {
+        QTest::addColumn<qint64>("pageBytes"); // -1: a body without end
+        QTest::addColumn<bool>("byLink");
+
+        QTest::newRow("endless start page") << qint64(-1) << false;
+        QTest::newRow("endless page from the user's link") << qint64(-1) << true;
+        QTest::newRow("page of 3 MB") << qint64(3 * 1024 * 1024) << false;
+        QTest::newRow("page of 700 KB stays") << qint64(700 * 1024) << false;
+    }
+
+    void pageOverTheLimitIsCut()
+    {
+        QFETCH(qint64, pageBytes);
+        QFETCH(bool, byLink);
+        constexpr qint64 limit = 1024 * 1024;
+        WebEnginePane pane({}, 5000, 50, limit);
+        pane.widget()->resize(640, 480);
+        pane.widget()->show();
+        QWebEngineView *view = viewOf(pane);
+        EndlessHttpServer endless(EndlessHttpServer::Answer::EndlessBody);
+        QVERIFY(endless.listen());
+        QString address = QStringLiteral("http://%1/").arg(endless.boxAddress());
+        const QByteArray line = "<p>Zeile</p>\n";
+        if (pageBytes >= 0) {
+            m_server->setPage("/gross", line.repeated(pageBytes / line.size()) + "<p>Ende</p>");
+            address = QStringLiteral("http://%1/gross").arg(m_server->boxAddress());
+        }
+        const bool cut = pageBytes < 0 || pageBytes > limit;
+
+        if (cut)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("passed 1048576 bytes")));
+        if (byLink)
+            view->load(QUrl(address));
+        else
+            pane.navigate(address);
+
+        if (cut) {
+            QTRY_COMPARE_WITH_TIMEOUT(
+                shownText(view),
+                QStringLiteral(
+                    "Die Seite der Box ist zu groß (über 1 MB) und wurde nicht weiter geladen.\n\nAdresse: ") +
+                    address,
+                30000);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(shownText(view).endsWith(QStringLiteral("Ende")), 30000);
+            QTest::qWait(300); // bounded wait: the page must stay
+            QVERIFY(shownText(view).endsWith(QStringLiteral("Ende")));
+        }
+        if (pageBytes < 0) {
+            // The engine has let go of the box; what it never read stays in
+            // the system's buffers.
+            QTRY_COMPARE_WITH_TIMEOUT(endless.connectionsOpen(), 0, 30000);
+            QVERIFY2(endless.bytesSent() < limit + 32 * 1024 * 1024, qPrintable(QString::number(endless.bytesSent())));
+        }
+
+        // The pane goes on as before.
+        m_server->clear();
+        pane.navigate(QStringLiteral("http://%1/cgi-bin/streaminfo").arg(m_server->boxAddress()));
+        QVERIFY(m_server->waitForRequests(1, 30000));
+        QTRY_COMPARE_WITH_TIMEOUT(shownText(view), QStringLiteral("/cgi-bin/streaminfo"), 30000);
     }
 
 private:

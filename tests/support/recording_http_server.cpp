@@ -94,6 +94,23 @@ void RecordingHttpServer::holdPage(const QByteArray &target, int holdMs)
     m_holdMs = holdMs;
 }
 
+void RecordingHttpServer::requireLogin(const QByteArray &target, const QByteArray &realm)
+{
+    m_loginRequired = true;
+    m_loginTarget = target;
+    m_realm = realm;
+}
+
+void RecordingHttpServer::setPage(const QByteArray &target, const QByteArray &body)
+{
+    m_pages.insert(target, body);
+}
+
+int RecordingHttpServer::requestsFor(const QByteArray &target) const
+{
+    return int(targets().count(target));
+}
+
 void RecordingHttpServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
@@ -150,8 +167,21 @@ void RecordingHttpServer::onReadyRead(QTcpSocket *socket)
 void RecordingHttpServer::answer(QTcpSocket *socket, const QByteArray &requestLine)
 {
     const QByteArray target = targetOf(requestLine);
+    if (m_loginRequired && (m_loginTarget.isEmpty() || target == m_loginTarget)) {
+        const QByteArray body = "<!DOCTYPE html><html><body><p>401 Unauthorized</p></body></html>";
+        QByteArray response =
+            "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"" + m_realm +
+            "\"\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " + QByteArray::number(body.size()) +
+            "\r\nConnection: close\r\n\r\n";
+        if (!requestLine.startsWith("HEAD "))
+            response += body;
+        socket->write(response);
+        socket->disconnectFromHost();
+        return;
+    }
     const bool logo = target == "/logo.gif";
-    const QByteArray body = logo ? logoGif : pageFor(target);
+    const auto page = m_pages.constFind(target);
+    const QByteArray body = logo ? logoGif : page != m_pages.cend() ? *page : pageFor(target);
     QByteArray response = "HTTP/1.1 200 OK\r\nContent-Type: ";
     response += logo ? "image/gif" : "text/html; charset=utf-8";
     response += "\r\nContent-Length: " + QByteArray::number(body.size());

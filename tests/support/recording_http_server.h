@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -44,6 +45,18 @@ public:
     // only after holdMs, when heldPageReleased is sent.
     void holdPage(const QByteArray &target, int holdMs);
 
+    // A box that wants a login: requests for target, or every request when
+    // target is empty, are answered 401 with a Basic challenge for realm,
+    // whatever credentials they bring.
+    void requireLogin(const QByteArray &target = {}, const QByteArray &realm = "Dreambox");
+
+    // Requests for target are answered with body (as HTML) instead of the
+    // small page.
+    void setPage(const QByteArray &target, const QByteArray &body);
+
+    // Requests whose target is target.
+    int requestsFor(const QByteArray &target) const;
+
 signals:
     void requestReceived(const QByteArray &target);
     void heldPageReleased(const QByteArray &target);
@@ -61,4 +74,8 @@ private:
     int m_maxOpen = 0;
     QByteArray m_heldTarget;
     int m_holdMs = 0;
+    bool m_loginRequired = false;
+    QByteArray m_loginTarget;
+    QByteArray m_realm;
+    QHash<QByteArray, QByteArray> m_pages;
 };
