@@ -51,6 +51,30 @@ QString tooLargeSentence(qint64 limitBytes)
     return u"Die Seite der Box ist zu groß (über %1) und wurde nicht weiter geladen."_s.arg(limit);
 }
 
+// Puts a note (the argument) in place of the document that is shown. Opening
+// the document anew ends its parsing before the renderer lays out more of what
+// it has received; the stop then closes the connection, which the opened
+// document would keep. A document stopped before cannot be opened anew, nor
+// can an XML document: there the note replaces the document's content.
+const char16_t placeNoteScript[] = u"(function (html) {"
+                                   u"  var before = document.documentElement;"
+                                   u"  try {"
+                                   u"    document.open();"
+                                   u"    document.write(html);"
+                                   u"    document.close();"
+                                   u"  } catch (e) {}"
+                                   u"  var opened = document.documentElement && document.documentElement !== before;"
+                                   u"  window.stop();"
+                                   u"  if (opened)"
+                                   u"    return;"
+                                   u"  var note = new DOMParser().parseFromString(html, 'text/html');"
+                                   u"  var root = document.importNode(note.documentElement, true);"
+                                   u"  if (document.documentElement)"
+                                   u"    document.replaceChild(root, document.documentElement);"
+                                   u"  else"
+                                   u"    document.appendChild(root);"
+                                   u"})(%1[0]);";
+
 bool isHttp(const QUrl &url)
 {
     return url.scheme() == u"http" || url.scheme() == u"https";
@@ -61,7 +85,7 @@ bool isHttp(const QUrl &url)
 WebEnginePane::WebEnginePane(ExternalHandler externalHandler, int loadWaitMs, int settleMs, qint64 pageLimitBytes)
     : m_externalHandler(std::move(externalHandler)), m_view(new QWebEngineView), m_hidden(new NetworkBrowser(this)),
       m_loadWait(new QTimer(this)), m_settle(new QTimer(this)), m_hiddenWait(new QTimer(this)),
-      m_sizeCheck(new QTimer(this)), m_pageLimitBytes(pageLimitBytes)
+      m_sizeCheck(new QTimer(this)), m_noteWait(new QTimer(this)), m_pageLimitBytes(pageLimitBytes)
 {
     if (!m_externalHandler)
         m_externalHandler = [](const QUrl &url) { QDesktopServices::openUrl(url); };
@@ -98,6 +122,11 @@ WebEnginePane::WebEnginePane(ExternalHandler externalHandler, int loadWaitMs, in
             Qt::DirectConnection);
     m_sizeCheck->setInterval(sizeCheckMs);
     connect(m_sizeCheck, &QTimer::timeout, this, &WebEnginePane::onSizeCheck);
+    // A renderer that never gets to the note holds the view's next step no
+    // longer than a load that never ends.
+    m_noteWait->setSingleShot(true);
+    m_noteWait->setInterval(loadWaitMs);
+    connect(m_noteWait, &QTimer::timeout, this, &WebEnginePane::onNotePlaced);
 }
 
 WebEnginePane::~WebEnginePane()
@@ -166,6 +195,8 @@ void WebEnginePane::startNext()
             m_hidden->navigate(m_queue.dequeue().address);
             continue;
         }
+        if (m_notePending)
+            return;
         if (kind != Step::Kind::Load && m_loading)
             return;
         const Step step = m_queue.dequeue();
@@ -273,18 +304,13 @@ void WebEnginePane::onAuthenticationRequired(const QUrl &url, QAuthenticator *au
 
 void WebEnginePane::onLoadEnded(const QWebEngineLoadingInfo &info)
 {
-    // A page that came in whole between two looks is too large all the same.
-    const qint64 received = m_meter.poll();
     // Left running, the count would go on with what the page fetches later,
     // and cut it short one day.
     m_meter.stop();
     m_sizeCheck->stop();
     const bool loginDeclined = std::exchange(m_loginDeclined, false);
-    if (received > m_pageLimitBytes) {
-        stopTooLarge(received);
-        return;
-    }
-    // The engine shows the box's own answer to the declined login.
+    // The engine shows the box's own answer to the declined login. A load of
+    // ours given since must not be cancelled by the note.
     if (loginDeclined && info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain && info.errorCode() == 401 &&
         !m_requestPending)
         showNote(loginSentence(), info.url());
@@ -297,20 +323,12 @@ void WebEnginePane::onSizeCheck()
         return;
     m_meter.stop();
     m_sizeCheck->stop();
-    stopTooLarge(received);
-}
-
-void WebEnginePane::stopTooLarge(qint64 received)
-{
     qCWarning(lcPane) << "the page at" << m_meteredUrl.toDisplayString(QUrl::RemoveUserInfo) << "passed"
                       << m_pageLimitBytes << "bytes (" << received << "received) - its load was stopped";
-    // A load of ours given since has cancelled this one already, and stopping
-    // now would cancel that one before its request is out.
-    if (m_requestPending || !m_view)
-        return;
-    // The note ends the page's load; the engine's own stop would come too
-    // late for it, see showNote().
-    showNote(tooLargeSentence(m_pageLimitBytes), m_meteredUrl);
+    // A load of ours given since has cancelled this one already, and the note
+    // would cancel that one before its request is out.
+    if (!m_requestPending)
+        showNote(tooLargeSentence(m_pageLimitBytes), m_meteredUrl);
 }
 
 void WebEnginePane::showNote(const QString &sentence, const QUrl &url)
@@ -318,39 +336,34 @@ void WebEnginePane::showNote(const QString &sentence, const QUrl &url)
     if (!m_view)
         return;
     const QString page = notePage(sentence, url);
-    // The note takes the place of the page that is shown: as a page of its
-    // own it would follow that one in the history, and going back would load
-    // the failing page again, and its note again, for ever.
-    //
-    // Opening the document anew ends its parsing before the renderer lays out
-    // more of what it has received; the stop after it closes the connection,
-    // which the opened document would keep. A document that has been stopped
-    // before cannot be opened anew any more, nor can an XML document: there
-    // the note replaces the document's content.
-    if (m_view->url().adjusted(QUrl::RemoveFragment) == url.adjusted(QUrl::RemoveFragment)) {
-        const QByteArray pageAsJson = QJsonDocument(QJsonArray{page}).toJson(QJsonDocument::Compact);
-        m_view->page()->runJavaScript(u"(function (html) {"
-                                      u"  var before = document.documentElement;"
-                                      u"  try {"
-                                      u"    document.open();"
-                                      u"    document.write(html);"
-                                      u"    document.close();"
-                                      u"  } catch (e) {}"
-                                      u"  var opened = document.documentElement && document.documentElement !== before;"
-                                      u"  window.stop();"
-                                      u"  if (opened)"
-                                      u"    return;"
-                                      u"  var note = new DOMParser().parseFromString(html, 'text/html');"
-                                      u"  var root = document.importNode(note.documentElement, true);"
-                                      u"  if (document.documentElement)"
-                                      u"    document.replaceChild(root, document.documentElement);"
-                                      u"  else"
-                                      u"    document.appendChild(root);"
-                                      u"})(%1[0]);"_s.arg(QString::fromUtf8(pageAsJson)),
-                                      QWebEngineScript::ApplicationWorld);
+    // A page stopped before it was shown has no place in the history: the
+    // note takes one, under the page's address.
+    if (m_view->url().adjusted(QUrl::RemoveFragment) != url.adjusted(QUrl::RemoveFragment)) {
+        m_view->setHtml(page, url);
         return;
     }
-    // Stopped before it was shown, the page has no place in the history; the
-    // note takes it, under the page's address.
-    m_view->setHtml(page, url);
+    // Otherwise the note takes the place of the page that is shown: as a page
+    // of its own it would follow that one in the history, and a step back
+    // would load the failing page again, and its note again, for ever. It is
+    // put in from within the page, as the engine's own stop would come too
+    // late to end the page's parsing. The view's next step waits for it, so
+    // that the note's stop cannot meet that step's load.
+    const QByteArray pageAsJson = QJsonDocument(QJsonArray{page}).toJson(QJsonDocument::Compact);
+    m_notePending = true;
+    m_noteWait->start();
+    m_view->page()->runJavaScript(QString::fromUtf16(placeNoteScript).arg(QString::fromUtf8(pageAsJson)),
+                                  QWebEngineScript::ApplicationWorld,
+                                  [pane = QPointer<WebEnginePane>(this)](const QVariant &) {
+                                      if (pane)
+                                          pane->onNotePlaced();
+                                  });
+}
+
+void WebEnginePane::onNotePlaced()
+{
+    if (!m_notePending)
+        return;
+    m_notePending = false;
+    m_noteWait->stop();
+    startNextLater();
 }

@@ -42,15 +42,17 @@ class QWebEngineView;
 // history knows a page only then. Links the user follows inside the page are
 // not queued.
 //
-// Two answers of a box end in a note of the pane's own instead of the page,
-// each once per load:
+// Two answers of a box end in a note of the pane's own in place of the page,
+// once per load (the note takes the page's place in the history, so a step
+// back or forward to it loads the page again):
 // - A login: the pane knows no credentials yet, so it declines the engine's
 //   request for them. Left unanswered, the engine tried again with empty
 //   ones, 31 times within milliseconds.
-// - A page larger than pageLimitBytes: an endless start page made the
-//   engine's renderer grow by gigabytes. While the engine loads a page, the
-//   pane reads how much the box has sent (ReceivedBytesMeter) and replaces
-//   the page with the note once that passes the limit, which ends the load.
+// - A page larger than pageLimitBytes, its pictures included: an endless
+//   start page made the engine's renderer grow by gigabytes. While the engine
+//   loads a page, the pane reads every 50 ms how much the box has sent
+//   (ReceivedBytesMeter) and puts the note in once that passes the limit,
+//   which ends the load. The view's next step waits for the note.
 class WebEnginePane final : public QObject, public BrowserPane
 {
     Q_OBJECT
@@ -59,10 +61,10 @@ class WebEnginePane final : public QObject, public BrowserPane
 public:
     using ExternalHandler = std::function<void(const QUrl &)>;
 
-    // ftp, telnet and mailto addresses go to externalHandler; without one,
-    // to the desktop's handler for the scheme.
     static constexpr qint64 DefaultPageLimitBytes = 20 * 1024 * 1024;
 
+    // ftp, telnet and mailto addresses go to externalHandler; without one,
+    // to the desktop's handler for the scheme.
     explicit WebEnginePane(ExternalHandler externalHandler = {}, int loadWaitMs = 5000, int settleMs = 50,
                            qint64 pageLimitBytes = DefaultPageLimitBytes);
     ~WebEnginePane() override;
@@ -92,8 +94,8 @@ private:
     void onAuthenticationRequired(const QUrl &url, QAuthenticator *authenticator);
     void onLoadEnded(const QWebEngineLoadingInfo &info);
     void onSizeCheck();
-    void stopTooLarge(qint64 received);
     void showNote(const QString &sentence, const QUrl &url);
+    void onNotePlaced();
 
     ExternalHandler m_externalHandler;
     QPointer<QWebEngineView> m_view;
@@ -102,8 +104,10 @@ private:
     QTimer *m_settle;
     QTimer *m_hiddenWait;
     QTimer *m_sizeCheck;
+    QTimer *m_noteWait;
     qint64 m_pageLimitBytes;
     ReceivedBytesMeter m_meter;
+    // The page being measured.
     QUrl m_meteredUrl;
     QQueue<Step> m_queue;
     // A load of ours whose request the engine has not issued yet.
@@ -116,4 +120,6 @@ private:
     bool m_hiddenBusy = false;
     // The engine asked for a login during the load under way, and was told no.
     bool m_loginDeclined = false;
+    // A note on its way into the page that is shown.
+    bool m_notePending = false;
 };

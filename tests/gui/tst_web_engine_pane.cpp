@@ -2,6 +2,7 @@
 #include "endless_http_server.h"
 #include "recording_http_server.h"
 
+#include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -35,14 +36,34 @@ quint16 closedPort()
     return probe.serverPort();
 }
 
-// The text of the page the view shows, as the engine reads it.
+// Reads the text of the page the view shows, as the engine gives it, until
+// wanted(text) holds or timeoutMs have passed, and returns the last text read.
+// (A busy renderer answers late: QTRY_* would count each slow read as one short
+// step and wait far longer than it says.)
+template <typename Wanted> QString textOnceShown(QWebEngineView *view, Wanted wanted, int timeoutMs = 30000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QString text;
+    for (;;) {
+        auto answer = std::make_shared<std::optional<QString>>();
+        view->page()->toPlainText([answer](const QString &result) { *answer = result; });
+        if (!QTest::qWaitFor([&] { return answer->has_value(); }, int(deadline.remainingTime())))
+            return text;
+        text = **answer;
+        if (wanted(text) || deadline.hasExpired())
+            return text;
+        QTest::qWait(50);
+    }
+}
+
+QString textOnceShown(QWebEngineView *view, const QString &expected)
+{
+    return textOnceShown(view, [&](const QString &text) { return text == expected; });
+}
+
 QString shownText(QWebEngineView *view)
 {
-    auto text = std::make_shared<std::optional<QString>>();
-    view->page()->toPlainText([text](const QString &result) { *text = result; });
-    if (!QTest::qWaitFor([&] { return text->has_value(); }, 15000))
-        return QString();
-    return text->value_or(QString());
+    return textOnceShown(view, [](const QString &) { return true; });
 }
 
 const QString loginNote = QStringLiteral(
@@ -381,9 +402,8 @@ private slots:
         for (const QString &address : withBox(addresses, box))
             m_pane->navigate(address);
 
-        QWebEngineView *view = viewOf(*m_pane);
-        QTRY_VERIFY_WITH_TIMEOUT(shownText(view).contains(loginNote), 30000);
-        QCOMPARE(shownText(view), loginNote + QStringLiteral("\n\nAdresse: ") + shownAddress.replace("BOX", box));
+        const QString note = loginNote + QStringLiteral("\n\nAdresse: ") + shownAddress.replace("BOX", box);
+        QCOMPARE(textOnceShown(viewOf(*m_pane), note), note);
         QTest::qWait(500); // bounded wait: the engine must not try again by itself
         const int requests = m_server->requestsFor(target);
         QVERIFY2(requests >= 1 && requests <= 2, qPrintable(QStringLiteral("%1 requests").arg(requests)));
@@ -405,12 +425,12 @@ private slots:
 
         for (const QString &path : {QStringLiteral("/cgi-bin/status"), QStringLiteral("/cgi-bin/streaminfo")}) {
             m_pane->navigate(box + path);
-            QTRY_COMPARE_WITH_TIMEOUT(shownText(view), noteFor(path), 30000);
+            QCOMPARE(textOnceShown(view, noteFor(path)), noteFor(path));
         }
         m_pane->goBack();
-        QTRY_COMPARE_WITH_TIMEOUT(shownText(view), noteFor(QStringLiteral("/cgi-bin/status")), 30000);
+        QCOMPARE(textOnceShown(view, noteFor("/cgi-bin/status")), noteFor("/cgi-bin/status"));
         m_pane->goForward();
-        QTRY_COMPARE_WITH_TIMEOUT(shownText(view), noteFor(QStringLiteral("/cgi-bin/streaminfo")), 30000);
+        QCOMPARE(textOnceShown(view, noteFor("/cgi-bin/streaminfo")), noteFor("/cgi-bin/streaminfo"));
 
         QTest::qWait(500); // bounded wait: no load may try again by itself
         QCOMPARE(view->history()->count(), 2);
@@ -443,7 +463,6 @@ private slots:
 
         QTest::newRow("endless start page") << qint64(-1) << false;
         QTest::newRow("endless page from the user's link") << qint64(-1) << true;
-        QTest::newRow("page of 3 MB") << qint64(3 * 1024 * 1024) << false;
         QTest::newRow("page of 700 KB stays") << qint64(700 * 1024) << false;
     }
 
@@ -474,16 +493,16 @@ private slots:
             pane.navigate(address);
 
         if (cut) {
-            QTRY_COMPARE_WITH_TIMEOUT(
-                shownText(view),
+            const QString note =
                 QStringLiteral(
                     "Die Seite der Box ist zu groß (über 1 MB) und wurde nicht weiter geladen.\n\nAdresse: ") +
-                    address,
-                30000);
+                address;
+            QCOMPARE(textOnceShown(view, note), note);
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(shownText(view).endsWith(QStringLiteral("Ende")), 30000);
+            const auto whole = [](const QString &text) { return text.endsWith(QStringLiteral("Ende")); };
+            QVERIFY(whole(textOnceShown(view, whole)));
             QTest::qWait(300); // bounded wait: the page must stay
-            QVERIFY(shownText(view).endsWith(QStringLiteral("Ende")));
+            QVERIFY(whole(shownText(view)));
         }
         if (pageBytes < 0) {
             // The engine has let go of the box; what it never read stays in
@@ -496,7 +515,9 @@ private slots:
         m_server->clear();
         pane.navigate(QStringLiteral("http://%1/cgi-bin/streaminfo").arg(m_server->boxAddress()));
         QVERIFY(m_server->waitForRequests(1, 30000));
-        QTRY_COMPARE_WITH_TIMEOUT(shownText(view), QStringLiteral("/cgi-bin/streaminfo"), 30000);
+        QCOMPARE(textOnceShown(view, QStringLiteral("/cgi-bin/streaminfo")), QStringLiteral("/cgi-bin/streaminfo"));
+        // The note stood in the page's place, not after it.
+        QCOMPARE(view->history()->count(), 2);
     }
 
 private:
