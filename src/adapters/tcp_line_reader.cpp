@@ -1,6 +1,6 @@
 #include "adapters/tcp_line_reader.h"
 
-#include "core/callerid/call_source_session.h"
+#include "core/callerid/sources/call_source_session.h"
 #include "system/tcp_keep_alive.h"
 
 #include <QTcpSocket>

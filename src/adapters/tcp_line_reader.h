@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/callerid/text_line_splitter.h"
+#include "core/callerid/sources/text_line_splitter.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
 // Any rufmon.log: the index finds every line the text reader finds, each cell
 // is the line's TAB-separated piece, and rows added during the run sit on top.
 
-#include "core/callerid/call_list_model.h"
+#include "core/callerid/calllist/call_list_model.h"
 #include "core/files/text_file.h"
 #include "fuzz_support.h"
 

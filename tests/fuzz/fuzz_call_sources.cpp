@@ -4,11 +4,11 @@
 // at most one end and only after it began, and nothing is left open once the
 // connection is gone.
 
-#include "core/callerid/call_monitor_line.h"
-#include "core/callerid/call_monitor_session.h"
-#include "core/callerid/ncid_line.h"
-#include "core/callerid/ncid_session.h"
-#include "core/callerid/text_line_splitter.h"
+#include "core/callerid/sources/call_monitor_line.h"
+#include "core/callerid/sources/call_monitor_session.h"
+#include "core/callerid/sources/ncid_line.h"
+#include "core/callerid/sources/ncid_session.h"
+#include "core/callerid/sources/text_line_splitter.h"
 #include "fuzz_support.h"
 
 #include <QSet>

@@ -2,7 +2,7 @@
 // text cut to its limit, and the settings written back read again as the same
 // settings.
 
-#include "core/callerid/caller_settings_file.h"
+#include "core/callerid/handling/caller_settings_file.h"
 #include "core/files/text_file.h"
 #include "fuzz_support.h"
 

@@ -2,7 +2,7 @@
 // without a read past the message, and the messages the program builds must
 // read back as what was put in.
 
-#include "core/callerid/capi_messages.h"
+#include "core/callerid/capi/capi_messages.h"
 #include "fuzz_support.h"
 
 namespace {

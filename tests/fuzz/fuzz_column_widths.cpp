@@ -1,7 +1,7 @@
 // Any rufmon-table.txt: a column takes a width from the file or keeps the one
 // it has, and saved widths load again unchanged.
 
-#include "core/callerid/column_widths_file.h"
+#include "core/callerid/calllist/column_widths_file.h"
 #include "fuzz_support.h"
 
 using namespace Qt::StringLiterals;

@@ -1,8 +1,8 @@
 // Any body of a CONNECT_IND: the lengths inside it are the sender's word and
 // may point anywhere; decoding reads only the 106 bytes it owns.
 
-#include "core/callerid/call_decoder.h"
-#include "core/callerid/capi_messages.h"
+#include "core/callerid/capi/call_decoder.h"
+#include "core/callerid/capi/capi_messages.h"
 #include "core/files/windows1252.h"
 #include "fuzz_support.h"
 

@@ -2,7 +2,7 @@
 // after it): the origin found is the rest of the first table line whose code
 // begins the number, or empty.
 
-#include "core/callerid/origin_lookup.h"
+#include "core/callerid/naming/origin_lookup.h"
 #include "core/files/text_file.h"
 #include "core/files/windows1252.h"
 #include "fuzz_support.h"
@@ -43,9 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzSupport::writeFile(germanTable, table);
     FuzzSupport::writeFile(u"oe.txt"_s, table);
     const QString expected = national ? documentedOrigin(lines, callernr) : QString();
-    FUZZ_CHECK(OriginLookup::area(directory, callernr, CallerSettings::Country::Deutschland) == expected);
-    FUZZ_CHECK(OriginLookup::area(directory, callernr, CallerSettings::Country::Oesterreich) == expected);
-    FUZZ_CHECK(OriginLookup::area(directory, callernr, CallerSettings::Country::Andere).isEmpty());
+    FUZZ_CHECK(OriginLookup::area(directory, callernr, CallerCountry::Deutschland) == expected);
+    FUZZ_CHECK(OriginLookup::area(directory, callernr, CallerCountry::Oesterreich) == expected);
+    FUZZ_CHECK(OriginLookup::area(directory, callernr, CallerCountry::Andere).isEmpty());
     FuzzSupport::removeFile(germanTable);
     return 0;
 }

@@ -5,8 +5,8 @@
 // every line within the limits, and the book saved as shown answers as
 // documented for what it holds then.
 
-#include "core/callerid/phone_book_file.h"
-#include "core/callerid/phone_book_index.h"
+#include "core/callerid/naming/phone_book_file.h"
+#include "core/callerid/naming/phone_book_index.h"
 #include "core/files/text_file.h"
 #include "core/files/windows1252.h"
 #include "fuzz_support.h"

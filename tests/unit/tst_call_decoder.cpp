@@ -1,5 +1,6 @@
-#include "core/callerid/call_decoder.h"
-#include "core/callerid/diagnostic_files.h"
+#include "core/callerid/capi/call_decoder.h"
+#include "core/callerid/capi/diagnostic_files.h"
+#include "core/callerid/handling/call_text.h"
 #include "core/files/text_file.h"
 
 #include <QFile>

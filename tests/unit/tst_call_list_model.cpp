@@ -1,4 +1,4 @@
-#include "core/callerid/call_list_model.h"
+#include "core/callerid/calllist/call_list_model.h"
 #include "core/files/windows1252.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "core/callerid/call_source_link.h"
+#include "core/callerid/sources/call_source_link.h"
 #include "scripted_text_line_connection.h"
 
 #include <QSignalSpy>

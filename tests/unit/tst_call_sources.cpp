@@ -1,8 +1,8 @@
-#include "core/callerid/call_monitor_line.h"
-#include "core/callerid/call_monitor_session.h"
-#include "core/callerid/ncid_line.h"
-#include "core/callerid/ncid_session.h"
-#include "core/callerid/source_number.h"
+#include "core/callerid/sources/call_monitor_line.h"
+#include "core/callerid/sources/call_monitor_session.h"
+#include "core/callerid/sources/ncid_line.h"
+#include "core/callerid/sources/ncid_session.h"
+#include "core/callerid/sources/source_number.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "core/callerid/call_text.h"
+#include "core/callerid/handling/call_text.h"
 
 #include <QTest>
 

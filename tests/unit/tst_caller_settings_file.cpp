@@ -1,4 +1,4 @@
-#include "core/callerid/caller_settings_file.h"
+#include "core/callerid/handling/caller_settings_file.h"
 #include "core/files/cut_text.h"
 #include "core/files/windows1252.h"
 

@@ -1,4 +1,4 @@
-#include "core/callerid/capi_messages.h"
+#include "core/callerid/capi/capi_messages.h"
 
 #include <QTest>
 

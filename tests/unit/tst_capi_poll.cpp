@@ -1,4 +1,4 @@
-#include "core/callerid/capi_poll.h"
+#include "core/callerid/capi/capi_poll.h"
 #include "scripted_capi_line.h"
 
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
-#include "core/callerid/line_backoff.h"
-#include "core/callerid/line_state.h"
+#include "core/callerid/link/line_backoff.h"
+#include "core/callerid/link/line_state.h"
 
 #include <QTest>
 

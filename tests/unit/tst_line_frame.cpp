@@ -1,4 +1,4 @@
-#include "core/callerid/line_frame_decoder.h"
+#include "core/callerid/capi/line_frame_decoder.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "core/callerid/origin_lookup.h"
+#include "core/callerid/naming/origin_lookup.h"
 #include "core/files/file_exists.h"
 
 #include <QDir>
@@ -6,9 +6,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-Q_DECLARE_METATYPE(CallerSettings::Country)
+Q_DECLARE_METATYPE(CallerCountry)
 
-using Country = CallerSettings::Country;
+using Country = CallerCountry;
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "core/callerid/column_widths_file.h"
-#include "core/callerid/phone_book_file.h"
-#include "core/callerid/phone_book_index.h"
+#include "core/callerid/calllist/column_widths_file.h"
+#include "core/callerid/naming/phone_book_file.h"
+#include "core/callerid/naming/phone_book_index.h"
 #include "core/files/cut_text.h"
 
 #include <QDir>

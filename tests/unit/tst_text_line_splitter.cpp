@@ -1,4 +1,4 @@
-#include "core/callerid/text_line_splitter.h"
+#include "core/callerid/sources/text_line_splitter.h"
 
 #include <QTest>
 

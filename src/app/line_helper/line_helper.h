@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/callerid/line_frame_decoder.h"
+#include "core/callerid/capi/line_frame_decoder.h"
 
 #include <QByteArray>
 

@@ -1,8 +1,8 @@
 #include "ui/callerid/Form1.h"
 
 #include "core/box/box_request.h"
-#include "core/callerid/caller_settings_file.h"
-#include "core/callerid/column_widths_file.h"
+#include "core/callerid/calllist/column_widths_file.h"
+#include "core/callerid/handling/caller_settings_file.h"
 #include "core/files/file_names.h"
 #include "core/platform/browser.h"
 #include "core/platform/message_boxes.h"

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/box/equipment_settings_store.h"
-#include "core/callerid/call_handler.h"
-#include "core/callerid/call_list_model.h"
-#include "core/callerid/call_source_link.h"
-#include "core/callerid/caller_settings.h"
-#include "core/callerid/capi_poll.h"
+#include "core/callerid/calllist/call_list_model.h"
+#include "core/callerid/capi/capi_poll.h"
+#include "core/callerid/handling/call_handler.h"
+#include "core/callerid/handling/caller_settings.h"
+#include "core/callerid/sources/call_source_link.h"
 #include "core/files/program_directory.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/callerid/caller_display.h"
+#include "core/callerid/handling/caller_display.h"
 #include "core/files/program_directory.h"
 
 #include <memory>

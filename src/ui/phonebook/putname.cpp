@@ -1,6 +1,6 @@
 #include "ui/phonebook/putname.h"
 
-#include "core/callerid/phone_book_file.h"
+#include "core/callerid/naming/phone_book_file.h"
 #include "core/files/file_names.h"
 #include "core/platform/message_boxes.h"
 #include "ui/common/screen_centre.h"

@@ -1,0 +1,220 @@
+#include "core/callerid/capi/capi_poll.h"
+
+#include "core/program/log_categories.h"
+
+#include <algorithm>
+
+#include <utility>
+
+using namespace CapiMessages;
+
+CapiPoll::CapiPoll(CapiLine &line, QObject *parent) : CapiPoll(line, Timing(), parent)
+{}
+
+CapiPoll::CapiPoll(CapiLine &line, Timing timing, QObject *parent)
+    : QObject(parent), m_line(line), m_timing(timing), m_reconnect(timing.secondMs)
+{
+    m_registrationTimer.setSingleShot(true);
+    m_registrationTimer.setInterval(m_timing.registrationTimeoutMs);
+    connect(&m_registrationTimer, &QTimer::timeout, this, &CapiPoll::onRegistrationTimeout);
+    connect(&m_reconnect, &ReconnectTimer::due, this, &CapiPoll::attempt);
+    connect(&m_reconnect, &ReconnectTimer::secondsLeftChanged, this, [this](int secondsLeft) {
+        if (m_state.kind == LineState::Kind::Waiting)
+            setState({LineState::Kind::Waiting, secondsLeft});
+    });
+    connect(&m_line, &CapiLine::registered, this, &CapiPoll::onRegistered);
+    connect(&m_line, &CapiLine::messageArrived, this, &CapiPoll::onMessage);
+    connect(&m_line, &CapiLine::failed, this, &CapiPoll::onFailed);
+}
+
+void CapiPoll::setIncomingCallHandler(IncomingCallHandler handler)
+{
+    m_incomingCall = std::move(handler);
+}
+
+void CapiPoll::setCallEndHandler(CallEndHandler handler)
+{
+    m_callEnd = std::move(handler);
+}
+
+void CapiPoll::RegisterAndListen()
+{
+    if (m_keeping)
+        return;
+    m_keeping = true;
+    attempt();
+}
+
+void CapiPoll::attempt()
+{
+    if (!m_keeping || m_attempting || m_applId)
+        return;
+    m_reconnect.stop();
+    m_attempting = true;
+    setState({LineState::Kind::Connecting});
+    m_registrationTimer.start();
+    m_line.open(2, 7, 2048);
+}
+
+void CapiPoll::onRegistered(quint16 applId)
+{
+    if (!m_attempting)
+        return;
+    m_attempting = false;
+    m_registrationTimer.stop();
+    m_applId = applId;
+    ++m_registration;
+    m_reconnect.succeeded();
+    m_line.put(listenReq(applId));
+    setState({LineState::Kind::Ready});
+}
+
+void CapiPoll::onMessage(const QByteArray &message)
+{
+    if (!m_applId)
+        return;
+    if (const std::optional<Waiting> dropped = m_queue.enqueue({m_registration, message})) {
+        qCWarning(lcCalls) << "too many line messages waiting; handled one without showing it, now" << m_queue.dropped()
+                           << "in all";
+        handle(*dropped, false);
+    }
+    workOff();
+}
+
+void CapiPoll::onFailed(CapiLine::Failure failure)
+{
+    if (!m_keeping)
+        return;
+    m_attempting = false;
+    m_registrationTimer.stop();
+    m_applId.reset();
+    endOrphanedCalls();
+    const int delay = m_reconnect.startAfterFailure();
+    setState(failure == CapiLine::Failure::NotInstalled ? LineState{LineState::Kind::NotInstalled}
+                                                        : LineState{LineState::Kind::Waiting, delay});
+}
+
+void CapiPoll::onRegistrationTimeout()
+{
+    if (!m_attempting)
+        return;
+    m_line.abandon();
+    onFailed(CapiLine::Failure::Lost);
+}
+
+void CapiPoll::setPolling(bool on)
+{
+    m_pollingOn = on;
+    workOff();
+}
+
+void CapiPoll::workOff()
+{
+    // A handler that lets the event loop run (a message box, say) may bring
+    // more messages; they join the queue and this loop takes them in turn.
+    if (m_workingOff)
+        return;
+    m_workingOff = true;
+    while (m_pollingOn && !m_handling && !m_queue.isEmpty())
+        Get_Capi_Message();
+    m_workingOff = false;
+}
+
+void CapiPoll::Get_Capi_Message()
+{
+    // A handler that lets the event loop run must not let another message be
+    // answered before this one is.
+    if (m_handling || m_queue.isEmpty())
+        return;
+    m_handling = true;
+    handle(m_queue.dequeue());
+    m_handling = false;
+    endOrphanedCalls();
+}
+
+void CapiPoll::handle(const Waiting &waiting, bool announce)
+{
+    const QByteArray &message = waiting.message;
+    const CapiHeader header = parseHeader(message);
+    if (header.subcommand != Ind)
+        return;
+    const QByteArray indication = body(message);
+    const quint32 address = indicationAddress(indication);
+    switch (header.command) {
+    case Connect:
+        if (m_incomingCall)
+            m_incomingCall(header, indication, announce);
+        // Open from here: a release inside the handler ends it afterwards.
+        m_openCalls.removeAll(OpenCall{waiting.registration, address});
+        m_openCalls.append({waiting.registration, address});
+        if (!m_applId || waiting.registration != m_registration)
+            return;
+        m_line.put(alertReq(*m_applId, address));
+        m_line.put(connectResp(*m_applId, header.messageNumber, address));
+        break;
+    case Info:
+        if (m_applId && waiting.registration == m_registration)
+            m_line.put(infoResp(*m_applId, header.messageNumber, address));
+        break;
+    case Disconnect:
+        m_openCalls.removeAll(OpenCall{waiting.registration, address});
+        if (m_callEnd)
+            m_callEnd(address, disconnectReason(indication));
+        if (!m_applId || waiting.registration != m_registration)
+            return;
+        m_line.put(disconnectResp(*m_applId, header.messageNumber, address));
+        break;
+    default:
+        break;
+    }
+}
+
+bool CapiPoll::release()
+{
+    m_keeping = false;
+    m_registrationTimer.stop();
+    m_reconnect.stop();
+    const bool wasAttempting = std::exchange(m_attempting, false);
+    const std::optional<quint16> applId = std::exchange(m_applId, std::nullopt);
+    // Nothing can be answered any more; what the line said still counts.
+    while (!m_handling && !m_queue.isEmpty())
+        handle(m_queue.dequeue(), false);
+    endOrphanedCalls(true);
+    setState({LineState::Kind::Off});
+    if (applId)
+        return m_line.release();
+    if (wasAttempting)
+        m_line.abandon();
+    return true;
+}
+
+void CapiPoll::endOrphanedCalls(bool all)
+{
+    const auto orphaned = [this, all](const OpenCall &call) {
+        if (all)
+            return true;
+        if (m_applId && call.registration == m_registration)
+            return false;
+        return std::none_of(m_queue.begin(), m_queue.end(),
+                            [&call](const Waiting &waiting) { return waiting.registration == call.registration; });
+    };
+    QList<OpenCall> ended;
+    for (const OpenCall &call : std::as_const(m_openCalls)) {
+        if (orphaned(call))
+            ended << call;
+    }
+    for (const OpenCall &call : std::as_const(ended)) {
+        m_openCalls.removeAll(call);
+        qCInfo(lcLine) << "the line can no longer end call" << Qt::hex << call.plci << "- ended as hung up";
+        if (m_callEnd)
+            m_callEnd(call.plci, NormalClearing);
+    }
+}
+
+void CapiPoll::setState(LineState state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    emit stateChanged(m_state);
+}

@@ -1,0 +1,230 @@
+#include "core/callerid/sources/call_source_link.h"
+
+#include "core/callerid/sources/call_monitor_session.h"
+#include "core/callerid/sources/ncid_session.h"
+#include "core/platform/text_line_connection.h"
+#include "core/program/log_categories.h"
+
+#include <algorithm>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::unique_ptr<CallSourceSession> sessionFor(EquipmentSettings::CallSource source)
+{
+    switch (source) {
+    case EquipmentSettings::CallSource::Fritzbox:
+        return std::make_unique<CallMonitorSession>();
+    case EquipmentSettings::CallSource::Ncid:
+        return std::make_unique<NcidSession>();
+    case EquipmentSettings::CallSource::Capi:
+        break;
+    }
+    return nullptr;
+}
+
+// The source as the window names it.
+QString sourceName(EquipmentSettings::CallSource source, const QString &host, quint16 port)
+{
+    const QString where = (host.contains(u':') ? u'[' + host + u']' : host) + u':' + QString::number(port);
+    switch (source) {
+    case EquipmentSettings::CallSource::Fritzbox:
+        return u"Router-Anrufmonitor "_s + where;
+    case EquipmentSettings::CallSource::Ncid:
+        return u"Caller-ID-Server "_s + where;
+    case EquipmentSettings::CallSource::Capi:
+        break;
+    }
+    return where;
+}
+
+} // namespace
+
+CallSourceLink::CallSourceLink(TextLineConnection &connection, QObject *parent)
+    : CallSourceLink(connection, Timing(), parent)
+{}
+
+CallSourceLink::CallSourceLink(TextLineConnection &connection, Timing timing, QObject *parent)
+    : QObject(parent), m_connection(connection), m_timing(timing), m_reconnect(timing.secondMs)
+{
+    m_clock.start();
+    m_connectTimer.setSingleShot(true);
+    m_connectTimer.setInterval(m_timing.connectTimeoutMs);
+    m_expiryTimer.setSingleShot(true);
+    connect(&m_connectTimer, &QTimer::timeout, this, [this] {
+        if (!m_connecting)
+            return;
+        m_connection.close();
+        onFailed();
+    });
+    connect(&m_expiryTimer, &QTimer::timeout, this, [this] {
+        if (m_session)
+            enqueue(m_session->expire(m_clock.elapsed()));
+    });
+    connect(&m_reconnect, &ReconnectTimer::due, this, &CallSourceLink::attempt);
+    connect(&m_reconnect, &ReconnectTimer::secondsLeftChanged, this, [this](int secondsLeft) {
+        if (m_state.kind == LineState::Kind::Waiting)
+            setState(LineState::Kind::Waiting, secondsLeft);
+    });
+    connect(&m_connection, &TextLineConnection::connected, this, &CallSourceLink::onConnected);
+    connect(&m_connection, &TextLineConnection::lineArrived, this, &CallSourceLink::onLine);
+    connect(&m_connection, &TextLineConnection::failed, this, &CallSourceLink::onFailed);
+}
+
+CallSourceLink::~CallSourceLink()
+{
+    m_connection.close();
+}
+
+void CallSourceLink::setIncomingCallHandler(IncomingCallHandler handler)
+{
+    m_incomingCall = std::move(handler);
+}
+
+void CallSourceLink::setCallEndHandler(CallEndHandler handler)
+{
+    m_callEnd = std::move(handler);
+}
+
+void CallSourceLink::start(EquipmentSettings::CallSource source, const QString &address)
+{
+    stop();
+    const std::optional<SourceAddress> where = SourceAddress::parse(address, source);
+    std::unique_ptr<CallSourceSession> session = sessionFor(source);
+    if (!where || !session) {
+        m_sourceName.clear();
+        setState(source == EquipmentSettings::CallSource::Capi ? LineState::Kind::Off : LineState::Kind::NoAddress);
+        return;
+    }
+    m_session = std::move(session);
+    m_host = where->host;
+    m_port = where->port;
+    m_sourceName = sourceName(source, m_host, m_port);
+    attempt();
+}
+
+void CallSourceLink::stop()
+{
+    m_connectTimer.stop();
+    m_expiryTimer.stop();
+    m_reconnect.stop();
+    m_connecting = false;
+    m_connectedAtMs = -1;
+    if (const std::unique_ptr<CallSourceSession> session = std::exchange(m_session, nullptr)) {
+        m_connection.close();
+        enqueue(session->connectionLost());
+    }
+    setState(LineState::Kind::Off);
+}
+
+void CallSourceLink::attempt()
+{
+    if (!m_session || m_connecting || m_connectedAtMs >= 0)
+        return;
+    m_reconnect.stop();
+    m_connecting = true;
+    setState(LineState::Kind::Connecting);
+    m_connectTimer.start();
+    m_connection.open(m_host, m_port);
+}
+
+void CallSourceLink::onConnected()
+{
+    if (!m_connecting)
+        return;
+    m_connecting = false;
+    m_connectTimer.stop();
+    m_connectedAtMs = m_clock.elapsed();
+    m_session->connected(m_connectedAtMs);
+    setState(LineState::Kind::Ready);
+}
+
+void CallSourceLink::onLine(const QByteArray &line)
+{
+    if (!m_session || m_connectedAtMs < 0)
+        return;
+    const QList<CallSourceEvent> events = m_session->feed(line, m_clock.elapsed());
+    if (m_session->takeHeardCall())
+        m_reconnect.succeeded();
+    enqueue(events);
+}
+
+void CallSourceLink::onFailed()
+{
+    if (!m_session || (!m_connecting && m_connectedAtMs < 0))
+        return;
+    if (m_connectedAtMs >= 0 && m_clock.elapsed() - m_connectedAtMs >= m_timing.workingAfterMs)
+        m_reconnect.succeeded();
+    m_connecting = false;
+    m_connectedAtMs = -1;
+    m_connectTimer.stop();
+    enqueue(m_session->connectionLost());
+    setState(LineState::Kind::Waiting, m_reconnect.startAfterFailure());
+}
+
+void CallSourceLink::enqueue(const QList<CallSourceEvent> &events)
+{
+    for (const CallSourceEvent &event : events) {
+        if (const std::optional<CallSourceEvent> dropped = m_queue.enqueue(event)) {
+            qCWarning(lcCalls) << "too many calls waiting; handled one without showing it, now" << m_queue.dropped()
+                               << "in all";
+            handle(*dropped, false);
+        }
+    }
+    scheduleExpiry();
+    workOff();
+}
+
+void CallSourceLink::scheduleExpiry()
+{
+    const qint64 due = m_session ? m_session->nextExpiry() : -1;
+    if (due < 0) {
+        m_expiryTimer.stop();
+        return;
+    }
+    // A whole millisecond late, so that the call is past its time when the timer fires.
+    m_expiryTimer.start(int(std::clamp<qint64>(due - m_clock.elapsed() + 1, 0, SourceCallTable::MaxOpenMs)));
+}
+
+void CallSourceLink::setPolling(bool on)
+{
+    m_pollingOn = on;
+    workOff();
+}
+
+void CallSourceLink::workOff()
+{
+    // A handler that lets the event loop run (a message box, say) may bring
+    // more calls; they join the queue and this loop takes them in turn.
+    if (m_workingOff)
+        return;
+    m_workingOff = true;
+    while (m_pollingOn && !m_queue.isEmpty())
+        handle(m_queue.dequeue());
+    m_workingOff = false;
+}
+
+void CallSourceLink::handle(const CallSourceEvent &event, bool announce)
+{
+    switch (event.kind) {
+    case CallSourceEvent::Kind::IncomingCall:
+        if (m_incomingCall)
+            m_incomingCall(event, announce);
+        break;
+    case CallSourceEvent::Kind::CallEnd:
+        if (m_callEnd)
+            m_callEnd(event.callId, event.reason);
+        break;
+    }
+}
+
+void CallSourceLink::setState(LineState::Kind kind, int secondsLeft)
+{
+    const LineState state{kind, secondsLeft, m_sourceName};
+    if (state == m_state)
+        return;
+    m_state = state;
+    emit stateChanged(m_state);
+}

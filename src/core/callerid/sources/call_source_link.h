@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/box/equipment_settings.h"
+#include "core/callerid/link/bounded_queue.h"
+#include "core/callerid/link/line_state.h"
+#include "core/callerid/link/reconnect_timer.h"
+#include "core/callerid/sources/call_source_event.h"
+#include "core/callerid/sources/call_source_session.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class TextLineConnection;
+
+// The caller display's use of a network call source (a router's call monitor
+// or a caller-id server): keeps the connection up for the whole run, like
+// the CAPI line: a connection that fails, does not come up within the
+// connect timeout, or breaks later is tried again after 1, 2, 4 … 60 s. Each
+// line is read at once; the calls it reports wait while polling is off
+// ("AUS") and are handled in order once it is on again. The newest
+// MaxWaitingEvents wait; an older one that has to make room is handled at
+// once without being announced, so that its call is still listed and logged.
+class CallSourceLink final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CallSourceLink)
+
+public:
+    // announce is false for a call that waited too long to be worth showing.
+    using IncomingCallHandler = std::function<void(const CallSourceEvent &call, bool announce)>;
+    using CallEndHandler = std::function<void(quint32 callId, quint16 reason)>;
+
+    struct Timing
+    {
+        int connectTimeoutMs = 5000;
+        // One back-off step, and the step of the count-down shown meanwhile.
+        int secondMs = 1000;
+        // A connection that lasted this long worked, even if it brought no
+        // line; the next failure waits one step again.
+        int workingAfterMs = 60000;
+    };
+
+    // About a hundred calls, each with its end.
+    static constexpr qsizetype MaxWaitingEvents = 200;
+
+    explicit CallSourceLink(TextLineConnection &connection, QObject *parent = nullptr);
+    CallSourceLink(TextLineConnection &connection, Timing timing, QObject *parent = nullptr);
+    ~CallSourceLink() override;
+
+    void setIncomingCallHandler(IncomingCallHandler handler);
+    void setCallEndHandler(CallEndHandler handler);
+
+    // Connects to the source at address ("host" or "host:port") and keeps
+    // the connection up; a source already kept is stopped first. An address
+    // that names no source leaves the link off with the state NoAddress.
+    void start(EquipmentSettings::CallSource source, const QString &address);
+    // Ends the connection and stops keeping it; the calls still open are
+    // ended, so that each has its line in the call log.
+    void stop();
+    bool isKept() const { return m_session != nullptr; }
+
+    void setPolling(bool on);
+    bool isPolling() const { return m_pollingOn; }
+
+    LineState state() const { return m_state; }
+    qsizetype waitingEvents() const { return m_queue.size(); }
+    // Events that had to make room in a full queue, since the start.
+    qint64 droppedEvents() const { return m_queue.dropped(); }
+
+signals:
+    void stateChanged(const LineState &state);
+
+private:
+    void attempt();
+    void onConnected();
+    void onLine(const QByteArray &line);
+    void onFailed();
+    void enqueue(const QList<CallSourceEvent> &events);
+    void scheduleExpiry();
+    void workOff();
+    void handle(const CallSourceEvent &event, bool announce = true);
+    void setState(LineState::Kind kind, int secondsLeft = 0);
+
+    TextLineConnection &m_connection;
+    Timing m_timing;
+    std::unique_ptr<CallSourceSession> m_session;
+    QString m_host;
+    quint16 m_port = 0;
+    QString m_sourceName;
+    LineState m_state;
+    QElapsedTimer m_clock;
+    qint64 m_connectedAtMs = -1;
+    bool m_connecting = false;
+    QTimer m_connectTimer;
+    QTimer m_expiryTimer;
+    ReconnectTimer m_reconnect;
+    bool m_pollingOn = false;
+    bool m_workingOff = false;
+    BoundedQueue<CallSourceEvent> m_queue{MaxWaitingEvents};
+    IncomingCallHandler m_incomingCall;
+    CallEndHandler m_callEnd;
+};
