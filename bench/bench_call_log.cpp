@@ -1,7 +1,7 @@
 // Start-up with a large call log: reading it into the call list against the
 // time `wc -l` takes to count the same file's lines, and rows added on top.
 
-#include "core/callerid/call_list_model.h"
+#include "core/callerid/calllist/call_list_model.h"
 #include "core/files/windows1252.h"
 
 #include <QCoreApplication>

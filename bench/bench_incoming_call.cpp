@@ -5,9 +5,9 @@
 // entries, and the phone book index alone: the time to build it after a change
 // of the file and the time per name looked up.
 
-#include "core/callerid/call_handler.h"
-#include "core/callerid/call_list_model.h"
-#include "core/callerid/phone_book_index.h"
+#include "core/callerid/calllist/call_list_model.h"
+#include "core/callerid/handling/call_handler.h"
+#include "core/callerid/naming/phone_book_index.h"
 #include "core/files/text_file.h"
 #include "recording_browser.h"
 #include "settable_clock.h"

@@ -1,5 +1,5 @@
 #include "app/line_helper/capi_library.h"
-#include "core/callerid/capi_messages.h"
+#include "core/callerid/capi/capi_messages.h"
 
 #include <QStringList>
 #include <QTest>

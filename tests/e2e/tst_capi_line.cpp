@@ -1,5 +1,5 @@
 #include "adapters/helper_capi_line.h"
-#include "core/callerid/capi_poll.h"
+#include "core/callerid/capi/capi_poll.h"
 #include "line_simulator_process.h"
 
 #include <QDeadlineTimer>
