@@ -128,9 +128,15 @@ int main(int argc, char *argv[])
         calls.LoadCallLog(dir.filePath(QStringLiteral("rufmon.log")));
         RecordingBrowser box1;
         RecordingBrowser box2;
-        CallHandler handler(
-            ProgramDirectory(dir.path()), clock, calls, box1, box2,
-            {[] { return settings(); }, [] { return 0; }, [] {}, [](const QString &) {}, [](const QString &) {}});
+        struct : CallHandler::Listener
+        {
+            void bringUp() override {}
+            void showCall(const QString &) override {}
+            void showPopup(const QString &) override {}
+            void reportCallLogged(bool) override {}
+        } nobody;
+        const CallerSettings inForce = settings();
+        CallHandler handler(ProgramDirectory(dir.path()), clock, calls, box1, box2, inForce, nobody);
 
         // The caller is the last phone book entry (the line gives it without
         // its leading 0): a scan would read the whole book.

@@ -12,6 +12,7 @@
 #include "adapters/tcp_line_connection.h"
 #include "adapters/web_engine_pane.h"
 #include "core/box/equipment_settings_store.h"
+#include "core/callerid/handling/caller_display.h"
 #include "core/files/program_directory.h"
 #include "core/platform/platform.h"
 #include "ui/callerid/caller_display_window.h"
@@ -49,7 +50,8 @@ private:
     EquipmentSettingsStore m_equipment;
     NetworkBrowser m_webBrowser1;
     NetworkBrowser m_webBrowser2;
-    CallerDisplayWindow m_callerDisplay;
+    CallerDisplay m_callerDisplay;
+    CallerDisplayWindow m_callerDisplayWindow;
     dream m_mainWindow;
     erinnerung m_reminders;
 };

@@ -3,6 +3,7 @@
 #include "caller_settings_lines.h"
 #include "core/box/config_file.h"
 #include "core/box/equipment_settings_store.h"
+#include "core/callerid/handling/caller_display.h"
 #include "core/files/text_file.h"
 #include "line_simulator_process.h"
 #include "recording_browser.h"
@@ -34,6 +35,7 @@ struct RunningCallerDisplay
     HelperCapiLine capi;
     TcpLineConnection source;
     std::unique_ptr<EquipmentSettingsStore> equipment;
+    std::unique_ptr<CallerDisplay> display;
     std::unique_ptr<CallerDisplayWindow> callerDisplay;
     std::unique_ptr<dream> window;
 
@@ -56,8 +58,8 @@ struct RunningCallerDisplay
 
         const ProgramDirectory directory(programDirectory.path());
         equipment = std::make_unique<EquipmentSettingsStore>(directory.file(QStringLiteral("fernpult.ini")));
-        callerDisplay =
-            std::make_unique<CallerDisplayWindow>(directory, platform, capi, source, *equipment, box1, box2);
+        display = std::make_unique<CallerDisplay>(directory, doubles.clock, capi, source, *equipment, box1, box2);
+        callerDisplay = std::make_unique<CallerDisplayWindow>(directory, platform, *display, *equipment);
         window = std::make_unique<dream>(directory, platform, pane, *equipment);
         window->setCallerDisplay(callerDisplay.get());
         window->startUp({});

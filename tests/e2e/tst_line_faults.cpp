@@ -248,6 +248,8 @@ private slots:
         QVERIFY(station.line.waitSent(1));
         QVERIFY(station.box.waitForRequests(2));
         station.box.clear();
+        // The pane may keep its connection to the start page open meanwhile.
+        const int openBefore = station.box.connectionsOpen();
         const QStringList calls = station.line.control("burst 1000 4711 30 --hangup", 60000);
         QVERIFY(calls.last().startsWith("ok count=1000"));
         QVERIFY2(station.line.waitSent(1 + 3 * 1000, 600),
@@ -271,7 +273,9 @@ private slots:
             QVERIFY2(caller > previous, target.constData());
             previous = caller;
         }
-        QVERIFY2(station.box.maxConnectionsOpen() <= 4, qPrintable(QString::number(station.box.maxConnectionsOpen())));
+        QVERIFY2(
+            station.box.maxConnectionsOpen() - openBefore <= 4,
+            qPrintable(QStringLiteral("%1 open, %2 before").arg(station.box.maxConnectionsOpen()).arg(openBefore)));
     }
 
     // Two programs, each with its own line, at the same time: each hears its

@@ -1,5 +1,6 @@
 #include "core/box/config_file.h"
 #include "core/box/equipment_settings_store.h"
+#include "core/callerid/handling/caller_display.h"
 #include "core/files/text_file.h"
 #include "core/platform/platform.h"
 #include "core/reminders/reminders.h"
@@ -679,8 +680,9 @@ private slots:
         RecordingBrowser box2;
         QVERIFY(QFile::copy(FERNPULT_SOURCE_DIR "/data/rufmon.ini", m_dir->filePath("rufmon.ini")));
         ScriptedTextLineConnection source;
-        CallerDisplayWindow callerDisplay(ProgramDirectory(m_dir->path()), *m_platform, capi, source, *m_equipment,
-                                          box1, box2);
+        CallerDisplay display(ProgramDirectory(m_dir->path()), m_doubles->clock, capi, source, *m_equipment, box1,
+                              box2);
+        CallerDisplayWindow callerDisplay(ProgramDirectory(m_dir->path()), *m_platform, display, *m_equipment);
         QVERIFY(writeConfig(sampleValues(), true));
         makeWindow();
         m_window->setCallerDisplay(&callerDisplay);
@@ -688,12 +690,12 @@ private slots:
 
         QVERIFY(callerDisplay.isLoaded());
         Form1 *form = callerDisplay.form();
-        QVERIFY(form->isPolling());
+        QVERIFY(display.isPolling());
         QCOMPARE(box1.addresses, QStringList{"http://192.168.0.10/logo.gif"});
         m_window->findChild<QRadioButton *>("Option2")->click();
-        QVERIFY(!form->isPolling());
+        QVERIFY(!display.isPolling());
         m_window->findChild<QRadioButton *>("Option1")->click();
-        QVERIFY(form->isPolling());
+        QVERIFY(display.isPolling());
         QVERIFY(form->isHidden());
         click("Command20");
         QVERIFY(form->isVisible());

@@ -1,4 +1,5 @@
 #include "caller_settings_lines.h"
+#include "core/callerid/handling/caller_display.h"
 #include "core/files/text_file.h"
 #include "recording_browser.h"
 #include "scripted_capi_line.h"
@@ -46,7 +47,20 @@ private:
     std::unique_ptr<EquipmentSettingsStore> m_equipment;
     RecordingBrowser m_box1;
     RecordingBrowser m_box2;
+    std::unique_ptr<CallerDisplay> m_display;
     std::unique_ptr<Form1> m_form;
+
+    // The caller display and its window, loaded as at start-up.
+    void load()
+    {
+        m_form.reset();
+        m_display.reset();
+        m_display = std::make_unique<CallerDisplay>(ProgramDirectory(m_dir->path()), m_doubles->clock, *m_capi,
+                                                    *m_source, *m_equipment, m_box1, m_box2);
+        m_form = std::make_unique<Form1>(ProgramDirectory(m_dir->path()), *m_platform, *m_display, *m_equipment);
+        m_display->load("192.168.0.10");
+        m_form->Form_Load();
+    }
 
     template <typename T> T *child(const char *name)
     {
@@ -56,13 +70,13 @@ private:
         return widget;
     }
 
-    qsizetype waiting() const { return m_form->poll().waitingMessages(); }
+    qsizetype waiting() const { return m_display->poll().waitingMessages(); }
 
     // Takes messages until none waits.
     void tickAll()
     {
         while (waiting() > 0)
-            m_form->Get_Capi_Message();
+            m_display->takeWaitingMessage();
     }
 
 private slots:
@@ -81,21 +95,20 @@ private slots:
         m_equipment = std::make_unique<EquipmentSettingsStore>(m_dir->filePath("fernpult.ini"));
         m_box1 = RecordingBrowser();
         m_box2 = RecordingBrowser();
-        m_form = std::make_unique<Form1>(ProgramDirectory(m_dir->path()), *m_platform, *m_capi, *m_source, *m_equipment,
-                                         m_box1, m_box2);
-        m_form->Form_Load("192.168.0.10");
+        load();
     }
 
     void cleanup()
     {
         m_form.reset();
+        m_display.reset();
         deleteTopLevels({"Form3", "putname"});
     }
 
     void loadFillsTheControlsAndAsksTheBoxes()
     {
-        QCOMPARE(child<QLineEdit>("dboxip")->text(), "192.168.0.10");
-        QCOMPARE(child<QLineEdit>("dboxip2")->text(), "192.168.0.20");
+        QCOMPARE(m_display->settings().dboxip, "192.168.0.10");
+        QCOMPARE(m_display->settings().dboxip2, "192.168.0.20");
         QVERIFY(child<QRadioButton>("deutschland")->isChecked());
         QVERIFY(child<QRadioButton>("popup")->isChecked());
         QVERIFY(child<QCheckBox>("showmsg2box")->isChecked());
@@ -109,12 +122,12 @@ private slots:
         QVERIFY(child<QCheckBox>("tobox2(1)")->isHidden());
         QCOMPARE(m_box1.addresses, QStringList{"http://192.168.0.10/logo.gif"});
         QCOMPARE(m_box2.addresses, QStringList{"http://192.168.0.20/cgi-bin/info?version"});
-        QVERIFY(m_form->poll().isRegistered());
+        QVERIFY(m_display->poll().isRegistered());
         QCOMPARE(m_capi->puts.size(), 1); // LISTEN_REQ
         QCOMPARE(child<QLabel>("lblLeitung")->text(), "Leitung bereit");
         // No log yet: it is created with one empty line, the list shows one empty row.
         QCOMPARE(TextFile::readLines(m_dir->filePath("rufmon.log")), QStringList{""});
-        QCOMPARE(m_form->calls().rowCount(), 1);
+        QCOMPARE(m_display->calls().rowCount(), 1);
         QCOMPARE(m_form->grid()->columnWidth(0) * 15, 2355);
     }
 
@@ -165,18 +178,18 @@ private slots:
 
     void prgpopFollowsClicks()
     {
-        QCOMPARE(m_form->popupflag(), 0);
+        QCOMPARE(m_display->settings().prgpop, 0);
         child<QCheckBox>("prgpop")->click();
-        QCOMPARE(m_form->popupflag(), 1);
+        QCOMPARE(m_display->settings().prgpop, 1);
         child<QCheckBox>("prgpop")->click();
-        QCOMPARE(m_form->popupflag(), 0);
+        QCOMPARE(m_display->settings().prgpop, 0);
     }
 
     void callIsShownEverywhere()
     {
         child<QCheckBox>("prgpop")->click();
         m_capi->deliver(ScriptedCapiLine::connectInd(9, 0x101, "4711", "301234567"));
-        m_form->Get_Capi_Message();
+        m_display->takeWaitingMessage();
 
         QVERIFY(m_form->isVisible()); // brought up by the call
         const QString calltext = "Eingehender Anruf aus: Berlinvon 0301234567 an 4711 (Büro %0ANord)";
@@ -185,8 +198,8 @@ private slots:
             m_box1.addresses.last(),
             "http://192.168.0.10/cgi-bin/message?Eingehender Anruf aus: Berlinvon 0301234567 an 4711 (Büro %0ANord)");
         QCOMPARE(m_box2.addresses.size(), 1); // row 1 goes to box 1 only
-        QCOMPARE(m_form->calls().cellText(0, 0), "0301234567 ");
-        QCOMPARE(m_form->calls().cellText(0, 1), "4711 (Büro %0ANord)");
+        QCOMPARE(m_display->calls().cellText(0, 0), "0301234567 ");
+        QCOMPARE(m_display->calls().cellText(0, 1), "4711 (Büro %0ANord)");
         QCOMPARE(m_capi->puts.size(), 3); // LISTEN_REQ, ALERT_REQ, CONNECT_RESP
 
         QWidget *popup = findTopLevel("Form3", true);
@@ -196,8 +209,8 @@ private slots:
                  "Eingehender Anruf aus: Berlinvon 0301234567 an 4711 (Büro \nNord)");
 
         m_capi->deliver(ScriptedCapiLine::disconnectInd(10, 0x101, 0x3490));
-        m_form->Get_Capi_Message();
-        QCOMPARE(m_form->calls().cellText(0, 4), "Anrufer hat aufgelegt");
+        m_display->takeWaitingMessage();
+        QCOMPARE(m_display->calls().cellText(0, 4), "Anrufer hat aufgelegt");
         const QStringList log = TextFile::readLines(m_dir->filePath("rufmon.log")).value();
         QCOMPARE(log.size(), 2);
         QVERIFY(log.last().startsWith("0301234567 \t4711 (Büro %0ANord)\t"));
@@ -209,9 +222,9 @@ private slots:
         child<QLineEdit>("m1")->setText("5555");
         m_capi->deliver(ScriptedCapiLine::connectInd(1, 0x101, "4711", "301234567"));
         m_capi->deliver(ScriptedCapiLine::connectInd(2, 0x201, "5555", "301234567"));
-        m_form->Get_Capi_Message();
+        m_display->takeWaitingMessage();
         QCOMPARE(m_box1.addresses.size(), 1); // the old MSN is no longer reported
-        m_form->Get_Capi_Message();
+        m_display->takeWaitingMessage();
         QCOMPARE(m_box1.addresses.size(), 2);
         QVERIFY(m_box1.addresses.last().contains("an 5555 (Büro %0ANord)"));
     }
@@ -220,34 +233,34 @@ private slots:
     {
         m_capi->deliver(ScriptedCapiLine::connectInd(1, 0x101, "4711", "301234567"));
         m_capi->deliver(ScriptedCapiLine::disconnectInd(2, 0x101, 0x3490));
-        m_form->Get_Capi_Message();
+        m_display->takeWaitingMessage();
         QCOMPARE(waiting(), 1);
-        QCOMPARE(m_form->calls().cellText(0, 4), "");
-        m_form->Get_Capi_Message();
-        QCOMPARE(m_form->calls().cellText(0, 4), "Anrufer hat aufgelegt");
+        QCOMPARE(m_display->calls().cellText(0, 4), "");
+        m_display->takeWaitingMessage();
+        QCOMPARE(m_display->calls().cellText(0, 4), "Anrufer hat aufgelegt");
     }
 
     // "EIN" handles each message as it arrives; "AUS" lets them wait,
     // registered and listening, until "EIN" works them off.
     void pollingSwitchesTheHandlingOnly()
     {
-        m_form->setPolling(true);
-        QVERIFY(m_form->isPolling());
+        m_display->setPolling(true);
+        QVERIFY(m_display->isPolling());
         m_capi->deliver(ScriptedCapiLine::connectInd(1, 0x101, "4711", "301234567"));
         QCOMPARE(waiting(), 0);
         QCOMPARE(m_capi->puts.size(), 3);
-        m_form->setPolling(false);
-        QVERIFY(!m_form->isPolling());
+        m_display->setPolling(false);
+        QVERIFY(!m_display->isPolling());
         m_capi->deliver(ScriptedCapiLine::connectInd(2, 0x201, "4711", "301234567"));
         m_capi->deliver(ScriptedCapiLine::disconnectInd(3, 0x201, 0x3490));
         QCOMPARE(waiting(), 2);
         QCOMPARE(m_capi->puts.size(), 3);
-        QVERIFY(m_form->poll().isRegistered());
-        m_form->setPolling(true);
+        QVERIFY(m_display->poll().isRegistered());
+        m_display->setPolling(true);
         QCOMPARE(waiting(), 0);
         QCOMPARE(m_capi->puts.size(), 6);
-        QCOMPARE(m_form->calls().cellText(0, 0), "0301234567 ");
-        QCOMPARE(m_form->calls().cellText(0, 4), "Anrufer hat aufgelegt");
+        QCOMPARE(m_display->calls().cellText(0, 0), "0301234567 ");
+        QCOMPARE(m_display->calls().cellText(0, 4), "Anrufer hat aufgelegt");
     }
 
     void lineStateIsShownInWords()
@@ -283,7 +296,7 @@ private slots:
         QCOMPARE(saved.value("Anrufquelle/Adresse").toString(), "127.0.0.1:1013");
         QCOMPARE(saved.value("Box1/Typ").toString(), "enigma1");
         // The line is let go and the source takes over at once.
-        QVERIFY(!m_form->poll().isRegistered());
+        QVERIFY(!m_display->poll().isRegistered());
         QCOMPARE(m_source->log, QStringList{"open 127.0.0.1 1013"});
         QCOMPARE(child<QLabel>("lblLeitung")->text(), "Verbunden mit Router-Anrufmonitor 127.0.0.1:1013");
         QCOMPARE(m_doubles->notificationIcon.toolTip, "Fernpult\nVerbunden mit Router-Anrufmonitor 127.0.0.1:1013");
@@ -292,7 +305,7 @@ private slots:
         kind->setCurrentIndex(kind->findText("ISDN-Leitung (CAPI)"));
         child<QPushButton>("saveini")->click();
         QCOMPARE(m_source->log.last(), "close");
-        QVERIFY(m_form->poll().isRegistered());
+        QVERIFY(m_display->poll().isRegistered());
         QCOMPARE(child<QLabel>("lblLeitung")->text(), "Leitung bereit");
     }
 
@@ -320,7 +333,7 @@ private slots:
                  qPrintable(box.text));
         QCOMPARE(TextFile::readLines(m_dir->filePath("rufmon.ini")).value(), before);
         QVERIFY(!QFile::exists(m_dir->filePath("fernpult.ini")));
-        QVERIFY(m_form->poll().isRegistered());
+        QVERIFY(m_display->poll().isRegistered());
         QVERIFY(m_source->log.isEmpty());
     }
 
@@ -331,18 +344,18 @@ private slots:
                                    .box1 = EquipmentSettings::BoxType::Enigma1,
                                    .box2 = EquipmentSettings::BoxType::Enigma1}));
         QCOMPARE(m_source->log, QStringList{"open 127.0.0.1 1012"});
-        m_form->setPolling(true);
+        m_display->setPolling(true);
         m_source->send("13.12.26 20:15:01;RING;3;0301234567;4711;SIP0;");
 
         const QString calltext = "Eingehender Anruf aus: Berlinvon 0301234567 an 4711 (Büro %0ANord)";
         QCOMPARE(child<QLineEdit>("lastonbox")->text(), calltext);
         QCOMPARE(m_box1.addresses.last(), "http://192.168.0.10/cgi-bin/message?" + calltext);
-        QCOMPARE(m_form->calls().cellText(0, 0), "0301234567 ");
-        QCOMPARE(m_form->calls().cellText(0, 1), "4711 (Büro %0ANord)");
+        QCOMPARE(m_display->calls().cellText(0, 0), "0301234567 ");
+        QCOMPARE(m_display->calls().cellText(0, 1), "4711 (Büro %0ANord)");
 
         m_source->send("13.12.26 20:15:05;CONNECT;3;1;0301234567;");
         m_source->send("13.12.26 20:16:05;DISCONNECT;3;60;");
-        QCOMPARE(m_form->calls().cellText(0, 4), "Angenommen am S0-Bus");
+        QCOMPARE(m_display->calls().cellText(0, 4), "Angenommen am S0-Bus");
         const QStringList log = TextFile::readLines(m_dir->filePath("rufmon.log")).value();
         QCOMPARE(log.size(), 2);
         QVERIFY(log.last().startsWith("0301234567 \t4711 (Büro %0ANord)\t"));
@@ -357,14 +370,12 @@ private slots:
         QVERIFY(
             TextFile::writeLines(m_dir->filePath("fernpult.ini"), {"[Box1]", "Typ=enigma2", "[Box2]", "Typ=Enigma2"}));
         QVERIFY(m_equipment->load().isEmpty());
-        m_form = std::make_unique<Form1>(ProgramDirectory(m_dir->path()), *m_platform, *m_capi, *m_source, *m_equipment,
-                                         m_box1, m_box2);
-        m_form->Form_Load("192.168.0.10");
+        load();
         QCOMPARE(m_box1.addresses, QStringList{"http://192.168.0.10/web/about"});
         QCOMPARE(m_box2.addresses, QStringList{"http://192.168.0.20/web/deviceinfo"});
 
         m_capi->deliver(ScriptedCapiLine::connectInd(9, 0x101, "4711", "301234567"));
-        m_form->Get_Capi_Message();
+        m_display->takeWaitingMessage();
         QCOMPARE(
             m_box1.addresses.last(),
             "http://192.168.0.10/web/message?text=Eingehender%20Anruf%20aus%3A%20Berlinvon%200301234567%20an%204711"
@@ -375,12 +386,12 @@ private slots:
     {
         m_form->show();
         QTableView *grid = m_form->grid();
-        emit grid->doubleClicked(m_form->calls().index(0, 0));
+        emit grid->doubleClicked(m_display->calls().index(0, 0));
         QVERIFY(!findTopLevel("putname", true)); // the empty row
 
         m_capi->deliver(ScriptedCapiLine::connectInd(1, 0x101, "4711", "301234567"));
         tickAll();
-        emit grid->doubleClicked(m_form->calls().index(0, 2));
+        emit grid->doubleClicked(m_display->calls().index(0, 2));
         QVERIFY(findTopLevel("putname", true));
         child<QPushButton>("Command2")->click();
         int editors = 0;
@@ -400,10 +411,10 @@ private slots:
         m_capi->deliver(ScriptedCapiLine::connectInd(5, 0x301, "9999", "303333333"));
         m_capi->deliver(ScriptedCapiLine::disconnectInd(6, 0x301, 0x3304));
         tickAll();
-        QCOMPARE(m_form->calls().cellText(0, 0), "0302222222 ");
-        QCOMPARE(m_form->calls().cellText(0, 4), "Angenommen am S0-Bus");
-        QCOMPARE(m_form->calls().cellText(1, 0), "0301111111 ");
-        QCOMPARE(m_form->calls().cellText(1, 4), "Anrufer hat aufgelegt");
+        QCOMPARE(m_display->calls().cellText(0, 0), "0302222222 ");
+        QCOMPARE(m_display->calls().cellText(0, 4), "Angenommen am S0-Bus");
+        QCOMPARE(m_display->calls().cellText(1, 0), "0301111111 ");
+        QCOMPARE(m_display->calls().cellText(1, 4), "Anrufer hat aufgelegt");
         const QStringList log = TextFile::readLines(m_dir->filePath("rufmon.log")).value();
         QCOMPARE(log.size(), 4);
         QVERIFY(log[1].startsWith("0301111111 \t") && log[1].endsWith("\tAnrufer hat aufgelegt"));
@@ -415,11 +426,11 @@ private slots:
     {
         m_capi->deliver(ScriptedCapiLine::connectInd(1, 0x101, "4711", "301111111"));
         m_capi->deliver(ScriptedCapiLine::connectInd(2, 0x201, "4711", "302222222"));
-        m_form->Get_Capi_Message();
+        m_display->takeWaitingMessage();
         QWidget *popup = findTopLevel("Form3", true);
         QVERIFY(popup);
         QTest::qWait(1000); // the second call a second later, while the popup must stay
-        m_form->Get_Capi_Message();
+        m_display->takeWaitingMessage();
         QCOMPARE(findTopLevel("Form3", true), popup);
         QVERIFY(popup->findChild<QLabel *>("Label1")->text().contains("0301111111"));
         QVERIFY(child<QLineEdit>("lastonbox")->text().contains("0302222222"));
@@ -450,7 +461,7 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(m_doubles->messageBoxes.shown.size(), 1);
         // The list kept every call meanwhile.
-        QCOMPARE(m_form->calls().cellText(2, 4), "Anrufer hat aufgelegt");
+        QCOMPARE(m_display->calls().cellText(2, 4), "Anrufer hat aufgelegt");
 
         QVERIFY(QDir(m_dir->path()).rmdir("rufmon.log"));
         callAndEnd(7, 0x401);
@@ -469,8 +480,8 @@ private slots:
         m_capi->deliver(ScriptedCapiLine::disconnectInd(2, 0x101, 0x3490));
         tickAll();
         QVERIFY(m_box1.addresses.last().contains("030??12?3"));
-        QCOMPARE(m_form->calls().cellText(0, 0), "030??12?3 ");
-        QCOMPARE(m_form->calls().cellText(0, 1), "4711 (Büro %0ANord)");
+        QCOMPARE(m_display->calls().cellText(0, 0), "030??12?3 ");
+        QCOMPARE(m_display->calls().cellText(0, 1), "4711 (Büro %0ANord)");
         const QStringList log = TextFile::readLines(m_dir->filePath("rufmon.log")).value();
         QCOMPARE(log.size(), 2);
         QVERIFY(log.last().startsWith("030??12?3 \t4711 (Büro %0ANord)\t"));
@@ -498,9 +509,7 @@ private slots:
         m_form.reset();
         QVERIFY(TextFile::writeLines(m_dir->filePath("rufmon-table.txt"),
                                      {"2147483647", "2147483641", "-5", "491506", "3000"}));
-        m_form = std::make_unique<Form1>(ProgramDirectory(m_dir->path()), *m_platform, *m_capi, *m_source, *m_equipment,
-                                         m_box1, m_box2);
-        m_form->Form_Load("192.168.0.10");
+        load();
         QCOMPARE(m_form->grid()->columnWidth(0), Twips::toPixels(2355));
         QCOMPARE(m_form->grid()->columnWidth(1), Twips::toPixels(1500));
         QCOMPARE(m_form->grid()->columnWidth(2), Twips::toPixels(1140));
@@ -511,12 +520,14 @@ private slots:
     void unloadReleasesAndSavesWidths()
     {
         m_form->grid()->setColumnWidth(0, 200);
-        m_form->Form_Unload1();
+        QVERIFY(m_display->release());
+        QVERIFY(m_form->SaveColumnWidths());
         QCOMPARE(m_capi->releases, 1);
         QCOMPARE(TextFile::readLines(m_dir->filePath("rufmon-table.txt")).value().first().trimmed(), "3000");
         // Saved also when there was nothing to release any more.
         m_form->grid()->setColumnWidth(0, 100);
-        m_form->Form_Unload1();
+        QVERIFY(m_display->release());
+        QVERIFY(m_form->SaveColumnWidths());
         QCOMPARE(TextFile::readLines(m_dir->filePath("rufmon-table.txt")).value().first().trimmed(), "1500");
     }
 };

@@ -1,5 +1,6 @@
 #include "core/box/config_file.h"
 #include "core/box/equipment_settings_store.h"
+#include "core/callerid/handling/caller_display.h"
 #include "core/platform/platform.h"
 #include "recording_browser.h"
 #include "recording_browser_pane.h"
@@ -189,8 +190,10 @@ private slots:
 
     void callerDisplay()
     {
-        Form1 window(directory(), *m_platform, m_capi, m_source, *m_equipment, m_pane, m_box2);
-        window.Form_Load(u"192.168.0.10"_s);
+        CallerDisplay display(directory(), m_doubles->clock, m_capi, m_source, *m_equipment, m_pane, m_box2);
+        Form1 window(directory(), *m_platform, display, *m_equipment);
+        display.load(u"192.168.0.10"_s);
+        window.Form_Load();
         check(&window);
     }
 

@@ -32,6 +32,7 @@ public:
 
     // The most connections that were open at the same time since the last clear().
     int maxConnectionsOpen() const { return m_maxOpen; }
+    int connectionsOpen() const { return m_open; }
 
     // Spins the event loop until at least count requests have arrived.
     [[nodiscard]] bool waitForRequests(int count, int timeoutMs = 15000);

@@ -29,7 +29,7 @@ QByteArray connectIndBody(quint32 plci, const QByteArray &msn, quint8 octet3, qu
 }
 
 // Everything a call shows up in, for one way the call came in.
-struct Outcome
+struct Outcome : CallHandler::Listener
 {
     QStringList box1;
     QStringList box2;
@@ -37,6 +37,11 @@ struct Outcome
     QStringList popups;
     QStringList row;
     QStringList log;
+
+    void bringUp() override {}
+    void showCall(const QString &calltext) override { lastOnBox = calltext; }
+    void showPopup(const QString &calltext) override { popups << calltext; }
+    void reportCallLogged(bool) override {}
 };
 
 } // namespace
@@ -69,13 +74,8 @@ class TestCallHandler : public QObject
         RecordingBrowser box1;
         RecordingBrowser box2;
         Outcome outcome;
-        CallHandler handler(ProgramDirectory(m_dir.path()), clock, list, box1, box2,
-                            {.settings = [this] { return settings(); },
-                             .popupflag = [] { return 0; },
-                             .bringUp = [] {},
-                             .setLastOnBox = [&outcome](const QString &text) { outcome.lastOnBox = text; },
-                             .showPopup = [&outcome](const QString &text) { outcome.popups << text; },
-                             .callLogged = {}});
+        const CallerSettings inForce = settings();
+        CallHandler handler(ProgramDirectory(m_dir.path()), clock, list, box1, box2, inForce, outcome);
         calls(handler);
         outcome.box1 = box1.addresses;
         outcome.box2 = box2.addresses;

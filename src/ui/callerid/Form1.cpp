@@ -1,14 +1,12 @@
 #include "ui/callerid/Form1.h"
 
-#include "core/box/box_request.h"
+#include "core/callerid/handling/caller_display.h"
+
 #include "core/callerid/calllist/column_widths_file.h"
-#include "core/callerid/handling/caller_settings_file.h"
 #include "core/files/file_names.h"
-#include "core/platform/browser.h"
 #include "core/platform/message_boxes.h"
 #include "core/platform/notification_icon.h"
 #include "core/platform/platform.h"
-#include "core/platform/text_line_connection.h"
 #include "ui/callerid/Form3.h"
 #include "ui/common/bring_to_front.h"
 #include "ui/common/screen_centre.h"
@@ -58,45 +56,22 @@ QString addressHint(CallSource source)
 
 } // namespace
 
-Form1::Form1(const ProgramDirectory &programDirectory, Platform &platform, CapiLine &line,
-             TextLineConnection &sourceConnection, EquipmentSettingsStore &equipment, Browser &webBrowser1,
-             Browser &webBrowser2, QWidget *parent)
+Form1::Form1(const ProgramDirectory &programDirectory, Platform &platform, CallerDisplay &display,
+             EquipmentSettingsStore &equipment, QWidget *parent)
     : QWidget(parent, WindowFlags::fixedCloseOnly(Qt::Dialog)), m_programDirectory(programDirectory),
-      m_platform(platform), m_webBrowser1(webBrowser1), m_webBrowser2(webBrowser2), m_poll(line),
-      m_source(sourceConnection), m_equipment(equipment),
-      m_handler(programDirectory, platform.clock, m_calls, webBrowser1, webBrowser2,
-                {[this] { return settingsSnapshot(); }, [this] { return m_popupflag; }, [this] { bringUp(); },
-                 [this](const QString &text) { m_lastonbox->setText(text); },
-                 [](const QString &text) { Form3::showCall(text); }, [this](bool written) { onCallLogged(written); }})
+      m_platform(platform), m_display(display), m_equipment(equipment)
 {
     setObjectName(u"Form1"_s);
     centreOnFirstShow(this);
     setWindowTitle(u"Status/Konfiguration Anruferanzeige"_s);
     buildControls();
 
-    // Only the line or source in use speaks in the window.
-    connect(&m_poll, &CapiPoll::stateChanged, this, [this](const LineState &state) {
-        if (!m_started || m_started->callSource == CallSource::Capi)
-            showLineState(state);
-    });
-    connect(&m_source, &CallSourceLink::stateChanged, this, [this](const LineState &state) {
-        if (m_started && m_started->callSource != CallSource::Capi)
-            showLineState(state);
-    });
-    showLineState(m_poll.state());
-
-    m_poll.setIncomingCallHandler([this](const CapiHeader &header, const QByteArray &body, bool announce) {
-        m_handler.incomingCall(header, body, announce);
-    });
-    m_poll.setCallEndHandler([this](quint32 plci, quint16 reason) { m_handler.callEnd(plci, reason); });
-    m_source.setIncomingCallHandler(
-        [this](const CallSourceEvent &call, bool announce) { m_handler.incomingCall(call, announce); });
-    m_source.setCallEndHandler([this](quint32 callId, quint16 reason) { m_handler.callEnd(callId, reason); });
-    // A source chosen anew takes over at once; before the load nothing listens yet.
-    connect(&m_equipment, &EquipmentSettingsStore::changed, this, [this] {
-        if (m_started)
-            startCallSource();
-    });
+    connect(&m_display, &CallerDisplay::stateChanged, this, &Form1::showLineState);
+    connect(&m_display, &CallerDisplay::bringUpWanted, this, &Form1::bringUp);
+    connect(&m_display, &CallerDisplay::callShown, m_lastonbox, &QLineEdit::setText);
+    connect(&m_display, &CallerDisplay::popupWanted, this, [](const QString &text) { Form3::showCall(text); });
+    connect(&m_display, &CallerDisplay::callLogged, this, &Form1::onCallLogged);
+    showLineState(m_display.state());
 }
 
 Form1::~Form1()
@@ -119,7 +94,7 @@ void Form1::buildControls()
     auto *callsLabel = WindowBuilding::named(new QLabel(u"&Anrufe:"_s, this), u"Label1"_s);
     layout->addWidget(callsLabel);
     m_grid = WindowBuilding::named(new QTableView(this), u"GRID"_s);
-    m_grid->setModel(&m_calls);
+    m_grid->setModel(&m_display.calls());
     m_grid->verticalHeader()->hide();
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -160,7 +135,6 @@ void Form1::buildControls()
     auto *countryGroup = new QButtonGroup(programFrame);
     for (QRadioButton *button : {m_deutschland, m_oesterreich, m_andere})
         countryGroup->addButton(button);
-    connect(m_prgpop, &QCheckBox::clicked, this, [this] { m_popupflag = m_prgpop->isChecked() ? 1 : 0; });
 
     auto *options = new QVBoxLayout;
     options->addWidget(displayFrame);
@@ -209,23 +183,17 @@ void Form1::buildControls()
     connect(cancelButton, &QPushButton::clicked, this, &QWidget::hide);
     connect(phoneBookButton, &QPushButton::clicked, this, &Form1::showPhoneBookEditor);
 
-    // Both box addresses are set by the program settings and the settings
-    // file, never in this window.
-    auto *boxAddressFrame = WindowBuilding::named(new QGroupBox(u"Dreambox IP"_s, this), u"Frame6"_s);
-    auto *boxAddressLayout = new QGridLayout(boxAddressFrame);
-    boxAddressLayout->addWidget(WindowBuilding::named(new QLabel(u"DBox IP:"_s, boxAddressFrame), u"Label2"_s), 0, 0);
-    m_dboxip = WindowBuilding::named(new QLineEdit(boxAddressFrame), u"dboxip"_s);
-    boxAddressLayout->addWidget(m_dboxip, 0, 1);
-    boxAddressLayout->addWidget(WindowBuilding::named(new QLabel(u"2. Box:"_s, boxAddressFrame), u"Label4"_s), 1, 0);
-    m_dboxip2 = WindowBuilding::named(new QLineEdit(boxAddressFrame), u"dboxip2"_s);
-    boxAddressLayout->addWidget(m_dboxip2, 1, 1);
-    boxAddressFrame->hide();
-
-    auto *statusFrame = WindowBuilding::named(new QGroupBox(u"Statusanzeige"_s, this), u"Frame3"_s);
-    auto *statusLayout = new QVBoxLayout(statusFrame);
-    statusLayout->addWidget(WindowBuilding::named(new QLabel(u"Dreambox 1"_s, statusFrame), u"Label9"_s));
-    statusLayout->addWidget(WindowBuilding::named(new QLabel(u"Dreambox 2"_s, statusFrame), u"Label10"_s));
-    statusFrame->hide();
+    // Every edit is in force at once, saved or not.
+    for (QAbstractButton *button :
+         std::initializer_list<QAbstractButton *>{m_popup, m_message, m_showdate, m_showtime, m_showunknown, m_prgpop,
+                                                  m_showmsg2box, m_deutschland, m_oesterreich, m_andere})
+        connect(button, &QAbstractButton::toggled, this, &Form1::settingsEdited);
+    for (const MsnRowControls &row : m_msnRows) {
+        connect(row.msn, &QLineEdit::textChanged, this, &Form1::settingsEdited);
+        connect(row.label, &QLineEdit::textChanged, this, &Form1::settingsEdited);
+        connect(row.toBox1, &QAbstractButton::toggled, this, &Form1::settingsEdited);
+        connect(row.toBox2, &QAbstractButton::toggled, this, &Form1::settingsEdited);
+    }
 
     setFixedSize(layout->sizeHint().expandedTo(Twips::size(7680, 7215)));
 }
@@ -271,50 +239,19 @@ std::optional<EquipmentSettings> Form1::typedEquipment() const
     return settings;
 }
 
-void Form1::startCallSource()
-{
-    const EquipmentSettings &wanted = m_equipment.settings();
-    if (m_started && m_started->callSource == wanted.callSource && m_started->address == wanted.address)
-        return;
-    m_started = wanted;
-    if (wanted.callSource == CallSource::Capi) {
-        m_source.stop();
-        m_poll.RegisterAndListen();
-        showLineState(m_poll.state());
-    } else {
-        m_poll.release();
-        m_source.start(wanted.callSource, wanted.address);
-        showLineState(m_source.state());
-    }
-}
-
-void Form1::Form_Load(const QString &boxip)
+void Form1::Form_Load()
 {
     setColumnWidths(ColumnWidthsFile::DefaultWidths);
-    m_deutschland->setChecked(true);
     setColumnWidths(
         ColumnWidthsFile::LoadColumnWidths(m_programDirectory.file(FileNames::ColumnWidths), columnWidths()));
     showSourceSettings();
-    startCallSource();
-    m_calls.LoadCallLog(m_programDirectory.file(FileNames::CallLog));
-
-    CallerSettings settings;
-    if (const auto read =
-            CallerSettingsFile::ReadCallerSettings(m_programDirectory.file(FileNames::CallerSettings), boxip))
-        settings = *read;
-    settings.dboxip = boxip;
-    applySettings(settings);
-
-    m_webBrowser1.navigate(BoxRequest::address(m_equipment.boxType(1), BoxRequest::Page::Box1Logo, m_dboxip->text()));
-    m_webBrowser2.navigate(
-        BoxRequest::address(m_equipment.boxType(2), BoxRequest::Page::Box2Version, m_dboxip2->text()));
+    applySettings(m_display.settings());
+    showLineState(m_display.state());
 }
 
 void Form1::applySettings(const CallerSettings &settings)
 {
-    m_dboxip->setText(settings.dboxip);
-    m_dboxip2->setText(settings.dboxip2);
-    m_msgstyle = settings.msgstyle;
+    m_applying = true;
     switch (settings.country) {
     case CallerSettings::Country::Deutschland:
         m_deutschland->setChecked(true);
@@ -327,7 +264,6 @@ void Form1::applySettings(const CallerSettings &settings)
         break;
     }
     (settings.messageSelected ? m_message : m_popup)->setChecked(true);
-    m_popupflag = settings.prgpop;
     m_prgpop->setChecked(CallerSettings::ticked(settings.prgpop));
     m_showmsg2box->setChecked(CallerSettings::ticked(settings.showmsg2box));
     m_showunknown->setChecked(CallerSettings::ticked(settings.showunknown));
@@ -340,16 +276,20 @@ void Form1::applySettings(const CallerSettings &settings)
         m_msnRows[k].toBox1->setChecked(CallerSettings::ticked(row.toBox1));
         m_msnRows[k].toBox2->setChecked(CallerSettings::ticked(row.toBox2));
     }
+    m_applying = false;
 }
 
-CallerSettings Form1::settingsSnapshot() const
+void Form1::settingsEdited()
 {
-    CallerSettings settings;
-    settings.dboxip = singleLine(m_dboxip->text());
-    settings.dboxip2 = singleLine(m_dboxip2->text());
-    settings.msgstyle = m_msgstyle;
-    settings.box1Type = m_equipment.boxType(1);
-    settings.box2Type = m_equipment.boxType(2);
+    if (!m_applying)
+        m_display.setSettings(settingsFromControls());
+}
+
+CallerSettings Form1::settingsFromControls() const
+{
+    // What no control shows (the box addresses, the message style) stays as
+    // it is in force.
+    CallerSettings settings = m_display.settings();
     settings.country = m_oesterreich->isChecked() ? CallerSettings::Country::Oesterreich
                        : m_andere->isChecked()    ? CallerSettings::Country::Andere
                                                   : CallerSettings::Country::Deutschland;
@@ -369,44 +309,15 @@ CallerSettings Form1::settingsSnapshot() const
     return settings;
 }
 
-void Form1::setPolling(bool on)
-{
-    m_poll.setPolling(on);
-    m_source.setPolling(on);
-}
-
-bool Form1::isPolling() const
-{
-    return m_poll.isPolling();
-}
-
 void Form1::showLineState(const LineState &state)
 {
     m_lineStateLabel->setText(state.text());
     m_platform.notificationIcon.setToolTip(u"Fernpult\n"_s + state.text());
 }
 
-void Form1::Get_Capi_Message()
-{
-    m_poll.Get_Capi_Message();
-}
-
-bool Form1::releaseCallSource()
-{
-    m_source.stop();
-    return m_poll.release();
-}
-
 bool Form1::SaveColumnWidths()
 {
     return ColumnWidthsFile::SaveColumnWidths(m_programDirectory.file(FileNames::ColumnWidths), columnWidths());
-}
-
-void Form1::Form_Unload1()
-{
-    releaseCallSource();
-    // The widths are worth keeping even when the line could not be released.
-    SaveColumnWidths();
 }
 
 std::array<int, 5> Form1::columnWidths() const
@@ -436,8 +347,7 @@ void Form1::onSaveIni()
         m_sourceAddress->setFocus();
         return;
     }
-    if (!CallerSettingsFile::WriteCallerSettings(m_programDirectory.file(FileNames::CallerSettings),
-                                                 settingsSnapshot())) {
+    if (!m_display.saveSettings()) {
         error(u"Die Einstellungen der Anruferanzeige konnten nicht in die Datei "_s + FileNames::CallerSettings +
               u" geschrieben werden. Bitte prüfen Sie, ob das Programmverzeichnis beschreibbar ist. Die Änderungen "
               u"gelten bis zum "
@@ -485,7 +395,7 @@ void Form1::showPhoneBookEditor()
 
 void Form1::onGridDoubleClicked(const QModelIndex &index)
 {
-    if (m_calls.cellText(index.row(), 0).isEmpty())
+    if (m_display.calls().cellText(index.row(), 0).isEmpty())
         return;
     showPhoneBookEditor();
 }

@@ -1,68 +1,44 @@
 #pragma once
 
 #include "core/box/equipment_settings_store.h"
-#include "core/callerid/calllist/call_list_model.h"
-#include "core/callerid/capi/capi_poll.h"
-#include "core/callerid/handling/call_handler.h"
 #include "core/callerid/handling/caller_settings.h"
-#include "core/callerid/sources/call_source_link.h"
+#include "core/callerid/link/line_state.h"
 #include "core/files/program_directory.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 
-class Browser;
-class CapiLine;
+class CallerDisplay;
 class QLabel;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
 class QTableView;
-class TextLineConnection;
 class putname;
 struct Platform;
 
-// The caller display's window: the last reported call, the call list and
-// every setting of the caller display. Its controls are the live store of the
-// settings: a call reads them as they stand, saved or not. It owns the CAPI
-// registration and the poll, or the connection to the network call source
-// that stands in for the line. Closing it only hides it.
+// The caller display's window: the last reported call, the call list, the
+// line's state and every setting of the caller display. Each edit goes to the
+// caller display at once, saved or not; the calls themselves are the caller
+// display's. Closing the window only hides it.
 class Form1 final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Form1)
 
 public:
-    Form1(const ProgramDirectory &programDirectory, Platform &platform, CapiLine &line,
-          TextLineConnection &sourceConnection, EquipmentSettingsStore &equipment, Browser &webBrowser1,
-          Browser &webBrowser2, QWidget *parent = nullptr);
+    Form1(const ProgramDirectory &programDirectory, Platform &platform, CallerDisplay &display,
+          EquipmentSettingsStore &equipment, QWidget *parent = nullptr);
     ~Form1() override;
 
-    // The load: call list, column widths, CAPI registration (or the network
-    // call source), call log, settings file, and the two status requests to
-    // the boxes.
-    void Form_Load(const QString &boxip);
+    // Shows the loaded caller display: column widths, settings, call source.
+    void Form_Load();
 
-    CallerSettings settingsSnapshot() const;
-    int popupflag() const { return m_popupflag; }
-
-    // "EIN"/"AUS": while off, the line's messages wait in the program.
-    void setPolling(bool on);
-    bool isPolling() const;
-    // Takes one waiting message and answers it; arrivals call it by themselves.
-    void Get_Capi_Message();
-    CapiPoll &poll() { return m_poll; }
-
-    // Ends the CAPI registration and the connection to a network call source.
-    bool releaseCallSource();
     bool SaveColumnWidths();
-    // Release, then the column widths.
-    void Form_Unload1();
-
-    CallListModel &calls() { return m_calls; }
     QTableView *grid() const { return m_grid; }
 
 protected:
@@ -71,34 +47,28 @@ protected:
 private:
     void buildControls();
     void applySettings(const CallerSettings &settings);
+    // The settings as the controls show them, handed to the caller display.
+    void settingsEdited();
+    CallerSettings settingsFromControls() const;
     void onSaveIni();
     void onCallLogged(bool written);
     void showPhoneBookEditor();
     void onGridDoubleClicked(const QModelIndex &index);
     void bringUp();
     void showLineState(const LineState &state);
-    void startCallSource();
     void showSourceSettings();
     std::optional<EquipmentSettings> typedEquipment() const;
-    bool saveEquipment();
     QWidget *buildSourceFrame(QWidget *parent);
     std::array<int, 5> columnWidths() const;
     void setColumnWidths(const std::array<int, 5> &twips);
 
     ProgramDirectory m_programDirectory;
     Platform &m_platform;
-    Browser &m_webBrowser1;
-    Browser &m_webBrowser2;
-    CallListModel m_calls;
-    CapiPoll m_poll;
-    CallSourceLink m_source;
+    CallerDisplay &m_display;
     EquipmentSettingsStore &m_equipment;
-    // The source in use since the load; empty before it.
-    std::optional<EquipmentSettings> m_started;
-    CallHandler m_handler;
-    int m_popupflag = 0;
     bool m_callLogFailing = false;
-    QString m_msgstyle;
+    // While the controls are filled from the settings, they edit nothing.
+    bool m_applying = false;
 
     QLineEdit *m_lastonbox = nullptr;
     QTableView *m_grid = nullptr;
@@ -121,8 +91,6 @@ private:
         QCheckBox *toBox2 = nullptr;
     };
     std::array<MsnRowControls, 10> m_msnRows{};
-    QLineEdit *m_dboxip = nullptr;
-    QLineEdit *m_dboxip2 = nullptr;
     QLabel *m_lineStateLabel = nullptr;
     QComboBox *m_sourceKind = nullptr;
     QLineEdit *m_sourceAddress = nullptr;

@@ -1,24 +1,22 @@
 #pragma once
 
-#include "core/callerid/handling/caller_display.h"
+#include "core/callerid/handling/caller_display_control.h"
 #include "core/files/program_directory.h"
 
 #include <memory>
 
-class Browser;
-class CapiLine;
+class CallerDisplay;
 class EquipmentSettingsStore;
-class TextLineConnection;
 class Form1;
 struct Platform;
 
-// The caller display as the main window sees it: Form1, made at its load.
-class CallerDisplayWindow final : public CallerDisplay
+// The caller display as the main window sees it: the core's caller display,
+// loaded once, and its window Form1, made at that load.
+class CallerDisplayWindow final : public CallerDisplayControl
 {
 public:
-    CallerDisplayWindow(const ProgramDirectory &programDirectory, Platform &platform, CapiLine &line,
-                        TextLineConnection &sourceConnection, EquipmentSettingsStore &equipment, Browser &box1,
-                        Browser &box2);
+    CallerDisplayWindow(const ProgramDirectory &programDirectory, Platform &platform, CallerDisplay &display,
+                        EquipmentSettingsStore &equipment);
     ~CallerDisplayWindow() override;
 
     void load(const QString &boxip) override;
@@ -33,10 +31,7 @@ public:
 private:
     ProgramDirectory m_programDirectory;
     Platform &m_platform;
-    CapiLine &m_line;
-    TextLineConnection &m_sourceConnection;
+    CallerDisplay &m_display;
     EquipmentSettingsStore &m_equipment;
-    Browser &m_box1;
-    Browser &m_box2;
     std::unique_ptr<Form1> m_form;
 };

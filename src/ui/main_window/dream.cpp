@@ -2,7 +2,7 @@
 
 #include "core/box/box_request.h"
 #include "core/box/box_tool.h"
-#include "core/callerid/handling/caller_display.h"
+#include "core/callerid/handling/caller_display_control.h"
 #include "core/files/file_names.h"
 #include "core/platform/browser_pane.h"
 #include "core/platform/clock.h"

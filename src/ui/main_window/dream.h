@@ -10,7 +10,7 @@
 #include <QPointer>
 
 class BrowserPane;
-class CallerDisplay;
+class CallerDisplayControl;
 class QDateTime;
 class QMenu;
 class QPushButton;
@@ -36,7 +36,7 @@ public:
 
     // Neither is there before the caller display and the reminders are built
     // into the program; until then their steps are skipped.
-    void setCallerDisplay(CallerDisplay *callerDisplay) { m_callerDisplay = callerDisplay; }
+    void setCallerDisplay(CallerDisplayControl *callerDisplay) { m_callerDisplay = callerDisplay; }
     void setReminders(Reminders *reminders) { m_reminders = reminders; }
 
     // The window's load: the start-up sequence after the required-files check.
@@ -97,7 +97,7 @@ private:
     Platform &m_platform;
     BrowserPane &m_pane;
     EquipmentSettingsStore &m_equipment;
-    CallerDisplay *m_callerDisplay = nullptr;
+    CallerDisplayControl *m_callerDisplay = nullptr;
     Reminders *m_reminders = nullptr;
 
     ConfigValues m_settings;

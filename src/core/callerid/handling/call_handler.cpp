@@ -14,9 +14,9 @@
 using namespace Qt::StringLiterals;
 
 CallHandler::CallHandler(const ProgramDirectory &programDirectory, Clock &clock, CallListModel &calls, Browser &box1,
-                         Browser &box2, Window window)
+                         Browser &box2, const CallerSettings &settings, Listener &listener)
     : m_programDirectory(programDirectory), m_phoneBook(m_programDirectory.file(FileNames::PhoneBook)), m_clock(clock),
-      m_calls(calls), m_box1(box1), m_box2(box2), m_window(std::move(window))
+      m_calls(calls), m_box1(box1), m_box2(box2), m_settings(settings), m_listener(listener)
 {}
 
 void CallHandler::incomingCall(const CapiHeader &, const QByteArray &body, bool announce)
@@ -40,10 +40,11 @@ void CallHandler::incomingCall(const CallSourceEvent &call, bool announce)
 void CallHandler::report(quint32 callId, const QString &callernr, const QString &calledmsn, bool announce,
                          const std::function<void(const QString &)> &diagnose)
 {
-    if (announce && m_window.popupflag() == 1)
-        m_window.bringUp();
+    if (announce && m_settings.prgpop == 1)
+        m_listener.bringUp();
 
-    const CallerSettings settings = m_window.settings();
+    // A copy: bringing the window up may let an edit in meanwhile.
+    const CallerSettings settings = m_settings;
     const QString msntext = msnText(calledmsn, settings);
     diagnose(u"1"_s);
 
@@ -80,9 +81,9 @@ void CallHandler::notify(quint32 plci, const QString &callernr, const QString &c
 
     const QString calltext =
         composeCallText(callernr, callername, callerarea, callercountry, msntext, settings, dateText, timeText);
-    m_window.setLastOnBox(calltext);
+    m_listener.showCall(calltext);
     if (CallerSettings::ticked(settings.showmsg2box))
-        m_window.showPopup(calltext);
+        m_listener.showPopup(calltext);
     for (const BoxNotification &request : notificationRequests(calledmsn, calltext, settings))
         (request.box == 1 ? m_box1 : m_box2).navigate(request.address);
 }
@@ -90,6 +91,5 @@ void CallHandler::notify(quint32 plci, const QString &callernr, const QString &c
 void CallHandler::callEnd(quint32 plci, quint16 reason)
 {
     const bool written = m_calls.EndCallRow(plci, reasonText(reason), m_programDirectory.file(FileNames::CallLog));
-    if (m_window.callLogged)
-        m_window.callLogged(written);
+    m_listener.reportCallLogged(written);
 }

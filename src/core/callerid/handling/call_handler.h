@@ -15,25 +15,29 @@ class CallListModel;
 class Clock;
 
 // What the caller display does with an incoming call and with the end of a
-// call: decode, name, log, and report it in the window, the popup and on the
-// boxes. The window supplies its settings as they stand at the moment of the
-// call and the things a call shows up in.
+// call: decode, name, log, and report it to the boxes and to whoever shows
+// calls on the PC. The settings are read as they stand at the moment of the
+// call.
 class CallHandler final
 {
 public:
-    struct Window
+    // What a call shows up in besides the boxes, the list and the log.
+    class Listener
     {
-        std::function<CallerSettings()> settings;
-        std::function<int()> popupflag;
-        std::function<void()> bringUp;                     // the caller display window, restored and focused
-        std::function<void(const QString &)> setLastOnBox; // the text of the last reported call
-        std::function<void(const QString &)> showPopup;    // the call popup on the PC
+    public:
+        virtual ~Listener() = default;
+        // "Bring the window up on a call" is on: for every call, before any filter.
+        virtual void bringUp() = 0;
+        // The text of a reported call, as the boxes get it.
+        virtual void showCall(const QString &calltext) = 0;
+        // The call popup on the PC is on.
+        virtual void showPopup(const QString &calltext) = 0;
         // After every call end: whether its line got into the call log.
-        std::function<void(bool written)> callLogged;
+        virtual void reportCallLogged(bool written) = 0;
     };
 
     CallHandler(const ProgramDirectory &programDirectory, Clock &clock, CallListModel &calls, Browser &box1,
-                Browser &box2, Window window);
+                Browser &box2, const CallerSettings &settings, Listener &listener);
 
     // A call that is not announced still gets its row and, at its end, its
     // log line; nothing shows it on the PC or the boxes.
@@ -59,6 +63,7 @@ private:
     CallListModel &m_calls;
     Browser &m_box1;
     Browser &m_box2;
-    Window m_window;
+    const CallerSettings &m_settings;
+    Listener &m_listener;
     QString m_callline;
 };

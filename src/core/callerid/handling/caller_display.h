@@ -1,23 +1,94 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/box/equipment_settings.h"
+#include "core/callerid/calllist/call_list_model.h"
+#include "core/callerid/capi/capi_poll.h"
+#include "core/callerid/handling/call_handler.h"
+#include "core/callerid/handling/caller_settings.h"
+#include "core/callerid/link/line_state.h"
+#include "core/callerid/sources/call_source_link.h"
+#include "core/files/program_directory.h"
+
+#include <QObject>
 #include <QString>
+#include <optional>
 
-// What the main window asks of the caller display (its window, its CAPI
-// registration or network call source, and its poll).
-class CallerDisplay
+class Browser;
+class CapiLine;
+class Clock;
+class EquipmentSettingsStore;
+class TextLineConnection;
+
+// The caller display: the whole road of a call from the CAPI line or the
+// network call source to the boxes, the call list and the call log, with the
+// settings in force. It needs no window: a window shows what its signals say
+// and hands edited settings back.
+class CallerDisplay final : public QObject, private CallHandler::Listener
 {
-public:
-    virtual ~CallerDisplay() = default;
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CallerDisplay)
 
-    // Loads the caller display window once: registers with CAPI (or connects
-    // to the network call source of fernpult.ini), reads its settings and the
-    // call log. boxip is box 1's address at that moment.
-    virtual void load(const QString &boxip) = 0;
-    virtual bool isLoaded() const = 0;
-    virtual void setPolling(bool on) = 0;
-    virtual void showWindow() = 0;
-    // Releases the CAPI registration and ends the connection to a network
-    // call source; false when the registration could not be released.
-    virtual bool release() = 0;
-    virtual void saveColumnWidths() = 0;
+public:
+    CallerDisplay(const ProgramDirectory &programDirectory, Clock &clock, CapiLine &line,
+                  TextLineConnection &sourceConnection, EquipmentSettingsStore &equipment, Browser &box1, Browser &box2,
+                  QObject *parent = nullptr);
+    ~CallerDisplay() override;
+
+    // Once: the call source of fernpult.ini (the CAPI registration or the
+    // network connection), the call log, rufmon.ini with box 1's address
+    // boxip, and the two status requests to the boxes.
+    void load(const QString &boxip);
+    bool isLoaded() const { return m_started.has_value(); }
+
+    // The settings in force; an edit counts from the next call on, saved or not.
+    const CallerSettings &settings() const { return m_settings; }
+    // The box types always come from fernpult.ini.
+    void setSettings(const CallerSettings &settings);
+    // Writes the settings in force to rufmon.ini.
+    bool saveSettings() const;
+
+    // "EIN"/"AUS": while off, calls wait in the program.
+    void setPolling(bool on);
+    bool isPolling() const { return m_poll.isPolling(); }
+    // Takes one waiting CAPI message and answers it; arrivals call it by themselves.
+    void takeWaitingMessage() { m_poll.Get_Capi_Message(); }
+    // Ends the CAPI registration and the connection to a network call
+    // source; every open call gets its end. False when the registration
+    // could not be released.
+    bool release();
+
+    LineState state() const;
+    CallListModel &calls() { return m_calls; }
+    CapiPoll &poll() { return m_poll; }
+
+signals:
+    void stateChanged(const LineState &state);
+    // "Bring the window up on a call" is on, and a call came.
+    void bringUpWanted();
+    // A reported call's text, as the boxes got it ("Letzte Anzeige").
+    void callShown(const QString &calltext);
+    void popupWanted(const QString &calltext);
+    // After each call end: whether its line got into the call log.
+    void callLogged(bool written);
+
+private:
+    void startCallSource();
+
+    void bringUp() override { emit bringUpWanted(); }
+    void showCall(const QString &calltext) override { emit callShown(calltext); }
+    void showPopup(const QString &calltext) override { emit popupWanted(calltext); }
+    void reportCallLogged(bool written) override { emit callLogged(written); }
+
+    ProgramDirectory m_programDirectory;
+    EquipmentSettingsStore &m_equipment;
+    Browser &m_box1;
+    Browser &m_box2;
+    CallerSettings m_settings;
+    CallListModel m_calls;
+    CapiPoll m_poll;
+    CallSourceLink m_source;
+    CallHandler m_handler;
+    // The source in use since the load; empty before it.
+    std::optional<EquipmentSettings> m_started;
 };

@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "../support/caller_settings_lines.h"
+#include "core/box/equipment_settings_store.h"
+#include "core/callerid/handling/caller_display.h"
+#include "core/files/text_file.h"
+#include "recording_browser.h"
+#include "scripted_capi_line.h"
+#include "scripted_text_line_connection.h"
+#include "settable_clock.h"
+
+#include <QLocale>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The caller display without any window: the whole road of a call through
+// the core, as a window or a service sees it through its signals.
+class TestCallerDisplayCore : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    SettableClock m_clock;
+    std::unique_ptr<ScriptedCapiLine> m_capi;
+    std::unique_ptr<ScriptedTextLineConnection> m_source;
+    std::unique_ptr<EquipmentSettingsStore> m_equipment;
+    std::unique_ptr<RecordingBrowser> m_box1;
+    std::unique_ptr<RecordingBrowser> m_box2;
+    std::unique_ptr<CallerDisplay> m_display;
+
+    // rufmon.ini with the given "bring the window up" and "PC popup" values;
+    // MSN 4711 "Büro" to box 1.
+    void load(const char *prgpop = "0", const char *showmsg2box = "1")
+    {
+        QVERIFY(TextFile::writeLines(
+            m_dir->filePath("rufmon.ini"),
+            callerSettingsLines({"alt", "192.168.0.20", "1", "d", "p", prgpop, showmsg2box, "0", "0", "0"},
+                                {"4711 Büro"}, {{1, 0}})));
+        m_display = std::make_unique<CallerDisplay>(ProgramDirectory(m_dir->path()), m_clock, *m_capi, *m_source,
+                                                    *m_equipment, *m_box1, *m_box2);
+        m_display->load("192.168.0.10");
+        m_display->setPolling(true);
+    }
+
+    void call(quint16 number, quint32 plci)
+    {
+        m_capi->deliver(ScriptedCapiLine::connectInd(number, plci, "4711", "301234567"));
+    }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        for (const char *table : {"d03.txt", "countries.txt"})
+            QVERIFY(QFile::copy(FERNPULT_SOURCE_DIR "/data/" + QString::fromLatin1(table), m_dir->filePath(table)));
+        m_capi = std::make_unique<ScriptedCapiLine>();
+        m_source = std::make_unique<ScriptedTextLineConnection>();
+        m_equipment = std::make_unique<EquipmentSettingsStore>(m_dir->filePath("fernpult.ini"));
+        m_box1 = std::make_unique<RecordingBrowser>();
+        m_box2 = std::make_unique<RecordingBrowser>();
+    }
+    void cleanup() { m_display.reset(); }
+
+    void loadRegistersReadsTheSettingsAndAsksTheBoxes()
+    {
+        load();
+        QVERIFY(m_display->isLoaded());
+        QVERIFY(m_display->poll().isRegistered());
+        QCOMPARE(m_display->state(), LineState{LineState::Kind::Ready});
+        QCOMPARE(m_display->settings().dboxip, "192.168.0.10");
+        QCOMPARE(m_display->settings().dboxip2, "192.168.0.20");
+        QCOMPARE(m_display->settings().msnRows[0].label, "Büro");
+        QCOMPARE(m_box1->addresses, QStringList{"http://192.168.0.10/logo.gif"});
+        QCOMPARE(m_box2->addresses, QStringList{"http://192.168.0.20/cgi-bin/info?version"});
+        QCOMPARE(TextFile::readLines(m_dir->filePath("rufmon.log")), QStringList{""});
+    }
+
+    // What a window shows comes from the signals: the text, the popup, the
+    // wish to come up, and whether the log was written.
+    void aCallIsAnnouncedThroughTheSignals_data()
+    {
+        QTest::addColumn<QByteArray>("prgpop");
+        QTest::addColumn<QByteArray>("showmsg2box");
+        QTest::addColumn<int>("bringUps");
+        QTest::addColumn<int>("popups");
+        QTest::newRow("popup") << QByteArray("0") << QByteArray("1") << 0 << 1;
+        QTest::newRow("window up, no popup") << QByteArray("1") << QByteArray("0") << 1 << 0;
+        QTest::newRow("hand-edited 2 reads as ticked") << QByteArray("2") << QByteArray("0") << 1 << 0;
+    }
+    void aCallIsAnnouncedThroughTheSignals()
+    {
+        QFETCH(QByteArray, prgpop);
+        QFETCH(QByteArray, showmsg2box);
+        QFETCH(int, bringUps);
+        QFETCH(int, popups);
+        load(prgpop.constData(), showmsg2box.constData());
+        QSignalSpy shown(m_display.get(), &CallerDisplay::callShown);
+        QSignalSpy popup(m_display.get(), &CallerDisplay::popupWanted);
+        QSignalSpy up(m_display.get(), &CallerDisplay::bringUpWanted);
+        QSignalSpy logged(m_display.get(), &CallerDisplay::callLogged);
+
+        call(1, 0x101);
+        const QString text = "Eingehender Anruf aus: Berlinvon 0301234567 an 4711 (Büro)";
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().first().toString(), text);
+        QCOMPARE(popup.size(), popups);
+        QCOMPARE(up.size(), bringUps);
+        QCOMPARE(m_box1->addresses.last(), "http://192.168.0.10/cgi-bin/message?" + text);
+        QCOMPARE(m_display->calls().cellText(0, 0), "0301234567 ");
+
+        m_capi->deliver(ScriptedCapiLine::disconnectInd(2, 0x101, 0x3490));
+        QCOMPARE(logged.size(), 1);
+        QCOMPARE(logged.first().first().toBool(), true);
+        QCOMPARE(m_display->calls().cellText(0, 4), "Anrufer hat aufgelegt");
+    }
+
+    // An edit is in force from the next call on, saved or not; saving writes it.
+    void editedSettingsCountAtOnceAndSave()
+    {
+        load();
+        CallerSettings edited = m_display->settings();
+        edited.msnRows[0].label = "Praxis";
+        m_display->setSettings(edited);
+        QSignalSpy shown(m_display.get(), &CallerDisplay::callShown);
+        call(1, 0x101);
+        QVERIFY(shown.first().first().toString().endsWith("an 4711 (Praxis)"));
+        QVERIFY(TextFile::readLines(m_dir->filePath("rufmon.ini")).value().at(10) != "4711 Praxis");
+
+        QVERIFY(m_display->saveSettings());
+        const QStringList lines = TextFile::readLines(m_dir->filePath("rufmon.ini")).value();
+        QCOMPARE(lines.at(0), "192.168.0.10");
+        QCOMPARE(lines.at(10), "4711 Praxis");
+    }
+
+    // Another source chosen takes over at once: the line is let go, the
+    // router is connected and its state is the one shown.
+    void aSourceChosenAnewTakesOver()
+    {
+        load();
+        QSignalSpy states(m_display.get(), &CallerDisplay::stateChanged);
+        EquipmentSettings settings = m_equipment->settings();
+        settings.callSource = EquipmentSettings::CallSource::Fritzbox;
+        settings.address = "127.0.0.1";
+        QVERIFY(m_equipment->save(settings));
+        QCOMPARE(m_capi->releases, 1);
+        QCOMPARE(m_source->log.first(), "open 127.0.0.1 1012");
+        QCOMPARE(m_display->state().kind, LineState::Kind::Ready);
+        QCOMPARE(m_display->state().source, "Router-Anrufmonitor 127.0.0.1:1012");
+        QVERIFY(!states.isEmpty());
+
+        QSignalSpy shown(m_display.get(), &CallerDisplay::callShown);
+        m_source->send("13.12.26 20:15:01;RING;0;0301234567;4711;SIP0;");
+        QCOMPARE(shown.size(), 1);
+    }
+
+    // Released (the program ends), every open call still gets its log line.
+    void releaseLogsTheOpenCalls()
+    {
+        load();
+        call(1, 0x101);
+        QVERIFY(m_display->release());
+        const QStringList log = TextFile::readLines(m_dir->filePath("rufmon.log")).value();
+        QCOMPARE(log.size(), 2);
+        QVERIFY(log.last().endsWith("\tAnrufer hat aufgelegt"));
+        QCOMPARE(m_display->state().kind, LineState::Kind::Off);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCallerDisplayCore)
+#include "tst_caller_display_core.moc"
