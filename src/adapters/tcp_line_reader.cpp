@@ -1,5 +1,7 @@
 #include "adapters/tcp_line_reader.h"
 
+#include "adapters/socket_error_text.h"
+
 #include "core/callerid/sources/call_source_session.h"
 #include "system/tcp_keep_alive.h"
 
@@ -30,7 +32,7 @@ void TcpLineReader::open(quint64 attempt, const QString &host, quint16 port)
         onReadyRead();
     });
     connect(m_socket, &QTcpSocket::readyRead, this, &TcpLineReader::onReadyRead);
-    connect(m_socket, &QTcpSocket::errorOccurred, this, [this] { fail(m_socket->errorString()); });
+    connect(m_socket, &QTcpSocket::errorOccurred, this, [this] { fail(socketErrorText(*m_socket)); });
     connect(m_socket, &QTcpSocket::disconnected, this, [this] { fail(u"Verbindung beendet"_s); });
     m_socket->connectToHost(host, port, QIODevice::ReadOnly);
 }

@@ -267,12 +267,17 @@ private slots:
     {
         QLabel *label = child<QLabel>("lblLeitung");
         m_capi->registerOnOpen.reset();
-        m_capi->fail(CapiLine::Failure::Lost);
+        m_capi->fail(CapiLine::Failure::Refused, 0x1009);
         QCOMPARE(label->text(), "Keine Verbindung zur Leitung – neuer Versuch in 1 s");
-        QCOMPARE(m_doubles->notificationIcon.toolTip, "Fernpult\nKeine Verbindung zur Leitung – neuer Versuch in 1 s");
+        // The reason is one look away: the label's tooltip and the tray's.
+        const QString reason = "Anmeldung an der Leitung abgelehnt (0x1009: CAPI nicht installiert)";
+        QCOMPARE(label->toolTip(), reason);
+        QCOMPARE(m_doubles->notificationIcon.toolTip,
+                 "Fernpult\nKeine Verbindung zur Leitung – neuer Versuch in 1 s\n" + reason);
         QTRY_COMPARE_WITH_TIMEOUT(label->text(), "Verbindung zur Leitung wird aufgebaut …", 5000);
         m_capi->fail(CapiLine::Failure::NotInstalled);
         QCOMPARE(label->text(), "CAPI-Bibliothek nicht installiert (Paket libcapi20-3)");
+        QVERIFY(label->toolTip().isEmpty());
         QCOMPARE(m_doubles->notificationIcon.toolTip,
                  "Fernpult\nCAPI-Bibliothek nicht installiert (Paket libcapi20-3)");
     }

@@ -124,7 +124,8 @@ private slots:
         m_connection->drop();
         // The call that was open gets its end, and so its line in the call log.
         QCOMPARE(m_handled, (QStringList{"call 1 0301234567 4711", "end 1 3490"}));
-        QCOMPARE(m_link->state(), (LineState{Kind::Waiting, 1, "Router-Anrufmonitor 127.0.0.1:1012"}));
+        QCOMPARE(m_link->state(),
+                 (LineState{Kind::Waiting, 1, "Router-Anrufmonitor 127.0.0.1:1012", "Verbindung beendet"}));
         QCOMPARE(m_link->state().text(),
                  "Keine Verbindung zu Router-Anrufmonitor 127.0.0.1:1012 – neuer Versuch in 1 s");
         QTRY_COMPARE(m_link->state().kind, Kind::Ready);
@@ -136,8 +137,8 @@ private slots:
         m_connection->drop();
         QCOMPARE(m_link->state().secondsLeft, 2);
         QTRY_COMPARE(m_link->state().kind, Kind::Ready);
-        QVERIFY(
-            states.contains(QVariantList{QVariant::fromValue(LineState{Kind::Waiting, 1, m_link->state().source})}));
+        QVERIFY(states.contains(QVariantList{
+            QVariant::fromValue(LineState{Kind::Waiting, 1, m_link->state().source, "Verbindung beendet"})}));
 
         // Once a line came, the source worked: back to one step.
         m_connection->send("13.12.26 20:16:00;CALL;1;0;4711;0891234;SIP0;");
@@ -153,6 +154,7 @@ private slots:
         link.start(Source::Ncid, QStringLiteral("127.0.0.1"));
         QCOMPARE(link.state().kind, Kind::Connecting);
         QTRY_COMPARE(link.state().kind, Kind::Waiting);
+        QCOMPARE(link.state().reason, "keine Antwort innerhalb von 0.1 s");
         QCOMPARE(m_connection->log, (QStringList{"open 127.0.0.1 3333", "close"}));
         // A late answer to the given-up attempt changes nothing.
         m_connection->acceptConnection();

@@ -1,3 +1,4 @@
+#include "core/callerid/capi/capi_info.h"
 #include "core/callerid/capi/capi_messages.h"
 
 #include <QTest>
@@ -155,6 +156,24 @@ private slots:
         QFETCH(int, size);
         const Guarded guarded(bytes);
         QTEST(uint(readLittleEndian(guarded.bytes(), offset, size)), "expected");
+    }
+
+    // The value always shows, so that an unknown one can still be looked up.
+    void infoTexts_data()
+    {
+        QTest::addColumn<int>("info");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("not installed") << 0x1009 << "0x1009: CAPI nicht installiert";
+        QTest::newRow("OS resource error") << 0x1108 << "0x1108: Betriebssystem-Fehler (Verbindung oder Speicher)";
+        QTest::newRow("too many applications") << 0x1001 << "0x1001: zu viele Anwendungen";
+        QTest::newRow("unknown") << 0x3301 << "0x3301";
+        QTest::newRow("zero") << 0 << "0x0000";
+    }
+    void infoTexts()
+    {
+        QFETCH(int, info);
+        QFETCH(QString, text);
+        QCOMPARE(CapiInfo::text(quint16(info)), text);
     }
 };
 

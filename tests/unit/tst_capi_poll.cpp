@@ -281,8 +281,20 @@ private slots:
     {
         QTest::addColumn<CapiLine::Failure>("failure");
         QTest::addColumn<LineState>("shown");
-        QTest::newRow("refused") << CapiLine::Failure::Refused << LineState{Kind::Waiting, 1};
-        QTest::newRow("lost") << CapiLine::Failure::Lost << LineState{Kind::Waiting, 1};
+        // The reason names the line's info value and what it means.
+        QTest::newRow("refused")
+            << CapiLine::Failure::Refused
+            << LineState{
+                   Kind::Waiting,
+                   1,
+                   {},
+                   "Anmeldung an der Leitung abgelehnt (0x1008: Betriebssystem-Fehler (Verbindung oder Speicher))"};
+        QTest::newRow("lost") << CapiLine::Failure::Lost
+                              << LineState{Kind::Waiting,
+                                           1,
+                                           {},
+                                           "Verbindung zur Leitung abgebrochen (0x1008: Betriebssystem-Fehler "
+                                           "(Verbindung oder Speicher))"};
         QTest::newRow("not installed") << CapiLine::Failure::NotInstalled << LineState{Kind::NotInstalled};
     }
     void failuresAreTriedAgainAfterTheBackOff()
@@ -309,7 +321,8 @@ private slots:
         QTRY_VERIFY(m_line->opens >= 2);
         QCOMPARE(m_line->log.mid(0, 3), QStringList({QStringLiteral("open 2 7 2048"), QStringLiteral("abandon"),
                                                      QStringLiteral("open 2 7 2048")}));
-        QCOMPARE(states.mid(0, 2), (QList<LineState>{{Kind::Waiting, 1}, {Kind::Connecting}}));
+        const QString silent = "Die Leitung hat die Anmeldung nicht innerhalb von 0.2 s beantwortet";
+        QCOMPARE(states.mid(0, 2), (QList<LineState>{{Kind::Waiting, 1, {}, silent}, {Kind::Connecting}}));
     }
 
     void waitingCountsDownAndDelaysGrowUntilARegistrationWorks()
@@ -324,23 +337,24 @@ private slots:
         }
         QTRY_COMPARE(m_line->opens, 4);
         const LineState c{Kind::Connecting};
+        const QString lost = "Verbindung zur Leitung abgebrochen";
         QCOMPARE(states, (QList<LineState>{c,
-                                           {Kind::Waiting, 1},
+                                           {Kind::Waiting, 1, {}, lost},
                                            c,
-                                           {Kind::Waiting, 2},
-                                           {Kind::Waiting, 1},
+                                           {Kind::Waiting, 2, {}, lost},
+                                           {Kind::Waiting, 1, {}, lost},
                                            c,
-                                           {Kind::Waiting, 4},
-                                           {Kind::Waiting, 3},
-                                           {Kind::Waiting, 2},
-                                           {Kind::Waiting, 1},
+                                           {Kind::Waiting, 4, {}, lost},
+                                           {Kind::Waiting, 3, {}, lost},
+                                           {Kind::Waiting, 2, {}, lost},
+                                           {Kind::Waiting, 1, {}, lost},
                                            c}));
 
         // A registration that worked starts the back-off afresh.
         m_line->answerRegistration(0x0107);
         states.clear();
         m_line->fail(CapiLine::Failure::Lost);
-        QCOMPARE(states, (QList<LineState>{{Kind::Waiting, 1}}));
+        QCOMPARE(states, (QList<LineState>{{Kind::Waiting, 1, {}, "Verbindung zur Leitung abgebrochen"}}));
         QVERIFY(!m_poll->isRegistered());
     }
 

@@ -312,7 +312,11 @@ CallerSettings Form1::settingsFromControls() const
 void Form1::showLineState(const LineState &state)
 {
     m_lineStateLabel->setText(state.text());
-    m_platform.notificationIcon.setToolTip(u"Fernpult\n"_s + state.text());
+    m_lineStateLabel->setToolTip(state.reason);
+    QString tip = u"Fernpult\n"_s + state.text();
+    if (!state.reason.isEmpty())
+        tip += u"\n"_s + state.reason;
+    m_platform.notificationIcon.setToolTip(tip);
 }
 
 bool Form1::SaveColumnWidths()

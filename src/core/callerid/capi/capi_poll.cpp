@@ -1,5 +1,6 @@
 #include "core/callerid/capi/capi_poll.h"
 
+#include "core/callerid/capi/capi_info.h"
 #include "core/program/log_categories.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <utility>
 
 using namespace CapiMessages;
+using namespace Qt::StringLiterals;
 
 CapiPoll::CapiPoll(CapiLine &line, QObject *parent) : CapiPoll(line, Timing(), parent)
 {}
@@ -20,7 +22,7 @@ CapiPoll::CapiPoll(CapiLine &line, Timing timing, QObject *parent)
     connect(&m_reconnect, &ReconnectTimer::due, this, &CapiPoll::attempt);
     connect(&m_reconnect, &ReconnectTimer::secondsLeftChanged, this, [this](int secondsLeft) {
         if (m_state.kind == LineState::Kind::Waiting)
-            setState({LineState::Kind::Waiting, secondsLeft});
+            setState({LineState::Kind::Waiting, secondsLeft, {}, m_state.reason});
     });
     connect(&m_line, &CapiLine::registered, this, &CapiPoll::onRegistered);
     connect(&m_line, &CapiLine::messageArrived, this, &CapiPoll::onMessage);
@@ -81,17 +83,36 @@ void CapiPoll::onMessage(const QByteArray &message)
     workOff();
 }
 
-void CapiPoll::onFailed(CapiLine::Failure failure)
+void CapiPoll::onFailed(CapiLine::Failure failure, quint16 info)
 {
     if (!m_keeping)
         return;
+    QString reason;
+    switch (failure) {
+    case CapiLine::Failure::NotInstalled:
+        break;
+    case CapiLine::Failure::Refused:
+        reason = u"Anmeldung an der Leitung abgelehnt ("_s + CapiInfo::text(info) + u')';
+        break;
+    case CapiLine::Failure::Lost:
+        reason = info ? u"Verbindung zur Leitung abgebrochen ("_s + CapiInfo::text(info) + u')'
+                      : u"Verbindung zur Leitung abgebrochen"_s;
+        break;
+    }
+    fail(failure == CapiLine::Failure::NotInstalled, reason);
+}
+
+void CapiPoll::fail(bool notInstalled, const QString &reason)
+{
     m_attempting = false;
     m_registrationTimer.stop();
     m_applId.reset();
     endOrphanedCalls();
     const int delay = m_reconnect.startAfterFailure();
-    setState(failure == CapiLine::Failure::NotInstalled ? LineState{LineState::Kind::NotInstalled}
-                                                        : LineState{LineState::Kind::Waiting, delay});
+    if (!reason.isEmpty())
+        qCWarning(lcLine) << "the line failed:" << reason << "- next attempt in" << delay << "s";
+    setState(notInstalled ? LineState{LineState::Kind::NotInstalled}
+                          : LineState{LineState::Kind::Waiting, delay, {}, reason});
 }
 
 void CapiPoll::onRegistrationTimeout()
@@ -99,7 +120,8 @@ void CapiPoll::onRegistrationTimeout()
     if (!m_attempting)
         return;
     m_line.abandon();
-    onFailed(CapiLine::Failure::Lost);
+    fail(false, u"Die Leitung hat die Anmeldung nicht innerhalb von %1 s beantwortet"_s.arg(
+                    m_timing.registrationTimeoutMs / 1000.0));
 }
 
 void CapiPoll::setPolling(bool on)

@@ -98,8 +98,9 @@ private:
     void attempt();
     void onRegistered(quint16 applId);
     void onMessage(const QByteArray &message);
-    void onFailed(CapiLine::Failure failure);
+    void onFailed(CapiLine::Failure failure, quint16 info);
     void onRegistrationTimeout();
+    void fail(bool notInstalled, const QString &reason);
     void workOff();
     void handle(const Waiting &waiting, bool announce = true);
     // Ends the open calls of registrations that are gone and have no message

@@ -18,8 +18,8 @@ struct LineState
     };
 
     LineState() = default;
-    LineState(Kind kind, int secondsLeft = 0, QString source = {})
-        : kind(kind), secondsLeft(secondsLeft), source(std::move(source))
+    LineState(Kind kind, int secondsLeft = 0, QString source = {}, QString reason = {})
+        : kind(kind), secondsLeft(secondsLeft), source(std::move(source)), reason(std::move(reason))
     {}
 
     Kind kind = Kind::Off;
@@ -27,6 +27,9 @@ struct LineState
     // Empty for the CAPI line; otherwise the call source as the user knows
     // it, with its address ("Router-Anrufmonitor 192.168.178.1:1012").
     QString source;
+    // Why the last attempt failed, as the system or the line said it, while
+    // the next one is awaited; empty otherwise.
+    QString reason;
 
     QString text() const;
 

@@ -57,7 +57,7 @@ CallSourceLink::CallSourceLink(TextLineConnection &connection, Timing timing, QO
         if (!m_connecting)
             return;
         m_connection.close();
-        onFailed();
+        onFailed(u"keine Antwort innerhalb von %1 s"_s.arg(m_timing.connectTimeoutMs / 1000.0));
     });
     connect(&m_expiryTimer, &QTimer::timeout, this, [this] {
         if (m_session)
@@ -151,7 +151,7 @@ void CallSourceLink::onLine(const QByteArray &line)
     enqueue(events);
 }
 
-void CallSourceLink::onFailed()
+void CallSourceLink::onFailed(const QString &why)
 {
     if (!m_session || (!m_connecting && m_connectedAtMs < 0))
         return;
@@ -161,7 +161,10 @@ void CallSourceLink::onFailed()
     m_connectedAtMs = -1;
     m_connectTimer.stop();
     enqueue(m_session->connectionLost());
-    setState(LineState::Kind::Waiting, m_reconnect.startAfterFailure());
+    m_failure = why;
+    const int delay = m_reconnect.startAfterFailure();
+    qCWarning(lcSource) << m_sourceName << "failed:" << why << "- next attempt in" << delay << "s";
+    setState(LineState::Kind::Waiting, delay);
 }
 
 void CallSourceLink::enqueue(const QList<CallSourceEvent> &events)
@@ -222,7 +225,10 @@ void CallSourceLink::handle(const CallSourceEvent &event, bool announce)
 
 void CallSourceLink::setState(LineState::Kind kind, int secondsLeft)
 {
-    const LineState state{kind, secondsLeft, m_sourceName};
+    // The reason belongs to the wait it caused.
+    if (kind != LineState::Kind::Waiting)
+        m_failure.clear();
+    const LineState state{kind, secondsLeft, m_sourceName, m_failure};
     if (state == m_state)
         return;
     m_state = state;

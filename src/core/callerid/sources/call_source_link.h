@@ -78,7 +78,7 @@ private:
     void attempt();
     void onConnected();
     void onLine(const QByteArray &line);
-    void onFailed();
+    void onFailed(const QString &why);
     void enqueue(const QList<CallSourceEvent> &events);
     void scheduleExpiry();
     void workOff();
@@ -91,6 +91,7 @@ private:
     QString m_host;
     quint16 m_port = 0;
     QString m_sourceName;
+    QString m_failure; // why the wait under way began
     LineState m_state;
     QElapsedTimer m_clock;
     qint64 m_connectedAtMs = -1;
