@@ -1,7 +1,8 @@
 #include "adapters/network_browser.h"
 
+#include "adapters/socket_error_text.h"
 #include "core/box/browser_address.h"
-#include "core/program/log_categories.h"
+#include "core/logging/log_categories.h"
 
 #include <QSslSocket>
 #include <QTcpSocket>
@@ -18,6 +19,21 @@ const char *const outProperty = "fernpultRequestOut";
 // Nothing but the status line is wanted from an answer; a box that sends more
 // than this without one is not answering HTTP.
 constexpr qsizetype statusLineLimit = 4096;
+
+// Empty for a 2xx status line, else what is wrong with the answer.
+QString statusFailure(const QByteArray &head)
+{
+    const QList<QByteArray> words = head.left(head.indexOf('\n')).trimmed().split(' ');
+    if (words.size() < 2 || !words[0].startsWith("HTTP/"))
+        return u"keine gültige HTTP-Antwort"_s;
+    bool ok = false;
+    const int status = words[1].toInt(&ok);
+    if (!ok)
+        return u"keine gültige HTTP-Antwort"_s;
+    if (status >= 200 && status < 300)
+        return {};
+    return u"HTTP-Status %1"_s.arg(status);
+}
 
 QByteArray requestFor(const QUrl &url)
 {
@@ -93,17 +109,21 @@ void NetworkBrowser::start(const QUrl &url)
     });
     // The request has done its work once the box answers; the rest of the
     // answer is thrown away unread, so an endless answer costs nothing.
-    connect(socket, &QAbstractSocket::readyRead, this, [this, socket] {
+    connect(socket, &QAbstractSocket::readyRead, this, [this, socket, url] {
         QByteArray head = socket->property(headProperty).toByteArray();
         head += socket->read(statusLineLimit - head.size());
         if (head.contains('\n') || head.size() >= statusLineLimit)
-            finish(socket);
+            finish(socket, url, statusFailure(head));
         else
             socket->setProperty(headProperty, head);
     });
-    connect(socket, &QAbstractSocket::disconnected, this, [this, socket] { finish(socket); });
-    connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket] { finish(socket); });
-    connect(deadline, &QTimer::timeout, this, [this, socket] { finish(socket); });
+    connect(socket, &QAbstractSocket::disconnected, this,
+            [this, socket, url] { finish(socket, url, u"Verbindung ohne Antwort geschlossen"_s); });
+    connect(socket, &QAbstractSocket::errorOccurred, this,
+            [this, socket, url] { finish(socket, url, socketErrorText(*socket)); });
+    connect(deadline, &QTimer::timeout, this, [this, socket, url] {
+        finish(socket, url, u"keine Antwort innerhalb von %1 s"_s.arg(m_limits.deadlineMs / 1000.0));
+    });
 
     deadline->start();
     const QString host = url.host();
@@ -121,11 +141,14 @@ void NetworkBrowser::markOut(QAbstractSocket *socket)
     emit requestOut();
 }
 
-void NetworkBrowser::finish(QAbstractSocket *socket)
+void NetworkBrowser::finish(QAbstractSocket *socket, const QUrl &url, const QString &failure)
 {
     if (socket->property(finishedProperty).toBool())
         return;
     socket->setProperty(finishedProperty, true);
+    if (!failure.isEmpty())
+        qCWarning(lcBox) << url.toDisplayString(QUrl::RemoveUserInfo) << "failed:" << failure;
+    reportOutcome(url.toString(), failure);
     markOut(socket);
     --m_running;
     socket->disconnect(this);

@@ -19,7 +19,9 @@ class QAbstractSocket;
 // tidies the path ("//cgi-bin" becomes "/cgi-bin", "/./" goes away) and so
 // would not send exactly the address it was given. Redirects are not followed:
 // there is nothing to follow them for. User name and password in the address
-// go along as basic authorisation.
+// go along as basic authorisation. How each request ended goes to the
+// outcome handler: a 2xx status line is success; another status, no answer
+// in time, a refused or closed connection is a failure with its reason.
 //
 // A box's web server takes only a few connections at once, and every
 // connection costs the program a descriptor: at most maxInFlight requests are
@@ -62,7 +64,7 @@ signals:
 private:
     void start(const QUrl &url);
     void markOut(QAbstractSocket *socket);
-    void finish(QAbstractSocket *socket);
+    void finish(QAbstractSocket *socket, const QUrl &url, const QString &failure);
 
     Limits m_limits;
     int m_running = 0;

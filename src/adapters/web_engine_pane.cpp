@@ -3,7 +3,7 @@
 #include "adapters/main_frame_request_watch.h"
 #include "adapters/network_browser.h"
 #include "core/box/browser_address.h"
-#include "core/program/log_categories.h"
+#include "core/logging/log_categories.h"
 
 #include <QAuthenticator>
 #include <QDesktopServices>

@@ -13,6 +13,8 @@ public:
     void navigate(const QString &address) override { addresses.append(address); }
     void goBack() override { ++backCount; }
     void goForward() override { ++forwardCount; }
+    // The box's answer to the last address: empty for success, else the reason.
+    void answerLast(const QString &failure) const { this->reportOutcome(addresses.last(), failure); }
 
     QStringList addresses;
     int backCount = 0;

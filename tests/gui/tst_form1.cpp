@@ -282,6 +282,20 @@ private slots:
                  "Fernpult\nCAPI-Bibliothek nicht installiert (Paket libcapi20-3)");
     }
 
+    // A box that is not reached is said in the window until it answers again.
+    void unreachableBoxIsNotedInTheWindow()
+    {
+        m_form->show();
+        QLabel *note = child<QLabel>("lblBoxHinweis");
+        QVERIFY(note->isHidden());
+        m_box1.answerLast("Verbindung abgelehnt");
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->toolTip(), "Box 1 nicht erreichbar: Verbindung abgelehnt (http://192.168.0.10/logo.gif)");
+        QVERIFY(note->text().startsWith("Box 1 nicht erreichbar"));
+        m_box1.answerLast({});
+        QVERIFY(note->isHidden());
+    }
+
     void callSourceIsChosenAndSavedInTheWindow()
     {
         QComboBox *kind = child<QComboBox>("cboAnrufquelle");

@@ -141,6 +141,49 @@ private slots:
         QTRY_COMPARE(browser.runningRequests(), 0);
     }
 
+    // How each request ended reaches the outcome handler, with the reason in
+    // German for what a user meets.
+    void reportsHowEachRequestEnded_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("answered") << "answered"
+                                  << "";
+        QTest::newRow("login wanted") << "login"
+                                      << "HTTP-Status 401";
+        QTest::newRow("refused") << "closed port"
+                                 << "Verbindung abgelehnt";
+        QTest::newRow("silent") << "silent"
+                                << "keine Antwort innerhalb von 0.3 s";
+    }
+    void reportsHowEachRequestEnded()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, failure);
+        RecordingHttpServer box;
+        QString address;
+        if (kind == "closed port") {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            address = QStringLiteral("http://127.0.0.1:%1/cgi-bin/message?x").arg(probe.serverPort());
+        } else {
+            QVERIFY(box.listen());
+            box.setAnswering(kind != "silent");
+            if (kind == "login")
+                box.requireLogin();
+            address = QStringLiteral("http://%1/cgi-bin/message?x").arg(box.boxAddress());
+        }
+        NetworkBrowser browser(nullptr, {.deadlineMs = 300});
+        QStringList outcomes;
+        browser.setOutcomeHandler(
+            [&outcomes](const QString &where, const QString &why) { outcomes << where + u'|' + why; });
+        browser.navigate(address);
+        QTRY_COMPARE(outcomes.size(), 1);
+        QCOMPARE(outcomes.first(), address + u'|' + failure);
+        QTRY_COMPARE(browser.runningRequests(), 0);
+        QCOMPARE(outcomes.size(), 1);
+    }
+
     // A burst of requests opens only a few connections at once; the rest go
     // in order as earlier ones end, and a wait that is full gives up its
     // oldest request for the newest.

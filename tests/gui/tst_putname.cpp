@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -515,8 +517,10 @@ void TestPutname::failedSaveKeepsWindow()
     QCOMPARE(error.icon, Icon::Critical);
     QCOMPARE(error.buttons, MessageRequest::Buttons::Ok);
     QCOMPARE(error.title, u"Fehler"_s);
-    QCOMPARE(error.text,
+    // The system's reason follows, in the language of the locale.
+    QCOMPARE(error.text.section(u"\n\nGrund: "_s, 0, 0),
              u"Das Telefonbuch konnte nicht gespeichert werden. Die Datei rufmon-nrl.txt ist unverändert geblieben."_s);
+    QCOMPARE(error.text.section(u"\n\nGrund: "_s, 1), QString::fromLocal8Bit(std::strerror(ENOENT)));
     QVERIFY(!closed());
     QVERIFY(m_editor->isVisible());
     QCOMPARE(items(), QStringList({u"0891 Anna"_s, u"0892 Bernd"_s}));

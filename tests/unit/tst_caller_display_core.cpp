@@ -166,6 +166,41 @@ private slots:
         QVERIFY(log.last().endsWith("\tAnrufer hat aufgelegt"));
         QCOMPARE(m_display->state().kind, LineState::Kind::Off);
     }
+
+    // A box that did not take a request leaves a note that names it and why,
+    // until a request to that box succeeds again; the other box is not touched.
+    void aFailedBoxRequestLeavesANoteUntilOneSucceeds()
+    {
+        load();
+        QSignalSpy notes(m_display.get(), &CallerDisplay::boxNoteChanged);
+        call(1, 0x101);
+        m_box1->answerLast("Verbindung abgelehnt");
+        const QString note = "Box 1 nicht erreichbar: Verbindung abgelehnt (http://192.168.0.10/cgi-bin/message)";
+        QCOMPARE(m_display->boxNote(1), note);
+        QVERIFY(m_display->boxNote(2).isEmpty());
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes.first(), (QVariantList{1, note}));
+        // The same failure again changes nothing.
+        m_box1->answerLast("Verbindung abgelehnt");
+        QCOMPARE(notes.size(), 1);
+
+        m_box2->answerLast("HTTP-Status 404");
+        QCOMPARE(m_display->boxNote(2), "Box 2 nicht erreichbar: HTTP-Status 404 (http://192.168.0.20/cgi-bin/info)");
+        m_box1->answerLast({});
+        QVERIFY(m_display->boxNote(1).isEmpty());
+        QCOMPARE(notes.last(), (QVariantList{1, QString()}));
+        QVERIFY(!m_display->boxNote(2).isEmpty());
+    }
+
+    // A login in the box's address never shows in a note.
+    void aNoteShowsNoLogin()
+    {
+        load();
+        m_box1->navigate("http://anna:geheim@192.168.0.10/cgi-bin/message?Hallo");
+        m_box1->answerLast("HTTP-Status 401");
+        QCOMPARE(m_display->boxNote(1),
+                 "Box 1 nicht erreichbar: HTTP-Status 401 (http://192.168.0.10/cgi-bin/message)");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCallerDisplayCore)

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 #include "test_files.h"
@@ -229,6 +231,22 @@ private slots:
     }
 
     void missingFileIsNoContent() { QVERIFY(!TextFile::readLines(QStringLiteral("/nonexistent/dir/file.txt"))); }
+
+    // A failed save keeps the system's reason for the message box; the next
+    // save that goes well forgets it.
+    void failedWriteKeepsTheSystemsReason()
+    {
+        QTemporaryDir dir;
+        QVERIFY(!TextFile::writeLines(dir.filePath("fehlt/rufmon.ini"), {"x"}));
+        QCOMPARE(TextFile::lastWriteError(), QString::fromLocal8Bit(std::strerror(ENOENT)));
+        {
+            const FileSizeLimit limit(2);
+            QVERIFY(!TextFile::writeLines(dir.filePath("rufmon.ini"), {"zu lang"}));
+        }
+        QCOMPARE(TextFile::lastWriteError(), QString::fromLocal8Bit(std::strerror(EFBIG)));
+        QVERIFY(TextFile::writeLines(dir.filePath("rufmon.ini"), {"x"}));
+        QVERIFY(TextFile::lastWriteError().isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTextFile)

@@ -1,7 +1,7 @@
 #include "core/box/equipment_settings_file.h"
 
 #include "core/files/text_file.h"
-#include "core/program/log_categories.h"
+#include "core/logging/log_categories.h"
 
 #include <QFileInfo>
 #include <QHash>

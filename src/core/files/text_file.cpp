@@ -1,5 +1,7 @@
 #include "core/files/text_file.h"
 
+#include "core/logging/log_categories.h"
+
 #include "core/files/windows1252.h"
 
 #include <QDir>
@@ -7,6 +9,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 
@@ -46,6 +49,10 @@ bool lastLineHasItsEnd(const QString &path)
 } // namespace
 
 namespace TextFile {
+
+namespace {
+thread_local QString t_lastWriteError;
+} // namespace
 
 QList<QByteArrayView> splitLineViews(QByteArrayView bytes)
 {
@@ -105,25 +112,38 @@ std::optional<QByteArray> readBytes(const QString &path)
 
 bool writeBytes(const QString &path, QByteArrayView bytes)
 {
+    // The system's words for what went wrong, taken before anything else can
+    // change errno.
+    const auto failed = [](int error) {
+        t_lastWriteError = qt_error_string(error);
+        qCWarning(lcFiles) << "a file could not be written:" << t_lastWriteError;
+        return false;
+    };
+    t_lastWriteError.clear();
+
     // Through a link the file it points to is replaced, and the link stays.
     const QFileInfo info(path);
     const QString target = info.isSymLink() ? info.symLinkTarget() : path;
 
     QFile temporary;
+    int openError = 0;
     for (int attempt = 0; attempt < 16 && !temporary.isOpen(); ++attempt) {
         temporary.setFileName(temporaryName(target));
         // Unbuffered: a failed write leaves nothing behind to be written on close.
-        if (!temporary.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered) &&
-            !QFileInfo::exists(QFileInfo(target).absolutePath()))
-            return false;
+        if (!temporary.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            openError = errno;
+            if (!QFileInfo::exists(QFileInfo(target).absolutePath()))
+                return failed(ENOENT);
+        }
     }
     if (!temporary.isOpen())
-        return false;
+        return failed(openError);
 
-    const auto fail = [&temporary] {
+    const auto fail = [&temporary, &failed] {
+        const int error = errno;
         temporary.close();
         temporary.remove();
-        return false;
+        return failed(error);
     };
     // The new file keeps the old one's rights; where they cannot be taken
     // over it gets the usual ones of a new file, as a first save does.
@@ -139,6 +159,11 @@ bool writeBytes(const QString &path, QByteArrayView bytes)
     if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
         return fail();
     return true;
+}
+
+QString lastWriteError()
+{
+    return t_lastWriteError;
 }
 
 bool writeLines(const QString &path, const QStringList &lines)

@@ -28,6 +28,9 @@ std::optional<QByteArray> readBytes(const QString &path);
 // holds either its old or its new content. False when the file was not
 // replaced; the temporary file is gone again then.
 bool writeBytes(const QString &path, QByteArrayView bytes);
+// Why the last whole-file write on this thread failed, in the system's words
+// (its language as the locale chooses); empty after one that went well.
+QString lastWriteError();
 bool writeLines(const QString &path, const QStringList &lines);
 
 // Adds line and its CR LF at the end, whole or not at all: a write that fails

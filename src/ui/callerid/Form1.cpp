@@ -14,6 +14,7 @@
 #include "ui/common/twips.h"
 #include "ui/common/window_building.h"
 #include "ui/common/window_flags.h"
+#include "ui/common/write_failure.h"
 #include "ui/phonebook/putname.h"
 
 #include <QButtonGroup>
@@ -71,6 +72,7 @@ Form1::Form1(const ProgramDirectory &programDirectory, Platform &platform, Calle
     connect(&m_display, &CallerDisplay::callShown, m_lastonbox, &QLineEdit::setText);
     connect(&m_display, &CallerDisplay::popupWanted, this, [](const QString &text) { Form3::showCall(text); });
     connect(&m_display, &CallerDisplay::callLogged, this, &Form1::onCallLogged);
+    connect(&m_display, &CallerDisplay::boxNoteChanged, this, &Form1::showBoxNotes);
     showLineState(m_display.state());
 }
 
@@ -90,6 +92,10 @@ void Form1::buildControls()
     layout->addWidget(lastCallFrame);
     m_lineStateLabel = WindowBuilding::named(new QLabel(this), u"lblLeitung"_s);
     layout->addWidget(m_lineStateLabel);
+    m_boxNoteLabel = WindowBuilding::named(new QLabel(this), u"lblBoxHinweis"_s);
+    m_boxNoteLabel->setStyleSheet(u"color: #a00000"_s);
+    m_boxNoteLabel->hide();
+    layout->addWidget(m_boxNoteLabel);
 
     auto *callsLabel = WindowBuilding::named(new QLabel(u"&Anrufe:"_s, this), u"Label1"_s);
     layout->addWidget(callsLabel);
@@ -309,6 +315,22 @@ CallerSettings Form1::settingsFromControls() const
     return settings;
 }
 
+void Form1::showBoxNotes()
+{
+    QStringList notes;
+    for (int box : {1, 2}) {
+        if (!m_display.boxNote(box).isEmpty())
+            notes << m_display.boxNote(box);
+    }
+    // One line each, cut to the window's width; the tooltip has them whole.
+    QStringList shown;
+    for (const QString &note : std::as_const(notes))
+        shown << m_boxNoteLabel->fontMetrics().elidedText(note, Qt::ElideRight, width() - 30);
+    m_boxNoteLabel->setText(shown.join(u'\n'));
+    m_boxNoteLabel->setToolTip(notes.join(u'\n'));
+    m_boxNoteLabel->setVisible(!notes.isEmpty());
+}
+
 void Form1::showLineState(const LineState &state)
 {
     m_lineStateLabel->setText(state.text());
@@ -352,10 +374,11 @@ void Form1::onSaveIni()
         return;
     }
     if (!m_display.saveSettings()) {
-        error(u"Die Einstellungen der Anruferanzeige konnten nicht in die Datei "_s + FileNames::CallerSettings +
-              u" geschrieben werden. Bitte prüfen Sie, ob das Programmverzeichnis beschreibbar ist. Die Änderungen "
-              u"gelten bis zum "
-              u"Programmende, sind aber nicht gespeichert."_s);
+        error(withWriteReason(
+            u"Die Einstellungen der Anruferanzeige konnten nicht in die Datei "_s + FileNames::CallerSettings +
+            u" geschrieben werden. Bitte prüfen Sie, ob das Programmverzeichnis beschreibbar ist. Die Änderungen "
+            u"gelten bis zum "
+            u"Programmende, sind aber nicht gespeichert."_s));
         return;
     }
     if (!m_equipment.save(*equipment)) {

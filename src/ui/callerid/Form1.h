@@ -56,6 +56,8 @@ private:
     void onGridDoubleClicked(const QModelIndex &index);
     void bringUp();
     void showLineState(const LineState &state);
+    // Why the last request to a box failed, until one succeeds again.
+    void showBoxNotes();
     void showSourceSettings();
     std::optional<EquipmentSettings> typedEquipment() const;
     QWidget *buildSourceFrame(QWidget *parent);
@@ -92,6 +94,7 @@ private:
     };
     std::array<MsnRowControls, 10> m_msnRows{};
     QLabel *m_lineStateLabel = nullptr;
+    QLabel *m_boxNoteLabel = nullptr;
     QComboBox *m_sourceKind = nullptr;
     QLineEdit *m_sourceAddress = nullptr;
     QPointer<putname> m_putname;

@@ -5,6 +5,7 @@
 #include "ui/common/screen_centre.h"
 #include "ui/common/single_line.h"
 #include "ui/common/window_building.h"
+#include "ui/common/write_failure.h"
 #include "ui/config/agreement.h"
 
 #include <QCloseEvent>
@@ -269,7 +270,7 @@ void config::save()
         return;
     if (!ConfigFile::WriteConfigFile(m_programDirectory.file(FileNames::Config), fieldValues(),
                                      m_callerDisplayAtStart->isChecked())) {
-        boxes.show(MessageRequest::message(MessageRequest::Icon::Critical, u"Fehler"_s, WriteFailed));
+        boxes.show(MessageRequest::message(MessageRequest::Icon::Critical, u"Fehler"_s, withWriteReason(WriteFailed)));
         return;
     }
     // config.ini is written: the dialog's work is done even when the box

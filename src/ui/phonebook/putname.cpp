@@ -9,6 +9,7 @@
 #include "ui/common/twips.h"
 #include "ui/common/window_building.h"
 #include "ui/common/window_flags.h"
+#include "ui/common/write_failure.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -153,9 +154,10 @@ void putname::saveClicked()
     }
     if (!PhoneBookFile::SavePhoneBook(phoneBookPath(), items)) {
         // The window stays open with its list, so that nothing typed is lost.
-        m_messageBoxes.show(MessageRequest::message(MessageRequest::Icon::Critical, u"Fehler"_s,
-                                                    u"Das Telefonbuch konnte nicht gespeichert werden. Die Datei "_s +
-                                                        FileNames::PhoneBook + u" ist unverändert geblieben."_s));
+        m_messageBoxes.show(
+            MessageRequest::message(MessageRequest::Icon::Critical, u"Fehler"_s,
+                                    withWriteReason(u"Das Telefonbuch konnte nicht gespeichert werden. Die Datei "_s +
+                                                    FileNames::PhoneBook + u" ist unverändert geblieben."_s)));
         return;
     }
 

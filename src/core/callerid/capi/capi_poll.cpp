@@ -1,7 +1,7 @@
 #include "core/callerid/capi/capi_poll.h"
 
 #include "core/callerid/capi/capi_info.h"
-#include "core/program/log_categories.h"
+#include "core/logging/log_categories.h"
 
 #include <algorithm>
 

@@ -7,6 +7,9 @@
 #include "core/files/file_names.h"
 #include "core/platform/browser.h"
 
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
 using CallSource = EquipmentSettings::CallSource;
 
 CallerDisplay::CallerDisplay(const ProgramDirectory &programDirectory, Clock &clock, CapiLine &line,
@@ -32,6 +35,10 @@ CallerDisplay::CallerDisplay(const ProgramDirectory &programDirectory, Clock &cl
     m_source.setIncomingCallHandler(
         [this](const CallSourceEvent &call, bool announce) { m_handler.incomingCall(call, announce); });
     m_source.setCallEndHandler([this](quint32 callId, quint16 reason) { m_handler.callEnd(callId, reason); });
+    box1.setOutcomeHandler(
+        [this](const QString &address, const QString &failure) { boxAnswered(1, address, failure); });
+    box2.setOutcomeHandler(
+        [this](const QString &address, const QString &failure) { boxAnswered(2, address, failure); });
     // A source chosen anew takes over at once; before the load nothing listens yet.
     connect(&m_equipment, &EquipmentSettingsStore::changed, this, [this] {
         setSettings(m_settings);
@@ -40,7 +47,26 @@ CallerDisplay::CallerDisplay(const ProgramDirectory &programDirectory, Clock &cl
     });
 }
 
-CallerDisplay::~CallerDisplay() = default;
+CallerDisplay::~CallerDisplay()
+{
+    m_box1.setOutcomeHandler({});
+    m_box2.setOutcomeHandler({});
+}
+
+void CallerDisplay::boxAnswered(int box, const QString &address, const QString &failure)
+{
+    // The address without its text and without a login: enough to see
+    // which box and which page.
+    const QString where =
+        QUrl(address).adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString();
+    const QString note =
+        failure.isEmpty() ? QString() : u"Box %1 nicht erreichbar: %2 (%3)"_s.arg(box).arg(failure, where);
+    QString &shown = m_boxNotes[box == 2 ? 1 : 0];
+    if (note == shown)
+        return;
+    shown = note;
+    emit boxNoteChanged(box, note);
+}
 
 void CallerDisplay::load(const QString &boxip)
 {

@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <QString>
+#include <array>
 #include <optional>
 
 class Browser;
@@ -59,6 +60,9 @@ public:
     bool release();
 
     LineState state() const;
+    // Why the last request to box 1 or 2 failed ("Box 1 nicht erreichbar: …");
+    // empty once a request to it succeeded again.
+    QString boxNote(int box) const { return m_boxNotes[box == 2 ? 1 : 0]; }
     CallListModel &calls() { return m_calls; }
     CapiPoll &poll() { return m_poll; }
 
@@ -71,9 +75,11 @@ signals:
     void popupWanted(const QString &calltext);
     // After each call end: whether its line got into the call log.
     void callLogged(bool written);
+    void boxNoteChanged(int box, const QString &note);
 
 private:
     void startCallSource();
+    void boxAnswered(int box, const QString &address, const QString &failure);
 
     void bringUp() override { emit bringUpWanted(); }
     void showCall(const QString &calltext) override { emit callShown(calltext); }
@@ -89,6 +95,7 @@ private:
     CapiPoll m_poll;
     CallSourceLink m_source;
     CallHandler m_handler;
+    std::array<QString, 2> m_boxNotes;
     // The source in use since the load; empty before it.
     std::optional<EquipmentSettings> m_started;
 };

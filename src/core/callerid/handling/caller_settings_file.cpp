@@ -3,7 +3,7 @@
 #include "core/files/cut_text.h"
 #include "core/files/text_file.h"
 #include "core/files/windows1252.h"
-#include "core/program/log_categories.h"
+#include "core/logging/log_categories.h"
 
 #include <algorithm>
 

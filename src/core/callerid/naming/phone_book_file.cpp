@@ -4,7 +4,7 @@
 #include "core/files/file_exists.h"
 #include "core/files/text_file.h"
 #include "core/files/windows1252.h"
-#include "core/program/log_categories.h"
+#include "core/logging/log_categories.h"
 
 #include <QFile>
 #include <QFileInfo>

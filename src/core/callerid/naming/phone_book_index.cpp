@@ -2,7 +2,7 @@
 
 #include "core/callerid/naming/phone_book_file.h"
 #include "core/files/windows1252.h"
-#include "core/program/log_categories.h"
+#include "core/logging/log_categories.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 
 #include "core/callerid/sources/call_monitor_session.h"
 #include "core/callerid/sources/ncid_session.h"
+#include "core/logging/log_categories.h"
 #include "core/platform/text_line_connection.h"
-#include "core/program/log_categories.h"
 
 #include <algorithm>
 #include <utility>

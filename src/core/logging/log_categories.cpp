@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/program/log_categories.h"
+#include "core/logging/log_categories.h"
 
 Q_LOGGING_CATEGORY(lcLine, "fernpult.line", QtCriticalMsg)
 Q_LOGGING_CATEGORY(lcSource, "fernpult.source", QtCriticalMsg)
