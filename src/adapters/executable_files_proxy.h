@@ -17,7 +17,6 @@ public:
     static bool isProgram(const QFileInfo &file);
 
     void setProgramsOnly(bool on);
-    bool programsOnly() const { return m_programsOnly; }
 
     QVariant data(const QModelIndex &index, int role) const override;
 

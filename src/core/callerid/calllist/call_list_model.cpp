@@ -117,7 +117,7 @@ qsizetype CallListModel::logRowCount() const
     return m_lineStarts.empty() ? 1 : static_cast<qsizetype>(m_lineStarts.size()) - 1;
 }
 
-int CallListModel::AddCallRow(const QString &callline, quint32 plci)
+int CallListModel::AddCallRow(const QString &callline, quint32 callId)
 {
     Cells cells;
     const QStringList pieces = callline.split(u'\t');
@@ -126,18 +126,18 @@ int CallListModel::AddCallRow(const QString &callline, quint32 plci)
     beginInsertRows(QModelIndex(), 0, 0);
     m_added.push_back(std::move(cells));
     endInsertRows();
-    m_calls.insert(plci, Call{callline, static_cast<qsizetype>(m_added.size()) - 1});
+    m_calls.insert(callId, Call{callline, static_cast<qsizetype>(m_added.size()) - 1});
     return 0;
 }
 
-void CallListModel::rememberCall(quint32 plci, const QString &callline)
+void CallListModel::rememberCall(quint32 callId, const QString &callline)
 {
-    m_calls.insert(plci, Call{callline, -1});
+    m_calls.insert(callId, Call{callline, -1});
 }
 
-bool CallListModel::EndCallRow(quint32 plci, const QString &reasontext, const QString &logPath)
+bool CallListModel::EndCallRow(quint32 callId, const QString &reasontext, const QString &logPath)
 {
-    const auto call = m_calls.constFind(plci);
+    const auto call = m_calls.constFind(callId);
     if (call == m_calls.constEnd())
         return true;
     const QString callline = call->callline;

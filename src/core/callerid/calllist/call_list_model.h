@@ -31,18 +31,18 @@ public:
     std::optional<QString> lastLine() const { return m_lastLine; }
 
     // Puts callline (TAB-separated cells) on top and remembers the row as the
-    // one of the call with this PLCI. Returns the new row's index (0).
-    int AddCallRow(const QString &callline, quint32 plci);
+    // one of the call with this id (a CAPI PLCI or a network source's call id). Returns the new row's index (0).
+    int AddCallRow(const QString &callline, quint32 callId);
     // For a call that gets no row (filtered out), so that its end still logs
     // its own callline.
-    void rememberCall(quint32 plci, const QString &callline);
-    // The end of the call with this PLCI: reasontext goes into that call's row
+    void rememberCall(quint32 callId, const QString &callline);
+    // The end of the call with this id: reasontext goes into that call's row
     // (if it got one) and "<its callline>\t<reasontext>" is appended to the
     // log. An end that belongs to no call the list knows (a second end of the
     // same call, a call from before the start) changes nothing and writes
     // nothing: a copy of another call's line would be a call that never
     // happened. False only when a log line could not be written.
-    bool EndCallRow(quint32 plci, const QString &reasontext, const QString &logPath);
+    bool EndCallRow(quint32 callId, const QString &reasontext, const QString &logPath);
 
     QString cellText(int row, int column) const;
 

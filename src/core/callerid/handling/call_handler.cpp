@@ -65,17 +65,17 @@ void CallHandler::report(quint32 callId, const QString &callernr, const QString 
            announce);
 }
 
-void CallHandler::notify(quint32 plci, const QString &callernr, const QString &calledmsn, const QString &msntext,
+void CallHandler::notify(quint32 callId, const QString &callernr, const QString &calledmsn, const QString &msntext,
                          const QString &callername, const QString &callerarea, const QString &callercountry,
                          const CallerSettings &settings, const QString &dateText, const QString &timeText,
                          bool announce)
 {
     if (!passesCallerFilter(callernr, settings) || !passesMsnFilter(calledmsn, settings)) {
         // No row, but its end still belongs in the log under its own line.
-        m_calls.rememberCall(plci, m_callline);
+        m_calls.rememberCall(callId, m_callline);
         return;
     }
-    m_calls.AddCallRow(m_callline, plci);
+    m_calls.AddCallRow(m_callline, callId);
     if (!announce)
         return;
 
@@ -88,8 +88,8 @@ void CallHandler::notify(quint32 plci, const QString &callernr, const QString &c
         (request.box == 1 ? m_box1 : m_box2).navigate(request.address);
 }
 
-void CallHandler::callEnd(quint32 plci, quint16 reason)
+void CallHandler::callEnd(quint32 callId, quint16 reason)
 {
-    const bool written = m_calls.EndCallRow(plci, reasonText(reason), m_programDirectory.file(FileNames::CallLog));
+    const bool written = m_calls.EndCallRow(callId, reasonText(reason), m_programDirectory.file(FileNames::CallLog));
     m_listener.reportCallLogged(written);
 }

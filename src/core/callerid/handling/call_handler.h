@@ -45,7 +45,7 @@ public:
     // A call from a router's call monitor or a caller-id server: the same
     // handling, keyed by the source's call id where a CAPI call has its PLCI.
     void incomingCall(const CallSourceEvent &call, bool announce = true);
-    void callEnd(quint32 plci, quint16 reason);
+    void callEnd(quint32 callId, quint16 reason);
 
     // The most recent incoming call's line.
     const QString &callline() const { return m_callline; }
@@ -53,7 +53,7 @@ public:
 private:
     void report(quint32 callId, const QString &callernr, const QString &calledmsn, bool announce,
                 const std::function<void(const QString &)> &diagnose);
-    void notify(quint32 plci, const QString &callernr, const QString &calledmsn, const QString &msntext,
+    void notify(quint32 callId, const QString &callernr, const QString &calledmsn, const QString &msntext,
                 const QString &callername, const QString &callerarea, const QString &callercountry,
                 const CallerSettings &settings, const QString &dateText, const QString &timeText, bool announce);
 

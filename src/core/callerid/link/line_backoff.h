@@ -11,7 +11,6 @@ public:
     // The delay before the next attempt, in units, and the step after it.
     int nextDelay();
     void reset() { m_failures = 0; }
-    int failuresInARow() const { return m_failures; }
 
 private:
     int m_failures = 0;
