@@ -185,11 +185,12 @@ private slots:
         QTest::addColumn<QString>("callernr");
         QTest::addColumn<QString>("msn");
 
-        QTest::newRow("control bytes in the caller-id server's line") << QByteArray("CID: *LINE*47\x1B\x07\x00"
-                                                                                    "11*NMBR*0301234567*NAME*x*",
-                                                                                    45)
-                                                                      << QByteArray() << "0301234567"
-                                                                      << "47???11";
+        // ESC, BEL and NUL in the line's name.
+        static const char withControlBytes[] = "CID: *LINE*47\x1B\x07\x00"
+                                               "11*NMBR*0301234567*NAME*x*";
+        QTest::newRow("control bytes in the caller-id server's line")
+            << QByteArray(withControlBytes, sizeof withControlBytes - 1) << QByteArray() << "0301234567"
+            << "47???11";
         QTest::newRow("escapes and request characters in the line's caller")
             << QByteArray() << QByteArray("30%0D%0A&x=1;`$") << "030?0??0????1???"
             << "4711";
