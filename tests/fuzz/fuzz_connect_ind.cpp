@@ -3,6 +3,7 @@
 
 #include "core/callerid/capi/call_decoder.h"
 #include "core/callerid/capi/capi_messages.h"
+#include "core/callerid/link/line_number.h"
 #include "core/files/windows1252.h"
 #include "fuzz_support.h"
 
@@ -62,10 +63,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(octet >= 0 && octet <= 255);
 
     // The called number is the L1 - 1 characters after its type octet, cut at
-    // the end of the area.
+    // the end of the area, each one a number cannot hold made "?".
     const qsizetype msnLength = std::clamp<qsizetype>(qMin(call.L1 + 1, 100) - 2, 0, 98);
     FUZZ_CHECK(call.calledmsn ==
-               (call.L1 > 0 ? Windows1252::decode(QByteArrayView(area).sliced(2, msnLength)) : QString()));
+               (call.L1 > 0 ? LineNumber::calledNumber(Windows1252::decode(QByteArrayView(area).sliced(2, msnLength)))
+                            : QString()));
+    // Nothing from the line reaches a file or a request raw.
+    for (const QString &text : {call.calledmsn, call.callernr}) {
+        for (const QChar c : text)
+            FUZZ_CHECK(c.unicode() >= 0x20 && c.unicode() < 0x7F && c != u'%' && c != u'&');
+    }
 
     // A caller number with digits ends in them; the prefix for the type of
     // number is at most "00".
@@ -74,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QString digits = first < 100 ? Windows1252::decode(QByteArrayView(area).sliced(
                                                  first, qMin<qsizetype>(100, call.L1 + call.L2 + 2) - first))
                                            : QString();
-        FUZZ_CHECK(call.callernr.endsWith(digits));
+        FUZZ_CHECK(call.callernr.endsWith(LineNumber::callerDigits(digits)));
         FUZZ_CHECK(call.callernr.size() <= digits.size() + 2);
     } else if (call.L2 == 0) {
         FUZZ_CHECK(call.callernr.endsWith(u"???"_s));
