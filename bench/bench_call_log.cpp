@@ -85,8 +85,8 @@ double timeLoad(const QString &path, QString *topCell)
     QElapsedTimer timer;
     timer.start();
     CallListModel model;
-    if (!model.LoadCallLog(path)) {
-        std::fprintf(stderr, "LoadCallLog failed\n");
+    if (!model.loadCallLog(path)) {
+        std::fprintf(stderr, "loadCallLog failed\n");
         std::exit(1);
     }
     const int rows = model.rowCount();
@@ -107,15 +107,15 @@ double timeLoad(const QString &path, QString *topCell)
 double timeAddRows(const QString &path)
 {
     CallListModel model;
-    model.LoadCallLog(path);
+    model.loadCallLog(path);
     const QString callline = u"0891234567 Müller, Hans\tBüro (0891234560)\t12.12.2026\t23:51:38"_s;
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < AddedRows; ++i)
-        model.AddCallRow(callline, quint32(i));
+        model.addCallRow(callline, quint32(i));
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     if (model.rowCount() != LogLines + AddedRows) {
-        std::fprintf(stderr, "AddCallRow lost rows\n");
+        std::fprintf(stderr, "addCallRow lost rows\n");
         std::exit(1);
     }
     return ms;
@@ -162,9 +162,9 @@ int main(int argc, char **argv)
     out << "call log: " << LogLines << " lines, " << QString::number(double(log.size()) / 1e6, 'f', 1) << " MB ("
         << QString::number(double(log.size()) / LogLines, 'f', 1) << " bytes per line)\n";
     out << "wc -l:                              " << QString::number(wc, 'f', 1) << " ms (median of " << Runs << ")\n";
-    out << "LoadCallLog + rowCount + " << ScreenRows << "x5 cells: " << QString::number(load, 'f', 1)
+    out << "loadCallLog + rowCount + " << ScreenRows << "x5 cells: " << QString::number(load, 'f', 1)
         << " ms (median of " << Runs << ")\n";
     out << "ratio to wc -l:                     " << QString::number(load / wc, 'f', 1) << " (at most 10 wanted)\n";
-    out << "AddCallRow x " << AddedRows << ":                " << QString::number(add, 'f', 1) << " ms\n";
+    out << "addCallRow x " << AddedRows << ":                " << QString::number(add, 'f', 1) << " ms\n";
     return 0;
 }

@@ -125,7 +125,7 @@ int main(int argc, char *argv[])
 
         SettableClock clock;
         CallListModel calls;
-        calls.LoadCallLog(dir.filePath(QStringLiteral("rufmon.log")));
+        calls.loadCallLog(dir.filePath(QStringLiteral("rufmon.log")));
         RecordingBrowser box1;
         RecordingBrowser box2;
         struct : CallHandler::Listener

@@ -76,7 +76,7 @@ private:
         });
         m_poll->setCallEndHandler([this](quint32 plci, quint16 reason) { m_callEnds << qMakePair(plci, reason); });
         m_poll->setPolling(true);
-        m_poll->RegisterAndListen();
+        m_poll->registerAndListen();
     }
 
     QStringList control(const QString &command) { return m_line->control(command); }

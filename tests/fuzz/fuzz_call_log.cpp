@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList lines = TextFile::splitLines(bytes);
 
     CallListModel model;
-    FUZZ_CHECK(model.LoadCallLog(path));
+    FUZZ_CHECK(model.loadCallLog(path));
     const int rows = model.rowCount();
     FUZZ_CHECK(rows == qMax<qsizetype>(1, lines.size()));
     if (lines.isEmpty())
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(model.cellText(row, column).isEmpty());
 
     const QString callline = lines.isEmpty() ? QString() : lines.front();
-    FUZZ_CHECK(model.AddCallRow(callline, 7) == 0);
+    FUZZ_CHECK(model.addCallRow(callline, 7) == 0);
     FUZZ_CHECK(model.rowCount() == rows + 1);
     for (int column = 0; column < CallListModel::ColumnCount; ++column)
         FUZZ_CHECK(model.cellText(0, column) == cellOf(callline, column));

@@ -59,7 +59,7 @@ private:
                                                     *m_source, *m_equipment, m_box1, m_box2);
         m_form = std::make_unique<Form1>(ProgramDirectory(m_dir->path()), *m_platform, *m_display, *m_equipment);
         m_display->load("192.168.0.10");
-        m_form->Form_Load();
+        m_form->showLoaded();
     }
 
     template <typename T> T *child(const char *name)
@@ -540,13 +540,13 @@ private slots:
     {
         m_form->grid()->setColumnWidth(0, 200);
         QVERIFY(m_display->release());
-        QVERIFY(m_form->SaveColumnWidths());
+        QVERIFY(m_form->saveColumnWidths());
         QCOMPARE(m_capi->releases, 1);
         QCOMPARE(TextFile::readLines(m_dir->filePath("rufmon-table.txt")).value().first().trimmed(), "3000");
         // Saved also when there was nothing to release any more.
         m_form->grid()->setColumnWidth(0, 100);
         QVERIFY(m_display->release());
-        QVERIFY(m_form->SaveColumnWidths());
+        QVERIFY(m_form->saveColumnWidths());
         QCOMPARE(TextFile::readLines(m_dir->filePath("rufmon-table.txt")).value().first().trimmed(), "1500");
     }
 };

@@ -193,7 +193,7 @@ private slots:
         CallerDisplay display(directory(), m_doubles->clock, m_capi, m_source, *m_equipment, m_pane, m_box2);
         Form1 window(directory(), *m_platform, display, *m_equipment);
         display.load(u"192.168.0.10"_s);
-        window.Form_Load();
+        window.showLoaded();
         check(&window);
     }
 

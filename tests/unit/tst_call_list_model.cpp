@@ -166,7 +166,7 @@ void TestCallListModel::loadCallLog()
         writeLog(log);
     CallListModel model;
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
-    QVERIFY(model.LoadCallLog(logPath()));
+    QVERIFY(model.loadCallLog(logPath()));
     QCOMPARE(resets.count(), 1);
     QCOMPARE(rows(model), expectedRows);
     QCOMPARE(readLog(), logAfter);
@@ -175,7 +175,7 @@ void TestCallListModel::loadCallLog()
 
     // The next start reads what this one left: the same list.
     CallListModel again;
-    QVERIFY(again.LoadCallLog(logPath()));
+    QVERIFY(again.loadCallLog(logPath()));
     QCOMPARE(rows(again), expectedRows);
     QCOMPARE(readLog(), logAfter);
 }
@@ -184,7 +184,7 @@ void TestCallListModel::logThatCannotBeReadIsLeftAlone()
 {
     QVERIFY(QDir(m_dir->path()).mkdir(u"rufmon.log"_s));
     CallListModel model;
-    QVERIFY(!model.LoadCallLog(logPath()));
+    QVERIFY(!model.loadCallLog(logPath()));
     QVERIFY(QFileInfo(logPath()).isDir());
     QCOMPARE(rows(model), Rows({QStringList(5, QString())}));
     QVERIFY(!model.lastLine());
@@ -208,7 +208,7 @@ void TestCallListModel::longLinesAndAllByteValues()
     writeLog(first + "\r\n" + longLine + "\r\n" + "letzte\r\n");
 
     CallListModel model;
-    QVERIFY(model.LoadCallLog(logPath()));
+    QVERIFY(model.loadCallLog(logPath()));
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.cellText(0, 0), u"letzte"_s);
     QCOMPARE(Windows1252::encode(model.cellText(1, 0)), longCell);
@@ -226,11 +226,11 @@ void TestCallListModel::addCallRowOnTop()
 {
     writeLog("A\t1\r\nB\t2\r\n");
     CallListModel model;
-    QVERIFY(model.LoadCallLog(logPath()));
+    QVERIFY(model.loadCallLog(logPath()));
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
 
-    QCOMPARE(model.AddCallRow(u"X\tMSN X\t05.12.2026\t12:00:00"_s, 1), 0);
-    QCOMPARE(model.AddCallRow(u"Y\tMSN Y\t05.12.2026\t12:00:05"_s, 2), 0);
+    QCOMPARE(model.addCallRow(u"X\tMSN X\t05.12.2026\t12:00:00"_s, 1), 0);
+    QCOMPARE(model.addCallRow(u"Y\tMSN Y\t05.12.2026\t12:00:05"_s, 2), 0);
     QCOMPARE(inserted.count(), 2);
     for (const auto &signal : inserted) {
         QCOMPARE(signal.at(1).toInt(), 0);
@@ -245,8 +245,8 @@ void TestCallListModel::addCallRowOnTop()
     // On a fresh log the empty row stays below the calls.
     QFile::remove(logPath());
     CallListModel fresh;
-    QVERIFY(fresh.LoadCallLog(logPath()));
-    fresh.AddCallRow(u"X\tMSN X\t05.12.2026\t12:00:00"_s, 1);
+    QVERIFY(fresh.loadCallLog(logPath()));
+    fresh.addCallRow(u"X\tMSN X\t05.12.2026\t12:00:00"_s, 1);
     QCOMPARE(fresh.rowCount(), 2);
     QCOMPARE(fresh.cellText(0, 0), u"X"_s);
     QCOMPARE(fresh.cellText(1, 0), QString());
@@ -264,23 +264,23 @@ void TestCallListModel::overlappingCalls()
     QFETCH(bool, bEndsFirst);
     writeLog("alt\t1\t2\t3\tbesetzt\r\n");
     CallListModel model;
-    QVERIFY(model.LoadCallLog(logPath()));
+    QVERIFY(model.loadCallLog(logPath()));
     const QString callA = u"0891234 Anna\tBüro\t05.12.2026\t12:00:00"_s;
     const QString callB = u"0897777 Bernd\tBüro\t05.12.2026\t12:00:30"_s;
-    model.AddCallRow(callA, 0x101);
-    model.AddCallRow(callB, 0x201);
+    model.addCallRow(callA, 0x101);
+    model.addCallRow(callB, 0x201);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
 
     const QString reasonA = u"Anrufer hat aufgelegt"_s;
     const QString reasonB = u"keine Antwort"_s;
     if (bEndsFirst) {
-        QVERIFY(model.EndCallRow(0x201, reasonB, logPath()));
+        QVERIFY(model.endCallRow(0x201, reasonB, logPath()));
         QCOMPARE(reasons(model), u"keine Antwort||besetzt"_s);
-        QVERIFY(model.EndCallRow(0x101, reasonA, logPath()));
+        QVERIFY(model.endCallRow(0x101, reasonA, logPath()));
     } else {
-        QVERIFY(model.EndCallRow(0x101, reasonA, logPath()));
+        QVERIFY(model.endCallRow(0x101, reasonA, logPath()));
         QCOMPARE(reasons(model), u"|Anrufer hat aufgelegt|besetzt"_s);
-        QVERIFY(model.EndCallRow(0x201, reasonB, logPath()));
+        QVERIFY(model.endCallRow(0x201, reasonB, logPath()));
     }
     QCOMPARE(reasons(model), u"keine Antwort|Anrufer hat aufgelegt|besetzt"_s);
     QCOMPARE(model.cellText(0, 0), u"0897777 Bernd"_s);
@@ -299,17 +299,17 @@ void TestCallListModel::overlappingCalls()
 void TestCallListModel::callWithoutRowLogsItsOwnLine()
 {
     CallListModel model;
-    QVERIFY(model.LoadCallLog(logPath()));
+    QVERIFY(model.loadCallLog(logPath()));
     const QString listed = u"0891234 Anna\tBüro\t05.12.2026\t12:00:00"_s;
     const QString unlisted = u"0301111 Clara\t0301\t05.12.2026\t12:00:10"_s;
-    model.AddCallRow(listed, 7);
+    model.addCallRow(listed, 7);
     model.rememberCall(8, unlisted);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
 
-    QVERIFY(model.EndCallRow(8, u"besetzt"_s, logPath()));
+    QVERIFY(model.endCallRow(8, u"besetzt"_s, logPath()));
     QCOMPARE(changed.count(), 0);
     QCOMPARE(reasons(model), u"|"_s);
-    QVERIFY(model.EndCallRow(7, u"Anrufer hat aufgelegt"_s, logPath()));
+    QVERIFY(model.endCallRow(7, u"Anrufer hat aufgelegt"_s, logPath()));
     QCOMPARE(reasons(model), u"Anrufer hat aufgelegt|"_s);
     QCOMPARE(readLog(), QByteArray("\r\n"
                                    "0301111 Clara\t0301\t05.12.2026\t12:00:10\tbesetzt\r\n"
@@ -322,13 +322,13 @@ void TestCallListModel::unknownCallEndWritesNothing()
 {
     writeLog("alt\r\n");
     CallListModel model;
-    QVERIFY(model.LoadCallLog(logPath()));
-    model.AddCallRow(u"Anna\tBüro\t05.12.2026\t12:00:00"_s, 1);
-    QVERIFY(model.EndCallRow(1, u"besetzt"_s, logPath()));
+    QVERIFY(model.loadCallLog(logPath()));
+    model.addCallRow(u"Anna\tBüro\t05.12.2026\t12:00:00"_s, 1);
+    QVERIFY(model.endCallRow(1, u"besetzt"_s, logPath()));
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
 
-    QVERIFY(model.EndCallRow(99, u"keine Antwort"_s, logPath()));
-    QVERIFY(model.EndCallRow(1, u"abgewiesen"_s, logPath()));
+    QVERIFY(model.endCallRow(99, u"keine Antwort"_s, logPath()));
+    QVERIFY(model.endCallRow(1, u"abgewiesen"_s, logPath()));
     QCOMPARE(changed.count(), 0);
     QCOMPARE(reasons(model), u"besetzt|"_s);
     QCOMPARE(readLog(), QByteArray("alt\r\nAnna\tB\xfc"
@@ -338,11 +338,11 @@ void TestCallListModel::unknownCallEndWritesNothing()
 void TestCallListModel::plciUsedAgainByLaterCall()
 {
     CallListModel model;
-    QVERIFY(model.LoadCallLog(logPath()));
-    model.AddCallRow(u"erster"_s, 5);
-    QVERIFY(model.EndCallRow(5, u"besetzt"_s, logPath()));
-    model.AddCallRow(u"zweiter"_s, 5);
-    QVERIFY(model.EndCallRow(5, u"keine Antwort"_s, logPath()));
+    QVERIFY(model.loadCallLog(logPath()));
+    model.addCallRow(u"erster"_s, 5);
+    QVERIFY(model.endCallRow(5, u"besetzt"_s, logPath()));
+    model.addCallRow(u"zweiter"_s, 5);
+    QVERIFY(model.endCallRow(5, u"keine Antwort"_s, logPath()));
     QCOMPARE(reasons(model), u"keine Antwort|besetzt|"_s);
     QCOMPARE(readLog(), QByteArray("\r\nerster\tbesetzt\r\nzweiter\tkeine Antwort\r\n"));
 }
@@ -350,10 +350,10 @@ void TestCallListModel::plciUsedAgainByLaterCall()
 void TestCallListModel::failedAppend()
 {
     CallListModel model;
-    QVERIFY(model.LoadCallLog(logPath()));
-    model.AddCallRow(u"Anna"_s, 3);
+    QVERIFY(model.loadCallLog(logPath()));
+    model.addCallRow(u"Anna"_s, 3);
     const QString unwritable = m_dir->filePath(u"fehlt/rufmon.log"_s);
-    QVERIFY(!model.EndCallRow(3, u"besetzt"_s, unwritable));
+    QVERIFY(!model.endCallRow(3, u"besetzt"_s, unwritable));
     // The list still shows how the call ended.
     QCOMPARE(model.cellText(0, 4), u"besetzt"_s);
     QVERIFY(!QFile::exists(unwritable));
@@ -365,18 +365,18 @@ void TestCallListModel::fullDiskLosesNoCall()
 {
     writeLog("\r\nAnna\t4711\td\tt\tbesetzt\r\n");
     CallListModel model;
-    QVERIFY(model.LoadCallLog(logPath()));
-    model.AddCallRow(u"Bernd\t4711\td\tt"_s, 1);
-    model.AddCallRow(u"Clara\t4711\td\tt"_s, 2);
+    QVERIFY(model.loadCallLog(logPath()));
+    model.addCallRow(u"Bernd\t4711\td\tt"_s, 1);
+    model.addCallRow(u"Clara\t4711\td\tt"_s, 2);
     {
         const FileSizeLimit limit(QFileInfo(logPath()).size() + 10);
-        QVERIFY(!model.EndCallRow(1, u"Anrufer hat aufgelegt"_s, logPath()));
+        QVERIFY(!model.endCallRow(1, u"Anrufer hat aufgelegt"_s, logPath()));
     }
     QCOMPARE(readLog(), QByteArray("\r\nAnna\t4711\td\tt\tbesetzt\r\n"));
-    QVERIFY(model.EndCallRow(2, u"besetzt"_s, logPath()));
+    QVERIFY(model.endCallRow(2, u"besetzt"_s, logPath()));
 
     CallListModel restarted;
-    QVERIFY(restarted.LoadCallLog(logPath()));
+    QVERIFY(restarted.loadCallLog(logPath()));
     QCOMPARE(rows(restarted), Rows({{u"Clara"_s, u"4711"_s, u"d"_s, u"t"_s, u"besetzt"_s},
                                     {u"Anna"_s, u"4711"_s, u"d"_s, u"t"_s, u"besetzt"_s},
                                     {QString(), QString(), QString(), QString(), QString()}}));
@@ -385,11 +385,11 @@ void TestCallListModel::fullDiskLosesNoCall()
 void TestCallListModel::lineBreaksInACallStayInItsLine()
 {
     CallListModel model;
-    QVERIFY(model.LoadCallLog(logPath()));
-    model.AddCallRow(u"089\r\n1 \t4711\td\tt"_s, 1);
-    QVERIFY(model.EndCallRow(1, u"besetzt"_s, logPath()));
+    QVERIFY(model.loadCallLog(logPath()));
+    model.addCallRow(u"089\r\n1 \t4711\td\tt"_s, 1);
+    QVERIFY(model.endCallRow(1, u"besetzt"_s, logPath()));
     CallListModel restarted;
-    QVERIFY(restarted.LoadCallLog(logPath()));
+    QVERIFY(restarted.loadCallLog(logPath()));
     QCOMPARE(restarted.rowCount(), 2);
     QCOMPARE(restarted.cellText(0, 0), u"089  1 "_s);
     QCOMPARE(restarted.cellText(0, 4), u"besetzt"_s);

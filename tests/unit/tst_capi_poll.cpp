@@ -79,7 +79,7 @@ private slots:
     void registersAndListensWithoutWaiting()
     {
         QSignalSpy states(m_poll, &CapiPoll::stateChanged);
-        m_poll->RegisterAndListen();
+        m_poll->registerAndListen();
         QCOMPARE(m_line->log, QStringList({QStringLiteral("open 2 7 2048"), put(listenReq(0x0107))}));
         QCOMPARE(m_poll->applId(), quint16(0x0107));
         QVERIFY(m_poll->isRegistered());
@@ -88,14 +88,14 @@ private slots:
         QCOMPARE(m_poll->state(), LineState{Kind::Ready});
 
         // Once per run: a second call leaves the registration alone.
-        m_poll->RegisterAndListen();
+        m_poll->registerAndListen();
         QCOMPARE(m_line->log.size(), 2);
     }
 
     void registrationAnsweredLater()
     {
         m_line->registerOnOpen.reset();
-        m_poll->RegisterAndListen();
+        m_poll->registerAndListen();
         QCOMPARE(m_poll->state(), LineState{Kind::Connecting});
         QVERIFY(!m_poll->isRegistered());
         m_line->answerRegistration(0x0107);
@@ -179,7 +179,7 @@ private slots:
         QCOMPARE(m_poll->waitingMessages(), 2);
 
         // One message by hand, as a tick of the poll takes it.
-        m_poll->Get_Capi_Message();
+        m_poll->takeWaitingMessage();
         QCOMPARE(m_line->log, QStringList({QStringLiteral("incoming call"), put(alertReq(0x0107, 0x0201)),
                                            put(connectResp(0x0107, 0x0011, 0x0201))}));
         QCOMPARE(m_poll->waitingMessages(), 1);
@@ -226,7 +226,7 @@ private slots:
             if (!std::exchange(first, false))
                 return;
             m_line->deliver(indication(Disconnect, 2, hex("01020000 9034")));
-            m_poll->Get_Capi_Message();
+            m_poll->takeWaitingMessage();
             m_line->log << QStringLiteral("handler ends");
         };
         m_line->deliver(indication(Connect, 1, connectBody));
@@ -269,7 +269,7 @@ private slots:
     void releaseDuringARegistrationGivesItUp()
     {
         m_line->registerOnOpen.reset();
-        m_poll->RegisterAndListen();
+        m_poll->registerAndListen();
         QVERIFY(m_poll->release());
         QCOMPARE(m_line->log, QStringList({QStringLiteral("open 2 7 2048"), QStringLiteral("abandon")}));
         // Nothing is tried again after the end.
@@ -302,7 +302,7 @@ private slots:
         QFETCH(CapiLine::Failure, failure);
         QFETCH(LineState, shown);
         m_line->registerOnOpen.reset();
-        m_poll->RegisterAndListen();
+        m_poll->registerAndListen();
         m_line->fail(failure, 0x1008);
         QCOMPARE(m_poll->state(), shown);
         QTRY_COMPARE(m_line->opens, 2);
@@ -315,7 +315,7 @@ private slots:
     void silentRegistrationIsAbandonedAndTriedAgain()
     {
         m_line->registerOnOpen.reset();
-        m_poll->RegisterAndListen();
+        m_poll->registerAndListen();
         QList<LineState> states;
         connect(m_poll, &CapiPoll::stateChanged, this, [&states](const LineState &state) { states << state; });
         QTRY_VERIFY(m_line->opens >= 2);
@@ -330,7 +330,7 @@ private slots:
         m_line->registerOnOpen.reset();
         QList<LineState> states;
         connect(m_poll, &CapiPoll::stateChanged, this, [&states](const LineState &state) { states << state; });
-        m_poll->RegisterAndListen();
+        m_poll->registerAndListen();
         for (int attempt = 1; attempt <= 3; ++attempt) {
             QTRY_COMPARE(m_line->opens, attempt);
             m_line->fail(CapiLine::Failure::Lost);
@@ -417,7 +417,7 @@ private slots:
 private:
     void registered()
     {
-        m_poll->RegisterAndListen();
+        m_poll->registerAndListen();
         QVERIFY(m_poll->isRegistered());
         m_line->log.clear();
     }

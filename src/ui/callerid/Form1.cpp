@@ -245,7 +245,7 @@ std::optional<EquipmentSettings> Form1::typedEquipment() const
     return settings;
 }
 
-void Form1::Form_Load()
+void Form1::showLoaded()
 {
     setColumnWidths(ColumnWidthsFile::DefaultWidths);
     setColumnWidths(
@@ -341,7 +341,7 @@ void Form1::showLineState(const LineState &state)
     m_platform.notificationIcon.setToolTip(tip);
 }
 
-bool Form1::SaveColumnWidths()
+bool Form1::saveColumnWidths()
 {
     return ColumnWidthsFile::SaveColumnWidths(m_programDirectory.file(FileNames::ColumnWidths), columnWidths());
 }

@@ -36,9 +36,9 @@ public:
     ~Form1() override;
 
     // Shows the loaded caller display: column widths, settings, call source.
-    void Form_Load();
+    void showLoaded();
 
-    bool SaveColumnWidths();
+    bool saveColumnWidths();
     QTableView *grid() const { return m_grid; }
 
 protected:

@@ -17,7 +17,7 @@ void CallerDisplayWindow::load(const QString &boxip)
         return;
     m_form = std::make_unique<Form1>(m_programDirectory, m_platform, m_display, m_equipment);
     m_display.load(boxip);
-    m_form->Form_Load();
+    m_form->showLoaded();
     m_form->setWindowState(m_form->windowState() & ~Qt::WindowMinimized);
 }
 
@@ -42,5 +42,5 @@ bool CallerDisplayWindow::release()
 void CallerDisplayWindow::saveColumnWidths()
 {
     if (m_form)
-        m_form->SaveColumnWidths();
+        m_form->saveColumnWidths();
 }

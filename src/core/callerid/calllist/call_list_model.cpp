@@ -24,7 +24,7 @@ const char *findByte(const char *from, const char *end, char byte)
 CallListModel::CallListModel(QObject *parent) : QAbstractTableModel(parent)
 {}
 
-bool CallListModel::LoadCallLog(const QString &logPath)
+bool CallListModel::loadCallLog(const QString &logPath)
 {
     beginResetModel();
     m_log.clear();
@@ -117,7 +117,7 @@ qsizetype CallListModel::logRowCount() const
     return m_lineStarts.empty() ? 1 : static_cast<qsizetype>(m_lineStarts.size()) - 1;
 }
 
-int CallListModel::AddCallRow(const QString &callline, quint32 callId)
+int CallListModel::addCallRow(const QString &callline, quint32 callId)
 {
     Cells cells;
     const QStringList pieces = callline.split(u'\t');
@@ -135,7 +135,7 @@ void CallListModel::rememberCall(quint32 callId, const QString &callline)
     m_calls.insert(callId, Call{callline, -1});
 }
 
-bool CallListModel::EndCallRow(quint32 callId, const QString &reasontext, const QString &logPath)
+bool CallListModel::endCallRow(quint32 callId, const QString &reasontext, const QString &logPath)
 {
     const auto call = m_calls.constFind(callId);
     if (call == m_calls.constEnd())

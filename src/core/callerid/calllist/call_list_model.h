@@ -26,13 +26,13 @@ public:
     // empty log is created holding one empty line and the list shows one
     // empty row. False when the log could be neither read nor created; a log
     // that exists with content but cannot be read is left alone.
-    bool LoadCallLog(const QString &logPath);
-    // The log's last line as read by LoadCallLog; nothing when it read none.
+    bool loadCallLog(const QString &logPath);
+    // The log's last line as read by loadCallLog; nothing when it read none.
     std::optional<QString> lastLine() const { return m_lastLine; }
 
     // Puts callline (TAB-separated cells) on top and remembers the row as the
     // one of the call with this id (a CAPI PLCI or a network source's call id). Returns the new row's index (0).
-    int AddCallRow(const QString &callline, quint32 callId);
+    int addCallRow(const QString &callline, quint32 callId);
     // For a call that gets no row (filtered out), so that its end still logs
     // its own callline.
     void rememberCall(quint32 callId, const QString &callline);
@@ -42,7 +42,7 @@ public:
     // same call, a call from before the start) changes nothing and writes
     // nothing: a copy of another call's line would be a call that never
     // happened. False only when a log line could not be written.
-    bool EndCallRow(quint32 callId, const QString &reasontext, const QString &logPath);
+    bool endCallRow(quint32 callId, const QString &reasontext, const QString &logPath);
 
     QString cellText(int row, int column) const;
 

@@ -39,7 +39,7 @@ void CapiPoll::setCallEndHandler(CallEndHandler handler)
     m_callEnd = std::move(handler);
 }
 
-void CapiPoll::RegisterAndListen()
+void CapiPoll::registerAndListen()
 {
     if (m_keeping)
         return;
@@ -138,11 +138,11 @@ void CapiPoll::workOff()
         return;
     m_workingOff = true;
     while (m_pollingOn && !m_handling && !m_queue.isEmpty())
-        Get_Capi_Message();
+        takeWaitingMessage();
     m_workingOff = false;
 }
 
-void CapiPoll::Get_Capi_Message()
+void CapiPoll::takeWaitingMessage()
 {
     // A handler that lets the event loop run must not let another message be
     // answered before this one is.

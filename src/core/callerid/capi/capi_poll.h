@@ -63,10 +63,10 @@ public:
     // once registered, sends the LISTEN_REQ without waiting for its
     // confirmation; from then on keeps the line up. Does nothing when already
     // under way.
-    void RegisterAndListen();
+    void registerAndListen();
     // Takes the oldest waiting message off the queue and handles it. Does
     // nothing when none waits, or when called again from inside a handler.
-    void Get_Capi_Message();
+    void takeWaitingMessage();
     void setPolling(bool on);
     bool isPolling() const { return m_pollingOn; }
     // Ends the registration and stops keeping the line up. Messages still

@@ -75,7 +75,7 @@ void CallHandler::notify(quint32 callId, const QString &callernr, const QString 
         m_calls.rememberCall(callId, m_callline);
         return;
     }
-    m_calls.AddCallRow(m_callline, callId);
+    m_calls.addCallRow(m_callline, callId);
     if (!announce)
         return;
 
@@ -90,6 +90,6 @@ void CallHandler::notify(quint32 callId, const QString &callernr, const QString 
 
 void CallHandler::callEnd(quint32 callId, quint16 reason)
 {
-    const bool written = m_calls.EndCallRow(callId, reasonText(reason), m_programDirectory.file(FileNames::CallLog));
+    const bool written = m_calls.endCallRow(callId, reasonText(reason), m_programDirectory.file(FileNames::CallLog));
     m_listener.reportCallLogged(written);
 }

@@ -73,7 +73,7 @@ void CallerDisplay::load(const QString &boxip)
     if (m_started)
         return;
     startCallSource();
-    m_calls.LoadCallLog(m_programDirectory.file(FileNames::CallLog));
+    m_calls.loadCallLog(m_programDirectory.file(FileNames::CallLog));
 
     CallerSettings settings;
     if (const auto read =
@@ -106,7 +106,7 @@ void CallerDisplay::startCallSource()
     m_started = wanted;
     if (wanted.callSource == CallSource::Capi) {
         m_source.stop();
-        m_poll.RegisterAndListen();
+        m_poll.registerAndListen();
     } else {
         m_poll.release();
         m_source.start(wanted.callSource, wanted.address);

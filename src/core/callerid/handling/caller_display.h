@@ -53,7 +53,7 @@ public:
     void setPolling(bool on);
     bool isPolling() const { return m_poll.isPolling(); }
     // Takes one waiting CAPI message and answers it; arrivals call it by themselves.
-    void takeWaitingMessage() { m_poll.Get_Capi_Message(); }
+    void takeWaitingMessage() { m_poll.takeWaitingMessage(); }
     // Ends the CAPI registration and the connection to a network call
     // source; every open call gets its end. False when the registration
     // could not be released.
