@@ -58,24 +58,24 @@ void CallHandler::report(quint32 callId, const QString &callernr, const QString 
     const QDateTime now = m_clock.now();
     const QString dateText = LocaleTexts::dateText(now.date());
     const QString timeText = LocaleTexts::timeText(now.time());
-    m_callline = composeCallLine(callernr, callername, msntext, dateText, timeText);
-    diagnose(m_callline);
+    const QString callline = composeCallLine(callernr, callername, msntext, dateText, timeText);
+    diagnose(callline);
 
-    notify(callId, callernr, calledmsn, msntext, callername, callerarea, callercountry, settings, dateText, timeText,
-           announce);
+    notify(callId, callline, callernr, calledmsn, msntext, callername, callerarea, callercountry, settings, dateText,
+           timeText, announce);
 }
 
-void CallHandler::notify(quint32 callId, const QString &callernr, const QString &calledmsn, const QString &msntext,
-                         const QString &callername, const QString &callerarea, const QString &callercountry,
-                         const CallerSettings &settings, const QString &dateText, const QString &timeText,
-                         bool announce)
+void CallHandler::notify(quint32 callId, const QString &callline, const QString &callernr, const QString &calledmsn,
+                         const QString &msntext, const QString &callername, const QString &callerarea,
+                         const QString &callercountry, const CallerSettings &settings, const QString &dateText,
+                         const QString &timeText, bool announce)
 {
     if (!passesCallerFilter(callernr, settings) || !passesMsnFilter(calledmsn, settings)) {
         // No row, but its end still belongs in the log under its own line.
-        m_calls.rememberCall(callId, m_callline);
+        m_calls.rememberCall(callId, callline);
         return;
     }
-    m_calls.addCallRow(m_callline, callId);
+    m_calls.addCallRow(callline, callId);
     if (!announce)
         return;
 

@@ -47,15 +47,13 @@ public:
     void incomingCall(const CallSourceEvent &call, bool announce = true);
     void callEnd(quint32 callId, quint16 reason);
 
-    // The most recent incoming call's line.
-    const QString &callline() const { return m_callline; }
-
 private:
     void report(quint32 callId, const QString &callernr, const QString &calledmsn, bool announce,
                 const std::function<void(const QString &)> &diagnose);
-    void notify(quint32 callId, const QString &callernr, const QString &calledmsn, const QString &msntext,
-                const QString &callername, const QString &callerarea, const QString &callercountry,
-                const CallerSettings &settings, const QString &dateText, const QString &timeText, bool announce);
+    void notify(quint32 callId, const QString &callline, const QString &callernr, const QString &calledmsn,
+                const QString &msntext, const QString &callername, const QString &callerarea,
+                const QString &callercountry, const CallerSettings &settings, const QString &dateText,
+                const QString &timeText, bool announce);
 
     ProgramDirectory m_programDirectory;
     PhoneBookIndex m_phoneBook;
@@ -65,5 +63,4 @@ private:
     Browser &m_box2;
     const CallerSettings &m_settings;
     Listener &m_listener;
-    QString m_callline;
 };

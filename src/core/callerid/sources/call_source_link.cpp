@@ -66,7 +66,7 @@ CallSourceLink::CallSourceLink(TextLineConnection &connection, Timing timing, QO
     connect(&m_reconnect, &ReconnectTimer::due, this, &CallSourceLink::attempt);
     connect(&m_reconnect, &ReconnectTimer::secondsLeftChanged, this, [this](int secondsLeft) {
         if (m_state.kind == LineState::Kind::Waiting)
-            setState(LineState::Kind::Waiting, secondsLeft);
+            setState(LineState::Kind::Waiting, secondsLeft, m_state.reason);
     });
     connect(&m_connection, &TextLineConnection::connected, this, &CallSourceLink::onConnected);
     connect(&m_connection, &TextLineConnection::lineArrived, this, &CallSourceLink::onLine);
@@ -161,10 +161,9 @@ void CallSourceLink::onFailed(const QString &why)
     m_connectedAtMs = -1;
     m_connectTimer.stop();
     enqueue(m_session->connectionLost());
-    m_failure = why;
     const int delay = m_reconnect.startAfterFailure();
     qCWarning(lcSource) << m_sourceName << "failed:" << why << "- next attempt in" << delay << "s";
-    setState(LineState::Kind::Waiting, delay);
+    setState(LineState::Kind::Waiting, delay, why);
 }
 
 void CallSourceLink::enqueue(const QList<CallSourceEvent> &events)
@@ -223,12 +222,9 @@ void CallSourceLink::handle(const CallSourceEvent &event, bool announce)
     }
 }
 
-void CallSourceLink::setState(LineState::Kind kind, int secondsLeft)
+void CallSourceLink::setState(LineState::Kind kind, int secondsLeft, const QString &reason)
 {
-    // The reason belongs to the wait it caused.
-    if (kind != LineState::Kind::Waiting)
-        m_failure.clear();
-    const LineState state{kind, secondsLeft, m_sourceName, m_failure};
+    const LineState state{kind, secondsLeft, m_sourceName, reason};
     if (state == m_state)
         return;
     m_state = state;

@@ -83,7 +83,8 @@ private:
     void scheduleExpiry();
     void workOff();
     void handle(const CallSourceEvent &event, bool announce = true);
-    void setState(LineState::Kind kind, int secondsLeft = 0);
+    // reason: why the wait under way began.
+    void setState(LineState::Kind kind, int secondsLeft = 0, const QString &reason = {});
 
     TextLineConnection &m_connection;
     Timing m_timing;
@@ -91,7 +92,6 @@ private:
     QString m_host;
     quint16 m_port = 0;
     QString m_sourceName;
-    QString m_failure; // why the wait under way began
     LineState m_state;
     QElapsedTimer m_clock;
     qint64 m_connectedAtMs = -1;
