@@ -14,16 +14,18 @@ CapiPoll::CapiPoll(CapiLine &line, QObject *parent) : CapiPoll(line, Timing(), p
 {}
 
 CapiPoll::CapiPoll(CapiLine &line, Timing timing, QObject *parent)
-    : QObject(parent), m_line(line), m_timing(timing), m_reconnect(timing.secondMs)
+    : QObject(parent), m_line(line), m_timing(timing),
+      m_upkeep(
+          MaxWaitingMessages, timing.secondMs, "line messages",
+          [this](const Waiting &waiting, bool announce) {
+              handle(waiting, announce);
+              endOrphanedCalls();
+          },
+          [this](const LineState &state) { emit stateChanged(state); }, [this] { attempt(); })
 {
     m_registrationTimer.setSingleShot(true);
     m_registrationTimer.setInterval(m_timing.registrationTimeoutMs);
     connect(&m_registrationTimer, &QTimer::timeout, this, &CapiPoll::onRegistrationTimeout);
-    connect(&m_reconnect, &ReconnectTimer::due, this, &CapiPoll::attempt);
-    connect(&m_reconnect, &ReconnectTimer::secondsLeftChanged, this, [this](int secondsLeft) {
-        if (m_state.kind == LineState::Kind::Waiting)
-            setState({LineState::Kind::Waiting, secondsLeft, {}, m_state.reason});
-    });
     connect(&m_line, &CapiLine::registered, this, &CapiPoll::onRegistered);
     connect(&m_line, &CapiLine::messageArrived, this, &CapiPoll::onMessage);
     connect(&m_line, &CapiLine::failed, this, &CapiPoll::onFailed);
@@ -51,9 +53,9 @@ void CapiPoll::attempt()
 {
     if (!m_keeping || m_attempting || m_applId)
         return;
-    m_reconnect.stop();
+    m_upkeep.stopWaiting();
     m_attempting = true;
-    setState({LineState::Kind::Connecting});
+    m_upkeep.setState({LineState::Kind::Connecting});
     m_registrationTimer.start();
     m_line.open(2, 7, 2048);
 }
@@ -66,21 +68,17 @@ void CapiPoll::onRegistered(quint16 applId)
     m_registrationTimer.stop();
     m_applId = applId;
     ++m_registration;
-    m_reconnect.succeeded();
+    m_upkeep.succeeded();
     m_line.put(listenReq(applId));
-    setState({LineState::Kind::Ready});
+    m_upkeep.setState({LineState::Kind::Ready});
 }
 
 void CapiPoll::onMessage(const QByteArray &message)
 {
     if (!m_applId)
         return;
-    if (const std::optional<Waiting> dropped = m_queue.enqueue({m_registration, message})) {
-        qCWarning(lcCalls) << "too many line messages waiting; handled one without showing it, now" << m_queue.dropped()
-                           << "in all";
-        handle(*dropped, false);
-    }
-    workOff();
+    m_upkeep.add({m_registration, message});
+    m_upkeep.workOff();
 }
 
 void CapiPoll::onFailed(CapiLine::Failure failure, quint16 info)
@@ -108,11 +106,10 @@ void CapiPoll::fail(bool notInstalled, const QString &reason)
     m_registrationTimer.stop();
     m_applId.reset();
     endOrphanedCalls();
-    const int delay = m_reconnect.startAfterFailure();
-    if (!reason.isEmpty())
+    const int delay = m_upkeep.waitAfterFailure(notInstalled ? LineState{LineState::Kind::NotInstalled}
+                                                            : LineState{LineState::Kind::Waiting, 0, {}, reason});
+    if (!notInstalled)
         qCWarning(lcLine) << "the line failed:" << reason << "- next attempt in" << delay << "s";
-    setState(notInstalled ? LineState{LineState::Kind::NotInstalled}
-                          : LineState{LineState::Kind::Waiting, delay, {}, reason});
 }
 
 void CapiPoll::onRegistrationTimeout()
@@ -124,34 +121,9 @@ void CapiPoll::onRegistrationTimeout()
                     m_timing.registrationTimeoutMs / 1000.0));
 }
 
-void CapiPoll::setPolling(bool on)
-{
-    m_pollingOn = on;
-    workOff();
-}
-
-void CapiPoll::workOff()
-{
-    // A handler that lets the event loop run (a message box, say) may bring
-    // more messages; they join the queue and this loop takes them in turn.
-    if (m_workingOff)
-        return;
-    m_workingOff = true;
-    while (m_pollingOn && !m_handling && !m_queue.isEmpty())
-        takeWaitingMessage();
-    m_workingOff = false;
-}
-
 void CapiPoll::takeWaitingMessage()
 {
-    // A handler that lets the event loop run must not let another message be
-    // answered before this one is.
-    if (m_handling || m_queue.isEmpty())
-        return;
-    m_handling = true;
-    handle(m_queue.dequeue());
-    m_handling = false;
-    endOrphanedCalls();
+    m_upkeep.takeOne();
 }
 
 void CapiPoll::handle(const Waiting &waiting, bool announce)
@@ -195,14 +167,13 @@ bool CapiPoll::release()
 {
     m_keeping = false;
     m_registrationTimer.stop();
-    m_reconnect.stop();
+    m_upkeep.stopWaiting();
     const bool wasAttempting = std::exchange(m_attempting, false);
     const std::optional<quint16> applId = std::exchange(m_applId, std::nullopt);
     // Nothing can be answered any more; what the line said still counts.
-    while (!m_handling && !m_queue.isEmpty())
-        handle(m_queue.dequeue(), false);
+    m_upkeep.drainUnannounced();
     endOrphanedCalls(true);
-    setState({LineState::Kind::Off});
+    m_upkeep.setState({LineState::Kind::Off});
     if (applId)
         return m_line.release();
     if (wasAttempting)
@@ -217,7 +188,7 @@ void CapiPoll::endOrphanedCalls(bool all)
             return true;
         if (m_applId && call.registration == m_registration)
             return false;
-        return std::none_of(m_queue.begin(), m_queue.end(),
+        return std::none_of(m_upkeep.begin(), m_upkeep.end(),
                             [&call](const Waiting &waiting) { return waiting.registration == call.registration; });
     };
     QList<OpenCall> ended;
@@ -231,12 +202,4 @@ void CapiPoll::endOrphanedCalls(bool all)
         if (m_callEnd)
             m_callEnd(call.plci, NormalClearing);
     }
-}
-
-void CapiPoll::setState(LineState state)
-{
-    if (state == m_state)
-        return;
-    m_state = state;
-    emit stateChanged(m_state);
 }

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "core/callerid/capi/capi_messages.h"
-#include "core/callerid/link/bounded_queue.h"
 #include "core/callerid/link/line_state.h"
-#include "core/callerid/link/reconnect_timer.h"
+#include "core/callerid/link/line_upkeep.h"
 #include "core/platform/capi_line.h"
 
 #include <QByteArray>
@@ -67,8 +66,8 @@ public:
     // Takes the oldest waiting message off the queue and handles it. Does
     // nothing when none waits, or when called again from inside a handler.
     void takeWaitingMessage();
-    void setPolling(bool on);
-    bool isPolling() const { return m_pollingOn; }
+    void setPolling(bool on) { m_upkeep.setPolling(on); }
+    bool isPolling() const { return m_upkeep.isPolling(); }
     // Ends the registration and stops keeping the line up. Messages still
     // waiting are handled unannounced and every open call is ended. False
     // only when the line did not confirm; with no registration there is
@@ -78,10 +77,10 @@ public:
     bool isRegistered() const { return m_applId.has_value(); }
     // The application id of the registration; 0 when not registered.
     quint16 applId() const { return m_applId.value_or(0); }
-    LineState state() const { return m_state; }
-    qsizetype waitingMessages() const { return m_queue.size(); }
+    LineState state() const { return m_upkeep.state(); }
+    qsizetype waitingMessages() const { return m_upkeep.waiting(); }
     // Messages that had to make room in a full queue, since the start.
-    qint64 droppedMessages() const { return m_queue.dropped(); }
+    qint64 droppedMessages() const { return m_upkeep.dropped(); }
     // Calls announced whose end has not been handled yet.
     qsizetype openCalls() const { return m_openCalls.size(); }
 
@@ -101,28 +100,20 @@ private:
     void onFailed(CapiLine::Failure failure, quint16 info);
     void onRegistrationTimeout();
     void fail(bool notInstalled, const QString &reason);
-    void workOff();
-    void handle(const Waiting &waiting, bool announce = true);
+    void handle(const Waiting &waiting, bool announce);
     // Ends the open calls of registrations that are gone and have no message
     // left waiting; with all, every open call.
     void endOrphanedCalls(bool all = false);
-    void setState(LineState state);
 
     CapiLine &m_line;
     Timing m_timing;
-    LineState m_state;
     QTimer m_registrationTimer;
-    ReconnectTimer m_reconnect;
     std::optional<quint16> m_applId;
     // Counts registrations, so that a message of a registration that is gone
     // is never answered through the next one.
     int m_registration = 0;
     bool m_keeping = false;
     bool m_attempting = false;
-    bool m_pollingOn = false;
-    bool m_handling = false;
-    bool m_workingOff = false;
-    BoundedQueue<Waiting> m_queue{MaxWaitingMessages};
     struct OpenCall
     {
         int registration = 0;
@@ -132,4 +123,5 @@ private:
     QList<OpenCall> m_openCalls;
     IncomingCallHandler m_incomingCall;
     CallEndHandler m_callEnd;
+    LineUpkeep<Waiting> m_upkeep;
 };

@@ -47,7 +47,11 @@ CallSourceLink::CallSourceLink(TextLineConnection &connection, QObject *parent)
 {}
 
 CallSourceLink::CallSourceLink(TextLineConnection &connection, Timing timing, QObject *parent)
-    : QObject(parent), m_connection(connection), m_timing(timing), m_reconnect(timing.secondMs)
+    : QObject(parent), m_connection(connection), m_timing(timing),
+      m_upkeep(
+          MaxWaitingEvents, timing.secondMs, "calls",
+          [this](const CallSourceEvent &event, bool announce) { handle(event, announce); },
+          [this](const LineState &state) { emit stateChanged(state); }, [this] { attempt(); })
 {
     m_clock.start();
     m_connectTimer.setSingleShot(true);
@@ -62,11 +66,6 @@ CallSourceLink::CallSourceLink(TextLineConnection &connection, Timing timing, QO
     connect(&m_expiryTimer, &QTimer::timeout, this, [this] {
         if (m_session)
             enqueue(m_session->expire(m_clock.elapsed()));
-    });
-    connect(&m_reconnect, &ReconnectTimer::due, this, &CallSourceLink::attempt);
-    connect(&m_reconnect, &ReconnectTimer::secondsLeftChanged, this, [this](int secondsLeft) {
-        if (m_state.kind == LineState::Kind::Waiting)
-            setState(LineState::Kind::Waiting, secondsLeft, m_state.reason);
     });
     connect(&m_connection, &TextLineConnection::connected, this, &CallSourceLink::onConnected);
     connect(&m_connection, &TextLineConnection::lineArrived, this, &CallSourceLink::onLine);
@@ -95,7 +94,8 @@ void CallSourceLink::start(EquipmentSettings::CallSource source, const QString &
     std::unique_ptr<CallSourceSession> session = sessionFor(source);
     if (!where || !session) {
         m_sourceName.clear();
-        setState(source == EquipmentSettings::CallSource::Capi ? LineState::Kind::Off : LineState::Kind::NoAddress);
+        m_upkeep.setState(source == EquipmentSettings::CallSource::Capi ? LineState::Kind::Off
+                                                                        : LineState::Kind::NoAddress);
         return;
     }
     m_session = std::move(session);
@@ -109,23 +109,23 @@ void CallSourceLink::stop()
 {
     m_connectTimer.stop();
     m_expiryTimer.stop();
-    m_reconnect.stop();
+    m_upkeep.stopWaiting();
     m_connecting = false;
     m_connectedAtMs = -1;
     if (const std::unique_ptr<CallSourceSession> session = std::exchange(m_session, nullptr)) {
         m_connection.close();
         enqueue(session->connectionLost());
     }
-    setState(LineState::Kind::Off);
+    m_upkeep.setState({LineState::Kind::Off, 0, m_sourceName});
 }
 
 void CallSourceLink::attempt()
 {
     if (!m_session || m_connecting || m_connectedAtMs >= 0)
         return;
-    m_reconnect.stop();
+    m_upkeep.stopWaiting();
     m_connecting = true;
-    setState(LineState::Kind::Connecting);
+    m_upkeep.setState({LineState::Kind::Connecting, 0, m_sourceName});
     m_connectTimer.start();
     m_connection.open(m_host, m_port);
 }
@@ -138,7 +138,7 @@ void CallSourceLink::onConnected()
     m_connectTimer.stop();
     m_connectedAtMs = m_clock.elapsed();
     m_session->connected(m_connectedAtMs);
-    setState(LineState::Kind::Ready);
+    m_upkeep.setState({LineState::Kind::Ready, 0, m_sourceName});
 }
 
 void CallSourceLink::onLine(const QByteArray &line)
@@ -147,7 +147,7 @@ void CallSourceLink::onLine(const QByteArray &line)
         return;
     const QList<CallSourceEvent> events = m_session->feed(line, m_clock.elapsed());
     if (m_session->takeHeardCall())
-        m_reconnect.succeeded();
+        m_upkeep.succeeded();
     enqueue(events);
 }
 
@@ -156,27 +156,21 @@ void CallSourceLink::onFailed(const QString &why)
     if (!m_session || (!m_connecting && m_connectedAtMs < 0))
         return;
     if (m_connectedAtMs >= 0 && m_clock.elapsed() - m_connectedAtMs >= m_timing.workingAfterMs)
-        m_reconnect.succeeded();
+        m_upkeep.succeeded();
     m_connecting = false;
     m_connectedAtMs = -1;
     m_connectTimer.stop();
     enqueue(m_session->connectionLost());
-    const int delay = m_reconnect.startAfterFailure();
+    const int delay = m_upkeep.waitAfterFailure({LineState::Kind::Waiting, 0, m_sourceName, why});
     qCWarning(lcSource) << m_sourceName << "failed:" << why << "- next attempt in" << delay << "s";
-    setState(LineState::Kind::Waiting, delay, why);
 }
 
 void CallSourceLink::enqueue(const QList<CallSourceEvent> &events)
 {
-    for (const CallSourceEvent &event : events) {
-        if (const std::optional<CallSourceEvent> dropped = m_queue.enqueue(event)) {
-            qCWarning(lcCalls) << "too many calls waiting; handled one without showing it, now" << m_queue.dropped()
-                               << "in all";
-            handle(*dropped, false);
-        }
-    }
+    for (const CallSourceEvent &event : events)
+        m_upkeep.add(event);
     scheduleExpiry();
-    workOff();
+    m_upkeep.workOff();
 }
 
 void CallSourceLink::scheduleExpiry()
@@ -188,24 +182,6 @@ void CallSourceLink::scheduleExpiry()
     }
     // A whole millisecond late, so that the call is past its time when the timer fires.
     m_expiryTimer.start(int(std::clamp<qint64>(due - m_clock.elapsed() + 1, 0, SourceCallTable::MaxOpenMs)));
-}
-
-void CallSourceLink::setPolling(bool on)
-{
-    m_pollingOn = on;
-    workOff();
-}
-
-void CallSourceLink::workOff()
-{
-    // A handler that lets the event loop run (a message box, say) may bring
-    // more calls; they join the queue and this loop takes them in turn.
-    if (m_workingOff)
-        return;
-    m_workingOff = true;
-    while (m_pollingOn && !m_queue.isEmpty())
-        handle(m_queue.dequeue());
-    m_workingOff = false;
 }
 
 void CallSourceLink::handle(const CallSourceEvent &event, bool announce)
@@ -220,13 +196,4 @@ void CallSourceLink::handle(const CallSourceEvent &event, bool announce)
             m_callEnd(event.callId, event.reason);
         break;
     }
-}
-
-void CallSourceLink::setState(LineState::Kind kind, int secondsLeft, const QString &reason)
-{
-    const LineState state{kind, secondsLeft, m_sourceName, reason};
-    if (state == m_state)
-        return;
-    m_state = state;
-    emit stateChanged(m_state);
 }

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "core/box/equipment_settings.h"
-#include "core/callerid/link/bounded_queue.h"
 #include "core/callerid/link/line_state.h"
-#include "core/callerid/link/reconnect_timer.h"
+#include "core/callerid/link/line_upkeep.h"
 #include "core/callerid/sources/call_source_event.h"
 #include "core/callerid/sources/call_source_session.h"
 
@@ -63,13 +62,13 @@ public:
     void stop();
     bool isKept() const { return m_session != nullptr; }
 
-    void setPolling(bool on);
-    bool isPolling() const { return m_pollingOn; }
+    void setPolling(bool on) { m_upkeep.setPolling(on); }
+    bool isPolling() const { return m_upkeep.isPolling(); }
 
-    LineState state() const { return m_state; }
-    qsizetype waitingEvents() const { return m_queue.size(); }
+    LineState state() const { return m_upkeep.state(); }
+    qsizetype waitingEvents() const { return m_upkeep.waiting(); }
     // Events that had to make room in a full queue, since the start.
-    qint64 droppedEvents() const { return m_queue.dropped(); }
+    qint64 droppedEvents() const { return m_upkeep.dropped(); }
 
 signals:
     void stateChanged(const LineState &state);
@@ -81,10 +80,7 @@ private:
     void onFailed(const QString &why);
     void enqueue(const QList<CallSourceEvent> &events);
     void scheduleExpiry();
-    void workOff();
-    void handle(const CallSourceEvent &event, bool announce = true);
-    // reason: why the wait under way began.
-    void setState(LineState::Kind kind, int secondsLeft = 0, const QString &reason = {});
+    void handle(const CallSourceEvent &event, bool announce);
 
     TextLineConnection &m_connection;
     Timing m_timing;
@@ -92,16 +88,12 @@ private:
     QString m_host;
     quint16 m_port = 0;
     QString m_sourceName;
-    LineState m_state;
     QElapsedTimer m_clock;
     qint64 m_connectedAtMs = -1;
     bool m_connecting = false;
     QTimer m_connectTimer;
     QTimer m_expiryTimer;
-    ReconnectTimer m_reconnect;
-    bool m_pollingOn = false;
-    bool m_workingOff = false;
-    BoundedQueue<CallSourceEvent> m_queue{MaxWaitingEvents};
     IncomingCallHandler m_incomingCall;
     CallEndHandler m_callEnd;
+    LineUpkeep<CallSourceEvent> m_upkeep;
 };
