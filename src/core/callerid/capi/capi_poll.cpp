@@ -107,7 +107,7 @@ void CapiPoll::fail(bool notInstalled, const QString &reason)
     m_applId.reset();
     endOrphanedCalls();
     const int delay = m_upkeep.waitAfterFailure(notInstalled ? LineState{LineState::Kind::NotInstalled}
-                                                            : LineState{LineState::Kind::Waiting, 0, {}, reason});
+                                                             : LineState{LineState::Kind::Waiting, 0, {}, reason});
     if (!notInstalled)
         qCWarning(lcLine) << "the line failed:" << reason << "- next attempt in" << delay << "s";
 }
