@@ -129,7 +129,7 @@ int main(int argc, char *argv[])
 
     ProgramParts program(ProgramDirectory(directory.path()));
     program.mainWindow().startUp({});
-    erinnerung &reminders = program.reminders();
+    RemindersWindow &reminders = program.reminders();
 
     // Three reminders, due in 20 to 22 hours.
     const int hour = (QTime::currentTime().hour() + 20) % 24;

@@ -21,7 +21,6 @@ public:
     // A host given by name is matched on its port alone.
     void start(const QUrl &url);
     void stop();
-    bool isRunning() const { return m_running; }
 
     // Looks at the sockets again and returns the bytes received since start().
     qint64 poll();

@@ -12,12 +12,12 @@ ProgramParts::ProgramParts(const ProgramDirectory &programDirectory)
                                                               m_programExit},
       m_equipment(programDirectory.file(FileNames::Equipment)),
       m_callerDisplay(programDirectory, m_clock, m_line, m_sourceConnection, m_equipment, m_webBrowser1, m_webBrowser2),
-      m_callerDisplayWindow(programDirectory, m_platform, m_callerDisplay, m_equipment),
+      m_callerDisplayFront(programDirectory, m_platform, m_callerDisplay, m_equipment),
       m_mainWindow(programDirectory, m_platform, m_pane, m_equipment),
       m_reminders(
           m_platform, m_pane, [this] { return m_mainWindow.boxip(); }, [this] { m_mainWindow.refreshStatusBar(); },
           [this] { return m_equipment.boxType(1); })
 {
-    m_mainWindow.setCallerDisplay(&m_callerDisplayWindow);
+    m_mainWindow.setCallerDisplay(&m_callerDisplayFront);
     m_mainWindow.setReminders(&m_reminders);
 }

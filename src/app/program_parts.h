@@ -15,9 +15,9 @@
 #include "core/callerid/handling/caller_display.h"
 #include "core/files/program_directory.h"
 #include "core/platform/platform.h"
-#include "ui/callerid/caller_display_window.h"
-#include "ui/main_window/dream.h"
-#include "ui/reminders/erinnerung.h"
+#include "ui/callerid/caller_display_front.h"
+#include "ui/main_window/main_window.h"
+#include "ui/reminders/reminders_window.h"
 
 // The running program: the real platform services and the windows that live
 // for the whole run, wired together. Members are built in this order and
@@ -29,8 +29,8 @@ class ProgramParts final
 public:
     explicit ProgramParts(const ProgramDirectory &programDirectory);
 
-    dream &mainWindow() { return m_mainWindow; }
-    erinnerung &reminders() { return m_reminders; }
+    MainWindow &mainWindow() { return m_mainWindow; }
+    RemindersWindow &reminders() { return m_reminders; }
     NotificationIcon &notificationIcon() { return m_notificationIcon; }
     const InstanceTest &instanceTest() const { return m_instanceTest; }
 
@@ -51,7 +51,7 @@ private:
     NetworkBrowser m_webBrowser1;
     NetworkBrowser m_webBrowser2;
     CallerDisplay m_callerDisplay;
-    CallerDisplayWindow m_callerDisplayWindow;
-    dream m_mainWindow;
-    erinnerung m_reminders;
+    CallerDisplayFront m_callerDisplayFront;
+    MainWindow m_mainWindow;
+    RemindersWindow m_reminders;
 };

@@ -9,8 +9,8 @@
 #include "recording_browser.h"
 #include "recording_browser_pane.h"
 #include "test_platform.h"
-#include "ui/callerid/caller_display_window.h"
-#include "ui/main_window/dream.h"
+#include "ui/callerid/caller_display_front.h"
+#include "ui/main_window/main_window.h"
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -36,8 +36,8 @@ struct RunningCallerDisplay
     TcpLineConnection source;
     std::unique_ptr<EquipmentSettingsStore> equipment;
     std::unique_ptr<CallerDisplay> display;
-    std::unique_ptr<CallerDisplayWindow> callerDisplay;
-    std::unique_ptr<dream> window;
+    std::unique_ptr<CallerDisplayFront> callerDisplay;
+    std::unique_ptr<MainWindow> window;
 
     // False when the set-up failed; the test then stops.
     [[nodiscard]] bool start(const LineSimulatorProcess &line, bool callerDisplayAtStart)
@@ -59,8 +59,8 @@ struct RunningCallerDisplay
         const ProgramDirectory directory(programDirectory.path());
         equipment = std::make_unique<EquipmentSettingsStore>(directory.file(QStringLiteral("fernpult.ini")));
         display = std::make_unique<CallerDisplay>(directory, doubles.clock, capi, source, *equipment, box1, box2);
-        callerDisplay = std::make_unique<CallerDisplayWindow>(directory, platform, *display, *equipment);
-        window = std::make_unique<dream>(directory, platform, pane, *equipment);
+        callerDisplay = std::make_unique<CallerDisplayFront>(directory, platform, *display, *equipment);
+        window = std::make_unique<MainWindow>(directory, platform, pane, *equipment);
         window->setCallerDisplay(callerDisplay.get());
         window->startUp({});
         return true;
@@ -85,7 +85,7 @@ private slots:
         QVERIFY(line.start(0, {QStringLiteral("--first-appl-id"), QStringLiteral("1")}));
         RunningCallerDisplay program;
         QVERIFY(program.start(line, false));
-        dream &window = *program.window;
+        MainWindow &window = *program.window;
         const RecordingBrowser &box1 = program.box1;
 
         auto *on = window.findChild<QRadioButton *>("Option1");
@@ -128,7 +128,7 @@ private slots:
         QVERIFY(line.start());
         RunningCallerDisplay program;
         QVERIFY(program.start(line, true));
-        dream &window = *program.window;
+        MainWindow &window = *program.window;
         const RecordingBrowser &box1 = program.box1;
         const RecordingBrowserPane &pane = program.pane;
         QVERIFY(line.waitListening());

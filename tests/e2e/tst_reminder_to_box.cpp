@@ -1,7 +1,7 @@
 #include "adapters/web_engine_pane.h"
 #include "recording_http_server.h"
 #include "test_platform.h"
-#include "ui/reminders/erinnerung.h"
+#include "ui/reminders/reminders_window.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -26,7 +26,7 @@ private slots:
         doubles.clock.setTime(QDateTime(QDate::currentDate(), QTime(14, 3, 58)));
         WebEnginePane pane;
         int changes = 0;
-        erinnerung reminders(
+        RemindersWindow reminders(
             platform, pane, [&] { return box.boxAddress(); }, [&] { ++changes; });
 
         reminders.findChild<QRadioButton *>("Option1")->click();

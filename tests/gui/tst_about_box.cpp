@@ -1,6 +1,6 @@
 #include "recording_browser.h"
 #include "test_platform.h"
-#include "ui/dialogs/frmAbout.h"
+#include "ui/dialogs/about_dialog.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,7 +34,7 @@ private slots:
     void closing();
 
 private:
-    frmAbout *open();
+    AboutDialog *open();
     template <typename T> T *child(const QString &name) const
     {
         T *widget = m_about ? m_about->findChild<T *>(name) : nullptr;
@@ -47,7 +47,7 @@ private:
 
     std::unique_ptr<TestPlatform> m_test;
     std::unique_ptr<RecordingBrowser> m_pane;
-    QPointer<frmAbout> m_about;
+    QPointer<AboutDialog> m_about;
     int m_mainWindowShown = 0;
 };
 
@@ -65,10 +65,10 @@ void TestAboutBox::cleanup()
     m_test.reset();
 }
 
-frmAbout *TestAboutBox::open()
+AboutDialog *TestAboutBox::open()
 {
     Platform platform = m_test->platform();
-    m_about = new frmAbout(platform, *m_pane, [this] { ++m_mainWindowShown; });
+    m_about = new AboutDialog(platform, *m_pane, [this] { ++m_mainWindowShown; });
     m_about->show();
     return m_about;
 }

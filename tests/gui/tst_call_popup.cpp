@@ -1,4 +1,4 @@
-#include "ui/callerid/Form3.h"
+#include "ui/callerid/call_popup.h"
 
 #include <QLabel>
 #include <QTest>
@@ -8,7 +8,7 @@ class TestCallPopup : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { delete Form3::showCall(QString()); }
+    void cleanup() { delete CallPopup::showCall(QString()); }
 
     void showsTheTextAsWritten_data()
     {
@@ -24,7 +24,7 @@ private slots:
     void showsTheTextAsWritten()
     {
         QFETCH(QString, calltext);
-        QWidget *popup = Form3::showCall(calltext);
+        QWidget *popup = CallPopup::showCall(calltext);
         auto *label = popup->findChild<QLabel *>("Label1");
         QVERIFY(label);
         QTEST(label->text(), "shown");

@@ -1,7 +1,7 @@
 #include "core/box/equipment_settings_store.h"
 #include "test_platform.h"
-#include "ui/config/agreement.h"
-#include "ui/config/config.h"
+#include "ui/config/agreement_dialog.h"
+#include "ui/config/config_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -53,9 +53,9 @@ void compareRequest(const MessageRequest &actual, Icon icon, Buttons buttons, An
 }
 
 // Ticks the box of the first run's agreement and goes on to the dialog.
-void agree(config *dialog)
+void agree(ConfigDialog *dialog)
 {
-    agreement *window = dialog->agreementWindow();
+    AgreementDialog *window = dialog->agreementWindow();
     QVERIFY(window);
     window->findChild<QCheckBox *>(u"Check1"_s)->click();
     window->findChild<QPushButton *>(u"Command1"_s)->click();
@@ -96,7 +96,7 @@ private slots:
     void boxTypesThatCannotBeWrittenAreReported();
 
 private:
-    config *open();
+    ConfigDialog *open();
     [[nodiscard]] bool writeConfig(const QByteArray &bytes);
     QByteArray readConfig() const;
     QString configPath() const { return m_dir->filePath(u"config.ini"_s); }
@@ -114,7 +114,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TestPlatform> m_test;
     std::unique_ptr<EquipmentSettingsStore> m_equipment;
-    QPointer<config> m_dialog;
+    QPointer<ConfigDialog> m_dialog;
     int m_savedCount = 0;
     int m_callerDisplayCount = 0;
     bool m_dialogOpenWhenSaved = false;
@@ -138,16 +138,16 @@ void TestConfigDialog::cleanup()
     m_dir.reset();
 }
 
-config *TestConfigDialog::open()
+ConfigDialog *TestConfigDialog::open()
 {
     Platform platform = m_test->platform();
-    config::Hooks hooks;
+    ConfigDialog::Hooks hooks;
     hooks.saved = [this] {
         ++m_savedCount;
         m_dialogOpenWhenSaved = m_dialog && m_dialog->isVisible();
     };
     hooks.showCallerDisplay = [this] { ++m_callerDisplayCount; };
-    m_dialog = new config(ProgramDirectory(m_dir->path()), platform, *m_equipment, hooks);
+    m_dialog = new ConfigDialog(ProgramDirectory(m_dir->path()), platform, *m_equipment, hooks);
     m_dialog->show();
     return m_dialog;
 }
@@ -167,7 +167,7 @@ QByteArray TestConfigDialog::readConfig() const
 void TestConfigDialog::firstRunWaitsBehindAgreement()
 {
     open();
-    agreement *window = m_dialog->agreementWindow();
+    AgreementDialog *window = m_dialog->agreementWindow();
     QVERIFY(window);
     QVERIFY(window->isVisible());
     QVERIFY(window->isEnabled());

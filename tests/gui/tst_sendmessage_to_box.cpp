@@ -1,6 +1,6 @@
 #include "adapters/web_engine_pane.h"
 #include "recording_http_server.h"
-#include "ui/dialogs/sendmessage.h"
+#include "ui/dialogs/send_message_dialog.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -31,10 +31,10 @@ private slots:
         WebEnginePane pane;
         pane.widget()->show();
 
-        auto *dialog = new sendmessage(pane, [&] { return box.boxAddress(); });
+        auto *dialog = new SendMessageDialog(pane, [&] { return box.boxAddress(); });
         dialog->show();
         dialog->findChild<QPlainTextEdit *>("Text1")->setPlainText(text);
-        QPointer<sendmessage> watch(dialog);
+        QPointer<SendMessageDialog> watch(dialog);
         dialog->findChild<QPushButton *>("Command1")->click();
         QTRY_VERIFY(watch.isNull());
 

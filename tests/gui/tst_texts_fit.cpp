@@ -8,15 +8,15 @@
 #include "scripted_text_line_connection.h"
 #include "test_platform.h"
 #include "top_level_windows.h"
-#include "ui/callerid/Form1.h"
-#include "ui/callerid/Form3.h"
-#include "ui/config/agreement.h"
-#include "ui/config/config.h"
-#include "ui/dialogs/frmAbout.h"
-#include "ui/dialogs/sendmessage.h"
-#include "ui/main_window/dream.h"
-#include "ui/phonebook/putname.h"
-#include "ui/reminders/erinnerung.h"
+#include "ui/callerid/call_popup.h"
+#include "ui/callerid/caller_display_window.h"
+#include "ui/config/agreement_dialog.h"
+#include "ui/config/config_dialog.h"
+#include "ui/dialogs/about_dialog.h"
+#include "ui/dialogs/send_message_dialog.h"
+#include "ui/main_window/main_window.h"
+#include "ui/phonebook/phone_book_editor.h"
+#include "ui/reminders/reminders_window.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
@@ -184,14 +184,14 @@ private slots:
 
     void mainWindow()
     {
-        dream window(directory(), *m_platform, m_pane, *m_equipment);
+        MainWindow window(directory(), *m_platform, m_pane, *m_equipment);
         check(&window);
     }
 
     void callerDisplay()
     {
         CallerDisplay display(directory(), m_doubles->clock, m_capi, m_source, *m_equipment, m_pane, m_box2);
-        Form1 window(directory(), *m_platform, display, *m_equipment);
+        CallerDisplayWindow window(directory(), *m_platform, display, *m_equipment);
         display.load(u"192.168.0.10"_s);
         window.showLoaded();
         check(&window);
@@ -199,13 +199,13 @@ private slots:
 
     void callPopup()
     {
-        QWidget *popup = Form3::showCall(u"Anruf von 0301234567 Büro Nord"_s);
+        QWidget *popup = CallPopup::showCall(u"Anruf von 0301234567 Büro Nord"_s);
         check(popup);
     }
 
     void reminders()
     {
-        erinnerung window(
+        RemindersWindow window(
             *m_platform, m_pane, [] { return u"192.168.0.10"_s; }, [] {});
         check(&window);
     }
@@ -213,14 +213,14 @@ private slots:
     void configuration()
     {
         writeConfig();
-        auto *window = new config(directory(), *m_platform, *m_equipment, {});
+        auto *window = new ConfigDialog(directory(), *m_platform, *m_equipment, {});
         m_windows.append(window);
         check(window);
     }
 
     void firstRunAgreement()
     {
-        auto *window = new config(directory(), *m_platform, *m_equipment, {});
+        auto *window = new ConfigDialog(directory(), *m_platform, *m_equipment, {});
         m_windows.append(window);
         QVERIFY(window->agreementWindow());
         check(window->agreementWindow());
@@ -228,20 +228,20 @@ private slots:
 
     void phoneBookEditor()
     {
-        auto *window = new putname(directory(), m_doubles->messageBoxes);
+        auto *window = new PhoneBookEditor(directory(), m_doubles->messageBoxes);
         m_windows.append(window);
         check(window);
     }
 
     void sendMessage()
     {
-        sendmessage window(m_pane, [] { return u"192.168.0.10"_s; });
+        SendMessageDialog window(m_pane, [] { return u"192.168.0.10"_s; });
         check(&window);
     }
 
     void aboutBox()
     {
-        frmAbout window(*m_platform, m_pane, [] {});
+        AboutDialog window(*m_platform, m_pane, [] {});
         check(&window);
     }
 };

@@ -4,9 +4,9 @@
 #include "recording_browser_pane.h"
 #include "test_platform.h"
 #include "top_level_windows.h"
-#include "ui/config/agreement.h"
-#include "ui/config/config.h"
-#include "ui/main_window/dream.h"
+#include "ui/config/agreement_dialog.h"
+#include "ui/config/config_dialog.h"
+#include "ui/main_window/main_window.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -77,10 +77,10 @@ private slots:
 
     void onlyTheAgreementIsSeenUntilAccepted()
     {
-        dream window(ProgramDirectory(m_dir->path()), *m_platform, m_pane, *m_equipment);
+        MainWindow window(ProgramDirectory(m_dir->path()), *m_platform, m_pane, *m_equipment);
         window.startUp({});
 
-        auto *agreementWindow = qobject_cast<agreement *>(findTopLevel(u"agreement"_s));
+        auto *agreementWindow = qobject_cast<AgreementDialog *>(findTopLevel(u"agreement"_s));
         QVERIFY(agreementWindow);
         QVERIFY(QTest::qWaitForWindowExposed(agreementWindow));
         QTRY_COMPARE(mapState(u"HINWEIS"_s), u"IsViewable"_s);
@@ -103,7 +103,7 @@ private slots:
         ConfigValues values;
         values.boxip = u"192.168.0.10"_s;
         QVERIFY(ConfigFile::WriteConfigFile(m_dir->filePath(u"config.ini"_s), values, false));
-        auto *dialog = new config(ProgramDirectory(m_dir->path()), *m_platform, *m_equipment, {});
+        auto *dialog = new ConfigDialog(ProgramDirectory(m_dir->path()), *m_platform, *m_equipment, {});
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         QTRY_COMPARE(mapState(u"Konfiguration"_s), u"IsViewable"_s);

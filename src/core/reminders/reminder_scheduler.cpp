@@ -31,7 +31,7 @@ bool ReminderScheduler::append(const QString &line)
     const QDateTime now = wallSecond(reading);
     m_lines.append(line);
     m_added.append(now);
-    m_reminder_slots.rebuild(m_lines);
+    m_reminderSlots.rebuild(m_lines);
     // The new line may be due in this very second, even if it was checked already.
     if (!m_lastChecked.isValid() || m_lastChecked >= now)
         m_lastChecked = now.addSecs(-1);
@@ -46,7 +46,7 @@ bool ReminderScheduler::removeAt(int index)
         return false;
     m_lines.removeAt(index);
     m_added.removeAt(index);
-    m_reminder_slots.rebuild(m_lines);
+    m_reminderSlots.rebuild(m_lines);
     scheduleWake(m_clock.now());
     Q_EMIT linesChanged();
     return true;
@@ -64,10 +64,10 @@ void ReminderScheduler::checkNow()
     QStringList messages;
     for (; second <= now && !m_lines.isEmpty(); second = second.addSecs(1)) {
         QStringList dueLines;
-        const QList<int> due = m_reminder_slots.dueAt(second.time());
+        const QList<int> due = m_reminderSlots.dueAt(second.time());
         for (const int number : due) {
             if (second == now || (number <= m_added.size() && m_added.at(number - 1) <= second))
-                dueLines.append(m_reminder_slots.slot(number));
+                dueLines.append(m_reminderSlots.slot(number));
         }
         if (dueLines.isEmpty())
             continue;
@@ -75,7 +75,7 @@ void ReminderScheduler::checkNow()
             messages.append(ReminderLine::message(line, second.time()));
             removeLastEqual(line);
         }
-        m_reminder_slots.rebuild(m_lines);
+        m_reminderSlots.rebuild(m_lines);
     }
     m_lastChecked = now;
     scheduleWake(reading);

@@ -30,7 +30,7 @@ public:
 
     const QStringList &lines() const { return m_lines; }
     int count() const { return static_cast<int>(m_lines.size()); }
-    const ReminderSlots &reminderSlots() const { return m_reminder_slots; }
+    const ReminderSlots &reminderSlots() const { return m_reminderSlots; }
 
     // False when the list is full.
     bool append(const QString &line);
@@ -62,7 +62,7 @@ private:
     // for the old poll, also after the clock was set back. Seconds here are
     // local wall-clock seconds held as UTC, free of time zone look-ups.
     QList<QDateTime> m_added;
-    ReminderSlots m_reminder_slots;
+    ReminderSlots m_reminderSlots;
     QDateTime m_lastChecked;
     QTimer m_timer;
 };

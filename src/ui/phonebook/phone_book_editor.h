@@ -13,13 +13,13 @@ class QPushButton;
 // The phone book editor. It works on a copy of the phone book in its list and
 // rewrites the file only on "Änderungen speichern". Deletes itself when it
 // closes, so every opening reads the file anew.
-class putname final : public QWidget
+class PhoneBookEditor final : public QWidget
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(putname)
+    Q_DISABLE_COPY_MOVE(PhoneBookEditor)
 
 public:
-    putname(const ProgramDirectory &programDirectory, MessageBoxes &messageBoxes, QWidget *parent = nullptr);
+    PhoneBookEditor(const ProgramDirectory &programDirectory, MessageBoxes &messageBoxes, QWidget *parent = nullptr);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

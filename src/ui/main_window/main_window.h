@@ -17,22 +17,22 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 class Reminders;
-class config;
-class sendmessage;
-class frmAbout;
+class ConfigDialog;
+class SendMessageDialog;
+class AboutDialog;
 struct Platform;
 
 // The main window: the remote window on the box, the owner of the program
 // settings, of the tray icon and of the start-up and shutdown sequences.
-class dream final : public QMainWindow
+class MainWindow final : public QMainWindow
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(dream)
+    Q_DISABLE_COPY_MOVE(MainWindow)
 
 public:
-    dream(const ProgramDirectory &programDirectory, Platform &platform, BrowserPane &pane,
-          EquipmentSettingsStore &equipment, QWidget *parent = nullptr);
-    ~dream() override;
+    MainWindow(const ProgramDirectory &programDirectory, Platform &platform, BrowserPane &pane,
+               EquipmentSettingsStore &equipment, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // Neither is there before the caller display and the reminders are built
     // into the program; until then their steps are skipped.
@@ -42,15 +42,15 @@ public:
     // The window's load: the start-up sequence after the required-files check.
     void startUp(const QString &commandLineText);
 
-    void ApplySettings();
-    void HideToTray();
-    void ReleaseAndSave();
+    void applySettings();
+    void hideToTray();
+    void releaseAndSave();
 
     const QString &boxip() const { return m_settings.boxip; }
     const ConfigValues &settings() const { return m_settings; }
-    QString StartingAddress() const;
-    bool configFirst() const { return m_config_first; }
-    bool configSelect() const { return m_config_select; }
+    QString startingAddress() const;
+    bool configFirst() const { return m_configFirst; }
+    bool configSelect() const { return m_configSelect; }
     QMenu *toolsMenu() const { return m_toolsMenu; }
     void refreshStatusBar();
 
@@ -59,8 +59,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // The tray icon's mouse messages, numbered as the window messages they were.
-    enum class TrayMessage { LeftButtonUp = 514, RightButtonUp = 517 };
+    // The clicks on the tray icon the window answers.
+    enum class TrayClick { LeftButtonUp, RightButtonUp };
 
     void buildWindow();
     void buildMenus();
@@ -76,7 +76,7 @@ private:
     void rereadAfterSave();
     void onExitTick();
     void onCallerDisplayOptionToggled();
-    void onTrayMessage(TrayMessage message, const QPoint &position);
+    void onTrayClick(TrayClick click, const QPoint &position);
     void onFtp();
     void onTelnet();
     void onBoxTool(BoxTool::Tool tool);
@@ -101,11 +101,11 @@ private:
     Reminders *m_reminders = nullptr;
 
     ConfigValues m_settings;
-    bool m_config_first = false;
-    bool m_config_select = false;
+    bool m_configFirst = false;
+    bool m_configSelect = false;
     bool m_rereadPending = false;
-    int m_exit_ticks = 1;
-    bool m_tray_busy = false;
+    int m_exitTicks = 1;
+    bool m_trayBusy = false;
 
     QRadioButton *m_callerDisplayOn = nullptr;
     QRadioButton *m_callerDisplayOff = nullptr;
@@ -113,7 +113,7 @@ private:
     QPushButton *m_pmtButton = nullptr;
     QTimer *m_statusTimer = nullptr;
     QTimer *m_exitTimer = nullptr;
-    QPointer<config> m_config;
-    QPointer<sendmessage> m_sendmessage;
-    QPointer<frmAbout> m_about;
+    QPointer<ConfigDialog> m_config;
+    QPointer<SendMessageDialog> m_sendMessage;
+    QPointer<AboutDialog> m_about;
 };

@@ -1,4 +1,4 @@
-#include "ui/reminders/erinnerung.h"
+#include "ui/reminders/reminders_window.h"
 
 #include "core/box/box_request.h"
 #include "core/platform/browser.h"
@@ -41,9 +41,9 @@ QComboBox *picker(QWidget *parent, const QString &name, const QStringList &entri
 
 } // namespace
 
-erinnerung::erinnerung(Platform &platform, Browser &pane, std::function<QString()> boxip,
-                       std::function<void()> countChanged, std::function<EquipmentSettings::BoxType()> boxType,
-                       QWidget *parent)
+RemindersWindow::RemindersWindow(Platform &platform, Browser &pane, std::function<QString()> boxip,
+                                 std::function<void()> countChanged,
+                                 std::function<EquipmentSettings::BoxType()> boxType, QWidget *parent)
     : QWidget(parent, WindowFlags::fixedCloseOnly(Qt::Window)), m_platform(platform), m_pane(pane),
       m_boxip(std::move(boxip)), m_countChanged(std::move(countChanged)), m_boxType(std::move(boxType))
 {
@@ -57,22 +57,22 @@ erinnerung::erinnerung(Platform &platform, Browser &pane, std::function<QString(
     m_returnTimer = WindowBuilding::named(new QTimer(this), u"Timer6"_s);
     m_returnTimer->setInterval(300);
 
-    connect(m_atClockTime, &QRadioButton::toggled, this, &erinnerung::optionChosen);
-    connect(m_inMinutes, &QRadioButton::toggled, this, &erinnerung::optionChosen);
-    connect(m_addButton, &QPushButton::clicked, this, &erinnerung::addClicked);
-    connect(m_takeBackButton, &QPushButton::clicked, this, &erinnerung::takeBackClicked);
-    connect(m_closeButton, &QPushButton::clicked, this, &erinnerung::hide);
-    connect(m_scheduler, &ReminderScheduler::reminderDue, this, &erinnerung::onReminderDue);
-    connect(m_scheduler, &ReminderScheduler::linesChanged, this, &erinnerung::onLinesChanged);
-    connect(m_progressTimer, &QTimer::timeout, this, &erinnerung::onProgressTick);
-    connect(m_returnTimer, &QTimer::timeout, this, &erinnerung::onReturnTick);
+    connect(m_atClockTime, &QRadioButton::toggled, this, &RemindersWindow::optionChosen);
+    connect(m_inMinutes, &QRadioButton::toggled, this, &RemindersWindow::optionChosen);
+    connect(m_addButton, &QPushButton::clicked, this, &RemindersWindow::addClicked);
+    connect(m_takeBackButton, &QPushButton::clicked, this, &RemindersWindow::takeBackClicked);
+    connect(m_closeButton, &QPushButton::clicked, this, &RemindersWindow::hide);
+    connect(m_scheduler, &ReminderScheduler::reminderDue, this, &RemindersWindow::onReminderDue);
+    connect(m_scheduler, &ReminderScheduler::linesChanged, this, &RemindersWindow::onLinesChanged);
+    connect(m_progressTimer, &QTimer::timeout, this, &RemindersWindow::onProgressTick);
+    connect(m_returnTimer, &QTimer::timeout, this, &RemindersWindow::onReturnTick);
 
     // The first control in the tab order: chosen as soon as the window can be used.
     m_atClockTime->setChecked(true);
     m_countLabel->setText(ReminderStatus::countText(0));
 }
 
-void erinnerung::buildWindow()
+void RemindersWindow::buildWindow()
 {
     setObjectName(u"erinnerung"_s);
     centreOnFirstShow(this);
@@ -128,30 +128,30 @@ void erinnerung::buildWindow()
     TextRoom::makeRoom(this);
 }
 
-int erinnerung::count() const
+int RemindersWindow::count() const
 {
     return m_scheduler->count();
 }
 
-void erinnerung::showWindow()
+void RemindersWindow::showWindow()
 {
     showInFront(this);
 }
 
-void erinnerung::showEvent(QShowEvent *event)
+void RemindersWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     updateProgress();
 }
 
-void erinnerung::hideEvent(QHideEvent *event)
+void RemindersWindow::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     // Nobody sees the bar move in a hidden window.
     m_progressTimer->stop();
 }
 
-void erinnerung::optionChosen()
+void RemindersWindow::optionChosen()
 {
     const bool clockTime = m_atClockTime->isChecked();
     m_hourPicker->setEnabled(clockTime);
@@ -159,19 +159,19 @@ void erinnerung::optionChosen()
     m_minutesFromNowPicker->setEnabled(!clockTime);
 }
 
-QString erinnerung::typedText() const
+QString RemindersWindow::typedText() const
 {
     // Line breaks as a Windows text box hands them over, as the box expects them.
     return m_reminderText->toPlainText().replace(u'\n', u"\r\n"_s);
 }
 
-QString erinnerung::boxAddress(BoxRequest::Page page, const QString &text) const
+QString RemindersWindow::boxAddress(BoxRequest::Page page, const QString &text) const
 {
     return BoxRequest::address(m_boxType ? m_boxType() : EquipmentSettings::BoxType::Enigma1, page,
                                m_boxip ? m_boxip() : QString(), text);
 }
 
-void erinnerung::addClicked()
+void RemindersWindow::addClicked()
 {
     const bool clockTime = m_atClockTime->isChecked();
     const bool timeChosen = clockTime ? m_hourPicker->currentIndex() >= 0 && m_minutePicker->currentIndex() >= 0
@@ -198,7 +198,7 @@ void erinnerung::addClicked()
     m_reminderText->clear();
 }
 
-void erinnerung::takeBackClicked()
+void RemindersWindow::takeBackClicked()
 {
     const QList<QListWidgetItem *> selected = m_reminderList->selectedItems();
     if (selected.isEmpty())
@@ -209,13 +209,13 @@ void erinnerung::takeBackClicked()
     m_scheduler->removeAt(row);
 }
 
-void erinnerung::onReminderDue(const QString &message)
+void RemindersWindow::onReminderDue(const QString &message)
 {
     m_pane.navigate(boxAddress(BoxRequest::Page::Message, message));
     m_returnTimer->start();
 }
 
-void erinnerung::onReturnTick()
+void RemindersWindow::onReturnTick()
 {
     if (m_firstReturn) {
         m_firstReturn = false;
@@ -225,7 +225,7 @@ void erinnerung::onReturnTick()
     m_pane.navigate(boxAddress(BoxRequest::Page::StartPage));
 }
 
-void erinnerung::onLinesChanged()
+void RemindersWindow::onLinesChanged()
 {
     const QStringList &lines = m_scheduler->lines();
     m_reminderList->clear();
@@ -239,7 +239,7 @@ void erinnerung::onLinesChanged()
         m_countChanged();
 }
 
-void erinnerung::updateProgress()
+void RemindersWindow::updateProgress()
 {
     if (count() == 0) {
         m_progressTimer->stop();
@@ -249,7 +249,7 @@ void erinnerung::updateProgress()
     }
 }
 
-void erinnerung::onProgressTick()
+void RemindersWindow::onProgressTick()
 {
     m_progressBar->setValue(ReminderStatus::nextProgressValue(m_progressBar->value()));
 }

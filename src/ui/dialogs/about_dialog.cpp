@@ -1,4 +1,4 @@
-#include "ui/dialogs/frmAbout.h"
+#include "ui/dialogs/about_dialog.h"
 
 #include "core/platform/message_boxes.h"
 #include "core/program/maker_info.h"
@@ -41,7 +41,7 @@ QLabel *linkLabel(const QString &name, const QString &text, QWidget *parent)
 
 } // namespace
 
-frmAbout::frmAbout(Platform &platform, Browser &pane, std::function<void()> showMainWindow, QWidget *parent)
+AboutDialog::AboutDialog(Platform &platform, Browser &pane, std::function<void()> showMainWindow, QWidget *parent)
     : QDialog(parent, WindowFlags::fixedCloseOnly(Qt::Dialog)), m_platform(platform), m_pane(pane),
       m_showMainWindow(std::move(showMainWindow))
 {
@@ -53,7 +53,7 @@ frmAbout::frmAbout(Platform &platform, Browser &pane, std::function<void()> show
     setWindowTitle(u"Info zu "_s + MakerInfo::title());
 }
 
-void frmAbout::buildControls()
+void AboutDialog::buildControls()
 {
     auto *picIcon = WindowBuilding::named(new QLabel(this), u"picIcon"_s);
     const QIcon icon = QApplication::windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon)
@@ -113,11 +113,11 @@ void frmAbout::buildControls()
 
     m_webSiteLink->installEventFilter(this);
     m_contactLink->installEventFilter(this);
-    connect(m_okButton, &QPushButton::clicked, this, &frmAbout::accept);
-    connect(m_sysInfoButton, &QPushButton::clicked, this, &frmAbout::sysInfoClicked);
+    connect(m_okButton, &QPushButton::clicked, this, &AboutDialog::accept);
+    connect(m_sysInfoButton, &QPushButton::clicked, this, &AboutDialog::sysInfoClicked);
 }
 
-bool frmAbout::eventFilter(QObject *watched, QEvent *event)
+bool AboutDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         if (watched == m_webSiteLink) {
@@ -132,7 +132,7 @@ bool frmAbout::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void frmAbout::webSiteClicked()
+void AboutDialog::webSiteClicked()
 {
     m_pane.navigate(MakerInfo::webSite());
     hide();
@@ -140,12 +140,12 @@ void frmAbout::webSiteClicked()
         m_showMainWindow();
 }
 
-void frmAbout::contactClicked()
+void AboutDialog::contactClicked()
 {
     m_pane.navigate(u"mailto:"_s + MakerInfo::contactAddress());
 }
 
-void frmAbout::sysInfoClicked()
+void AboutDialog::sysInfoClicked()
 {
     if (SystemInfoStarter::StartSysInfo(m_platform.registry, m_platform.programStarter))
         return;

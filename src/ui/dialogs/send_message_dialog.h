@@ -11,15 +11,15 @@ class QPushButton;
 
 // A free text to the box's screen. Deletes itself when it closes, so every
 // opening starts with an empty text.
-class sendmessage final : public QWidget
+class SendMessageDialog final : public QWidget
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(sendmessage)
+    Q_DISABLE_COPY_MOVE(SendMessageDialog)
 
 public:
     // No boxType: an Enigma1 box.
-    sendmessage(Browser &pane, std::function<QString()> boxip, std::function<EquipmentSettings::BoxType()> boxType = {},
-                QWidget *parent = nullptr);
+    SendMessageDialog(Browser &pane, std::function<QString()> boxip,
+                      std::function<EquipmentSettings::BoxType()> boxType = {}, QWidget *parent = nullptr);
 
     // The typed text with CR LF line breaks, as it goes to the box.
     QString messageText() const;

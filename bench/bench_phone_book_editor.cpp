@@ -3,7 +3,7 @@
 
 #include "core/files/text_file.h"
 #include "core/platform/message_boxes.h"
-#include "ui/phonebook/putname.h"
+#include "ui/phonebook/phone_book_editor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -41,7 +41,7 @@ double openMs(const QString &directory)
     SilentMessageBoxes boxes;
     QElapsedTimer timer;
     timer.start();
-    auto *window = new putname(ProgramDirectory(directory), boxes);
+    auto *window = new PhoneBookEditor(ProgramDirectory(directory), boxes);
     window->show();
     QApplication::processEvents();
     // The list lays out its items when it is first painted or asked for its scroll range.

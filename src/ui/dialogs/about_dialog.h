@@ -11,13 +11,13 @@ class QPushButton;
 
 // Title, version, the maker's links and the start of the system information
 // program. Deletes itself when it closes.
-class frmAbout final : public QDialog
+class AboutDialog final : public QDialog
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(frmAbout)
+    Q_DISABLE_COPY_MOVE(AboutDialog)
 
 public:
-    frmAbout(Platform &platform, Browser &pane, std::function<void()> showMainWindow, QWidget *parent = nullptr);
+    AboutDialog(Platform &platform, Browser &pane, std::function<void()> showMainWindow, QWidget *parent = nullptr);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,4 +1,4 @@
-#include "ui/callerid/Form3.h"
+#include "ui/callerid/call_popup.h"
 
 #include "ui/common/bring_to_front.h"
 #include "ui/common/screen_centre.h"
@@ -11,9 +11,9 @@
 
 using namespace Qt::StringLiterals;
 
-QPointer<Form3> Form3::s_loaded;
+QPointer<CallPopup> CallPopup::s_loaded;
 
-Form3::Form3(const QString &popuptext) : QWidget(nullptr, WindowFlags::closeOnly(Qt::Tool))
+CallPopup::CallPopup(const QString &popuptext) : QWidget(nullptr, WindowFlags::closeOnly(Qt::Tool))
 {
     setObjectName(u"Form3"_s);
     centreOnFirstShow(this);
@@ -43,23 +43,23 @@ Form3::Form3(const QString &popuptext) : QWidget(nullptr, WindowFlags::closeOnly
     closeTimer->start(10000);
 }
 
-QString Form3::labelText(const QString &popuptext)
+QString CallPopup::labelText(const QString &popuptext)
 {
     // "%0A" typed into a label, a name or an area breaks the line here, as it
     // does on the box.
     return QString(popuptext).replace(u"%0A"_s, u"\n"_s);
 }
 
-Form3 *Form3::showCall(const QString &popuptext)
+CallPopup *CallPopup::showCall(const QString &popuptext)
 {
     if (!s_loaded)
-        s_loaded = new Form3(popuptext);
+        s_loaded = new CallPopup(popuptext);
     s_loaded->show();
-    s_loaded->RaiseWindow();
+    s_loaded->raiseWindow();
     return s_loaded;
 }
 
-void Form3::RaiseWindow()
+void CallPopup::raiseWindow()
 {
     restoreInFront(this);
 }

@@ -1,4 +1,4 @@
-#include "ui/config/agreement.h"
+#include "ui/config/agreement_dialog.h"
 
 #include "core/platform/notification_icon.h"
 #include "core/platform/program_exit.h"
@@ -15,7 +15,7 @@
 
 using namespace Qt::StringLiterals;
 
-agreement::agreement(Platform &platform, QWidget *configDialog, QWidget *parent)
+AgreementDialog::AgreementDialog(Platform &platform, QWidget *configDialog, QWidget *parent)
     : QWidget(parent, WindowFlags::fixedCloseOnly(Qt::Dialog)), m_platform(platform), m_configDialog(configDialog)
 {
     setObjectName(u"agreement"_s);
@@ -45,12 +45,12 @@ agreement::agreement(Platform &platform, QWidget *configDialog, QWidget *parent)
     layout->addWidget(m_agreeCheck, 0, Qt::AlignLeft);
     layout->addLayout(buttons);
 
-    connect(m_agreeCheck, &QCheckBox::toggled, this, &agreement::checkToggled);
-    connect(m_weiterButton, &QPushButton::clicked, this, &agreement::weiterClicked);
-    connect(m_beendenButton, &QPushButton::clicked, this, &agreement::beendenClicked);
+    connect(m_agreeCheck, &QCheckBox::toggled, this, &AgreementDialog::checkToggled);
+    connect(m_weiterButton, &QPushButton::clicked, this, &AgreementDialog::weiterClicked);
+    connect(m_beendenButton, &QPushButton::clicked, this, &AgreementDialog::beendenClicked);
 }
 
-QString agreement::disclaimerText()
+QString AgreementDialog::disclaimerText()
 {
     return u"Sie verwenden dieses Programm zum ersten Mal, deshalb müssen Sie folgender Vereinbarung zustimmen, um "
            u"das Programm verwenden zu können:"_s +
@@ -59,7 +59,7 @@ QString agreement::disclaimerText()
            u"haftet nicht für Schäden an Dreambox, PC oder Daten, die durch den Einsatz der Software entstehen."_s;
 }
 
-void agreement::closeEvent(QCloseEvent *event)
+void AgreementDialog::closeEvent(QCloseEvent *event)
 {
     // Closing the disclaimer declines it: otherwise the disabled, unseen
     // configuration dialog would be left with no way on.
@@ -67,12 +67,12 @@ void agreement::closeEvent(QCloseEvent *event)
     beendenClicked();
 }
 
-void agreement::checkToggled(bool checked)
+void AgreementDialog::checkToggled(bool checked)
 {
     m_weiterButton->setEnabled(checked);
 }
 
-void agreement::weiterClicked()
+void AgreementDialog::weiterClicked()
 {
     hide();
     m_accepted = true;
@@ -83,7 +83,7 @@ void agreement::weiterClicked()
     }
 }
 
-void agreement::beendenClicked()
+void AgreementDialog::beendenClicked()
 {
     m_platform.notificationIcon.remove();
     m_platform.programExit.endNow();

@@ -1,5 +1,5 @@
 #include "recording_browser.h"
-#include "ui/dialogs/sendmessage.h"
+#include "ui/dialogs/send_message_dialog.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -9,7 +9,7 @@
 
 using namespace Qt::StringLiterals;
 
-class TestSendMessage : public QObject
+class TestSendMessageDialog : public QObject
 {
     Q_OBJECT
 
@@ -27,7 +27,7 @@ private slots:
     void enterAndEscapeStayInText();
 
 private:
-    sendmessage *open();
+    SendMessageDialog *open();
     template <typename T> T *child(const QString &name) const
     {
         T *widget = m_dialog ? m_dialog->findChild<T *>(name) : nullptr;
@@ -40,30 +40,30 @@ private:
     RecordingBrowser m_pane;
     QString m_boxip;
     EquipmentSettings::BoxType m_boxType = EquipmentSettings::BoxType::Enigma1;
-    QPointer<sendmessage> m_dialog;
+    QPointer<SendMessageDialog> m_dialog;
 };
 
-void TestSendMessage::init()
+void TestSendMessageDialog::init()
 {
     m_pane.addresses.clear();
     m_boxip = u"192.168.0.10"_s;
     m_boxType = EquipmentSettings::BoxType::Enigma1;
 }
 
-void TestSendMessage::cleanup()
+void TestSendMessageDialog::cleanup()
 {
     delete m_dialog.data();
 }
 
-sendmessage *TestSendMessage::open()
+SendMessageDialog *TestSendMessageDialog::open()
 {
-    m_dialog = new sendmessage(
+    m_dialog = new SendMessageDialog(
         m_pane, [this] { return m_boxip; }, [this] { return m_boxType; });
     m_dialog->show();
     return m_dialog;
 }
 
-void TestSendMessage::layout()
+void TestSendMessageDialog::layout()
 {
     open();
     QCOMPARE(m_dialog->windowTitle(), u"Nachricht senden"_s);
@@ -89,7 +89,7 @@ void TestSendMessage::layout()
     QVERIFY(text->toPlainText().isEmpty());
 }
 
-void TestSendMessage::send_data()
+void TestSendMessageDialog::send_data()
 {
     QTest::addColumn<QStringList>("typedLines"); // Enter pressed between them
     QTest::addColumn<QString>("expectedMessage");
@@ -104,7 +104,7 @@ void TestSendMessage::send_data()
                                        << u"http://192.168.0.10/cgi-bin/message?Grüße & Küsse?"_s;
 }
 
-void TestSendMessage::send()
+void TestSendMessageDialog::send()
 {
     QFETCH(QStringList, typedLines);
     QFETCH(QString, expectedMessage);
@@ -123,7 +123,7 @@ void TestSendMessage::send()
     QVERIFY(!m_dialog);
 }
 
-void TestSendMessage::boxAddressTakenAtSending()
+void TestSendMessageDialog::boxAddressTakenAtSending()
 {
     open();
     m_boxip = u"dreambox"_s;
@@ -132,7 +132,7 @@ void TestSendMessage::boxAddressTakenAtSending()
     QCOMPARE(m_pane.addresses, (QStringList{u"http://dreambox/cgi-bin/message?x"_s, u"http://dreambox"_s}));
 }
 
-void TestSendMessage::enigma2BoxGetsAWholeTextThatStays()
+void TestSendMessageDialog::enigma2BoxGetsAWholeTextThatStays()
 {
     open();
     m_boxType = EquipmentSettings::BoxType::Enigma2;
@@ -144,14 +144,14 @@ void TestSendMessage::enigma2BoxGetsAWholeTextThatStays()
                  u"http://192.168.0.10/"_s}));
 }
 
-void TestSendMessage::closingSendsNothing_data()
+void TestSendMessageDialog::closingSendsNothing_data()
 {
     QTest::addColumn<bool>("viaCloseBox");
     QTest::newRow("Abbrechen") << false;
     QTest::newRow("close box") << true;
 }
 
-void TestSendMessage::closingSendsNothing()
+void TestSendMessageDialog::closingSendsNothing()
 {
     QFETCH(bool, viaCloseBox);
     open();
@@ -168,7 +168,7 @@ void TestSendMessage::closingSendsNothing()
     QVERIFY(child<QPlainTextEdit>(u"Text1"_s)->toPlainText().isEmpty());
 }
 
-void TestSendMessage::enterAndEscapeStayInText()
+void TestSendMessageDialog::enterAndEscapeStayInText()
 {
     open();
     m_dialog->activateWindow();
@@ -186,5 +186,5 @@ void TestSendMessage::enterAndEscapeStayInText()
     QVERIFY(m_pane.addresses.isEmpty());
 }
 
-QTEST_MAIN(TestSendMessage)
-#include "tst_sendmessage.moc"
+QTEST_MAIN(TestSendMessageDialog)
+#include "tst_send_message_dialog.moc"

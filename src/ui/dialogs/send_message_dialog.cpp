@@ -1,4 +1,4 @@
-#include "ui/dialogs/sendmessage.h"
+#include "ui/dialogs/send_message_dialog.h"
 
 #include "core/box/box_request.h"
 #include "ui/common/screen_centre.h"
@@ -12,8 +12,8 @@
 
 using namespace Qt::StringLiterals;
 
-sendmessage::sendmessage(Browser &pane, std::function<QString()> boxip,
-                         std::function<EquipmentSettings::BoxType()> boxType, QWidget *parent)
+SendMessageDialog::SendMessageDialog(Browser &pane, std::function<QString()> boxip,
+                                     std::function<EquipmentSettings::BoxType()> boxType, QWidget *parent)
     : QWidget(parent, WindowFlags::fixedCloseOnly(Qt::Tool)), m_pane(pane), m_boxip(std::move(boxip)),
       m_boxType(std::move(boxType))
 {
@@ -33,17 +33,17 @@ sendmessage::sendmessage(Browser &pane, std::function<QString()> boxip,
     setTabOrder(m_sendButton, m_cancelButton);
     m_textField->setFocus();
 
-    connect(m_sendButton, &QPushButton::clicked, this, &sendmessage::sendClicked);
-    connect(m_cancelButton, &QPushButton::clicked, this, &sendmessage::close);
+    connect(m_sendButton, &QPushButton::clicked, this, &SendMessageDialog::sendClicked);
+    connect(m_cancelButton, &QPushButton::clicked, this, &SendMessageDialog::close);
 }
 
-QString sendmessage::messageText() const
+QString SendMessageDialog::messageText() const
 {
     // The box gets the lines as a Windows text box hands them over.
     return m_textField->toPlainText().replace(u'\n', u"\r\n"_s);
 }
 
-void sendmessage::sendClicked()
+void SendMessageDialog::sendClicked()
 {
     const QString address = m_boxip ? m_boxip() : QString();
     const EquipmentSettings::BoxType type = m_boxType ? m_boxType() : EquipmentSettings::BoxType::Enigma1;

@@ -21,16 +21,17 @@ struct Platform;
 
 // The reminders window. Built hidden at start-up and kept for the whole run;
 // its scheduler sends due reminders whether the window is shown or not.
-class erinnerung final : public QWidget, public Reminders
+class RemindersWindow final : public QWidget, public Reminders
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(erinnerung)
+    Q_DISABLE_COPY_MOVE(RemindersWindow)
 
 public:
     // boxip and boxType are asked at every sending (no boxType: an Enigma1
     // box); countChanged runs after every change of the list.
-    erinnerung(Platform &platform, Browser &pane, std::function<QString()> boxip, std::function<void()> countChanged,
-               std::function<EquipmentSettings::BoxType()> boxType = {}, QWidget *parent = nullptr);
+    RemindersWindow(Platform &platform, Browser &pane, std::function<QString()> boxip,
+                    std::function<void()> countChanged, std::function<EquipmentSettings::BoxType()> boxType = {},
+                    QWidget *parent = nullptr);
 
     int count() const override;
     void showWindow() override;

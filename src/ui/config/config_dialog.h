@@ -14,15 +14,15 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class agreement;
+class AgreementDialog;
 
 // The configuration dialog: the only writer of config.ini, and of the box
 // types in fernpult.ini. It is loaded for each opening and deletes itself
 // when it closes.
-class config final : public QWidget
+class ConfigDialog final : public QWidget
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(config)
+    Q_DISABLE_COPY_MOVE(ConfigDialog)
 
 public:
     struct Hooks
@@ -31,12 +31,12 @@ public:
         std::function<void()> showCallerDisplay; // "Anruferanzeige konfigurieren"
     };
 
-    config(const ProgramDirectory &programDirectory, Platform &platform, EquipmentSettingsStore &equipment, Hooks hooks,
-           QWidget *parent = nullptr);
-    ~config() override;
+    ConfigDialog(const ProgramDirectory &programDirectory, Platform &platform, EquipmentSettingsStore &equipment,
+                 Hooks hooks, QWidget *parent = nullptr);
+    ~ConfigDialog() override;
 
     bool firstRun() const { return m_firstRun; }
-    agreement *agreementWindow() const { return m_agreement.get(); }
+    AgreementDialog *agreementWindow() const { return m_agreement.get(); }
     void setVisible(bool visible) override;
 
 protected:
@@ -59,7 +59,7 @@ private:
     Hooks m_hooks;
     bool m_firstRun = false;
     bool m_closeApproved = false;
-    std::unique_ptr<agreement> m_agreement;
+    std::unique_ptr<AgreementDialog> m_agreement;
 
     QLineEdit *m_boxAddress = nullptr;
     QComboBox *m_box1Type = nullptr;

@@ -6,8 +6,8 @@
 #include "scripted_text_line_connection.h"
 #include "test_platform.h"
 #include "top_level_windows.h"
-#include "ui/callerid/Form1.h"
-#include "ui/callerid/Form3.h"
+#include "ui/callerid/call_popup.h"
+#include "ui/callerid/caller_display_window.h"
 #include "ui/common/twips.h"
 
 #include <QApplication>
@@ -34,7 +34,7 @@ QStringList settingsFile()
 
 } // namespace
 
-class TestForm1 : public QObject
+class TestCallerDisplayWindow : public QObject
 {
     Q_OBJECT
 
@@ -48,7 +48,7 @@ private:
     RecordingBrowser m_box1;
     RecordingBrowser m_box2;
     std::unique_ptr<CallerDisplay> m_display;
-    std::unique_ptr<Form1> m_form;
+    std::unique_ptr<CallerDisplayWindow> m_form;
 
     // The caller display and its window, loaded as at start-up.
     void load()
@@ -57,7 +57,8 @@ private:
         m_display.reset();
         m_display = std::make_unique<CallerDisplay>(ProgramDirectory(m_dir->path()), m_doubles->clock, *m_capi,
                                                     *m_source, *m_equipment, m_box1, m_box2);
-        m_form = std::make_unique<Form1>(ProgramDirectory(m_dir->path()), *m_platform, *m_display, *m_equipment);
+        m_form = std::make_unique<CallerDisplayWindow>(ProgramDirectory(m_dir->path()), *m_platform, *m_display,
+                                                       *m_equipment);
         m_display->load("192.168.0.10");
         m_form->showLoaded();
     }
@@ -551,5 +552,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestForm1)
-#include "tst_form1.moc"
+QTEST_MAIN(TestCallerDisplayWindow)
+#include "tst_caller_display_window.moc"

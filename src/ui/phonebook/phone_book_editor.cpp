@@ -1,4 +1,4 @@
-#include "ui/phonebook/putname.h"
+#include "ui/phonebook/phone_book_editor.h"
 
 #include "core/callerid/naming/phone_book_file.h"
 #include "core/files/file_names.h"
@@ -28,7 +28,7 @@ MessageRequest question(const QString &text)
 
 } // namespace
 
-putname::putname(const ProgramDirectory &programDirectory, MessageBoxes &messageBoxes, QWidget *parent)
+PhoneBookEditor::PhoneBookEditor(const ProgramDirectory &programDirectory, MessageBoxes &messageBoxes, QWidget *parent)
     : QWidget(parent, WindowFlags::fixedCloseOnly(Qt::Window)), m_programDirectory(programDirectory),
       m_messageBoxes(messageBoxes)
 {
@@ -62,23 +62,23 @@ putname::putname(const ProgramDirectory &programDirectory, MessageBoxes &message
     m_phoneBookUnreadable = !entries;
     m_entryList->addItems(entries.value_or(QStringList()));
 
-    connect(m_addButton, &QPushButton::clicked, this, &putname::addClicked);
-    connect(m_takeOutButton, &QPushButton::clicked, this, &putname::takeOutClicked);
-    connect(m_saveButton, &QPushButton::clicked, this, &putname::saveClicked);
-    connect(m_cancelButton, &QPushButton::clicked, this, &putname::close);
+    connect(m_addButton, &QPushButton::clicked, this, &PhoneBookEditor::addClicked);
+    connect(m_takeOutButton, &QPushButton::clicked, this, &PhoneBookEditor::takeOutClicked);
+    connect(m_saveButton, &QPushButton::clicked, this, &PhoneBookEditor::saveClicked);
+    connect(m_cancelButton, &QPushButton::clicked, this, &PhoneBookEditor::close);
 }
 
-QString putname::phoneBookPath() const
+QString PhoneBookEditor::phoneBookPath() const
 {
     return m_programDirectory.file(FileNames::PhoneBook);
 }
 
-QString putname::fieldsItem() const
+QString PhoneBookEditor::fieldsItem() const
 {
     return singleLine(m_numberField->text()) + u' ' + singleLine(m_nameField->text());
 }
 
-void putname::addClicked()
+void PhoneBookEditor::addClicked()
 {
     if (!singleLine(m_nameField->text()).isEmpty() && !singleLine(m_numberField->text()).isEmpty()) {
         m_entryList->addItem(fieldsItem());
@@ -95,7 +95,7 @@ void putname::addClicked()
     m_nameField->clear();
 }
 
-void putname::takeOutClicked()
+void PhoneBookEditor::takeOutClicked()
 {
     if (m_entrypending) {
         const QString text = u"Der Eintrag "_s + fieldsItem() +
@@ -125,7 +125,7 @@ void putname::takeOutClicked()
     m_entryList->setCurrentRow(-1);
 }
 
-void putname::saveClicked()
+void PhoneBookEditor::saveClicked()
 {
     if (!m_numberField->text().isEmpty() || m_entrypending || !m_nameField->text().isEmpty()) {
         const QString text = u"Der Eintrag "_s + fieldsItem() +
@@ -166,7 +166,7 @@ void putname::saveClicked()
     close();
 }
 
-void putname::closeEvent(QCloseEvent *event)
+void PhoneBookEditor::closeEvent(QCloseEvent *event)
 {
     if (m_savedclose) {
         m_savedclose = false;

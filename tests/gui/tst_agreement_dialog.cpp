@@ -1,5 +1,5 @@
 #include "test_platform.h"
-#include "ui/config/agreement.h"
+#include "ui/config/agreement_dialog.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -8,7 +8,7 @@
 
 using namespace Qt::StringLiterals;
 
-class TestAgreement : public QObject
+class TestAgreementDialog : public QObject
 {
     Q_OBJECT
 
@@ -34,10 +34,10 @@ private:
 
     std::unique_ptr<TestPlatform> m_test;
     std::unique_ptr<QWidget> m_dialog; // stands in for the configuration dialog
-    std::unique_ptr<agreement> m_window;
+    std::unique_ptr<AgreementDialog> m_window;
 };
 
-void TestAgreement::init()
+void TestAgreementDialog::init()
 {
     m_test = std::make_unique<TestPlatform>();
     m_test->notificationIcon.inTray = true;
@@ -46,18 +46,18 @@ void TestAgreement::init()
     m_dialog->setEnabled(false);
     m_dialog->show();
     Platform platform = m_test->platform();
-    m_window = std::make_unique<agreement>(platform, m_dialog.get());
+    m_window = std::make_unique<AgreementDialog>(platform, m_dialog.get());
     m_window->show();
 }
 
-void TestAgreement::cleanup()
+void TestAgreementDialog::cleanup()
 {
     m_window.reset();
     m_dialog.reset();
     m_test.reset();
 }
 
-void TestAgreement::captionsAndText()
+void TestAgreementDialog::captionsAndText()
 {
     QCOMPARE(m_window->windowTitle(), u"HINWEIS"_s);
     const QString text = child<QLabel>(u"Label1"_s)->text();
@@ -77,7 +77,7 @@ void TestAgreement::captionsAndText()
     QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
 }
 
-void TestAgreement::weiterFollowsTick()
+void TestAgreementDialog::weiterFollowsTick()
 {
     auto *weiter = child<QPushButton>(u"Command1"_s);
     QVERIFY(!child<QCheckBox>(u"Check1"_s)->isChecked());
@@ -95,7 +95,7 @@ void TestAgreement::weiterFollowsTick()
     QVERIFY(weiter->isEnabled());
 }
 
-void TestAgreement::weiterHandsOverToDialog()
+void TestAgreementDialog::weiterHandsOverToDialog()
 {
     QVERIFY(m_dialog->isMinimized());
     click(u"Check1"_s);
@@ -109,14 +109,14 @@ void TestAgreement::weiterHandsOverToDialog()
     QCOMPARE(m_test->programExit.endCount, 0);
 }
 
-void TestAgreement::endingDeclines_data()
+void TestAgreementDialog::endingDeclines_data()
 {
     QTest::addColumn<bool>("viaCloseBox");
     QTest::newRow("Beenden") << false;
     QTest::newRow("close box") << true;
 }
 
-void TestAgreement::endingDeclines()
+void TestAgreementDialog::endingDeclines()
 {
     QFETCH(bool, viaCloseBox);
     click(u"Check1"_s);
@@ -132,5 +132,5 @@ void TestAgreement::endingDeclines()
     QVERIFY(m_test->messageBoxes.shown.isEmpty());
 }
 
-QTEST_MAIN(TestAgreement)
-#include "tst_agreement.moc"
+QTEST_MAIN(TestAgreementDialog)
+#include "tst_agreement_dialog.moc"

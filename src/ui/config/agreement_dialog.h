@@ -11,13 +11,13 @@ class QPushButton;
 
 // The disclaimer of a first run. It stands alone on the screen; the
 // configuration dialog waits unseen and disabled until "Weiter" hands over.
-class agreement final : public QWidget
+class AgreementDialog final : public QWidget
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(agreement)
+    Q_DISABLE_COPY_MOVE(AgreementDialog)
 
 public:
-    agreement(Platform &platform, QWidget *configDialog, QWidget *parent = nullptr);
+    AgreementDialog(Platform &platform, QWidget *configDialog, QWidget *parent = nullptr);
 
     static QString disclaimerText();
     bool accepted() const { return m_accepted; }

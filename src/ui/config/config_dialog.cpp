@@ -1,4 +1,4 @@
-#include "ui/config/config.h"
+#include "ui/config/config_dialog.h"
 
 #include "core/files/file_names.h"
 #include "core/platform/message_boxes.h"
@@ -6,7 +6,7 @@
 #include "ui/common/single_line.h"
 #include "ui/common/window_building.h"
 #include "ui/common/write_failure.h"
-#include "ui/config/agreement.h"
+#include "ui/config/agreement_dialog.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -47,8 +47,8 @@ QString shownPath(const QString &value)
 
 } // namespace
 
-config::config(const ProgramDirectory &programDirectory, Platform &platform, EquipmentSettingsStore &equipment,
-               Hooks hooks, QWidget *parent)
+ConfigDialog::ConfigDialog(const ProgramDirectory &programDirectory, Platform &platform,
+                           EquipmentSettingsStore &equipment, Hooks hooks, QWidget *parent)
     : QWidget(parent, Qt::Window), m_programDirectory(programDirectory), m_platform(platform), m_equipment(equipment),
       m_hooks(std::move(hooks))
 {
@@ -60,9 +60,9 @@ config::config(const ProgramDirectory &programDirectory, Platform &platform, Equ
     load();
 }
 
-config::~config() = default;
+ConfigDialog::~ConfigDialog() = default;
 
-void config::buildControls()
+void ConfigDialog::buildControls()
 {
     auto *grid = new QGridLayout;
     int row = 0;
@@ -155,15 +155,15 @@ void config::buildControls()
     layout->addWidget(m_callerDisplayButton, 0, Qt::AlignHCenter);
     layout->addLayout(commands);
 
-    connect(m_saveButton, &QPushButton::clicked, this, &config::save);
-    connect(m_cancelButton, &QPushButton::clicked, this, &config::close);
+    connect(m_saveButton, &QPushButton::clicked, this, &ConfigDialog::save);
+    connect(m_cancelButton, &QPushButton::clicked, this, &ConfigDialog::close);
     connect(m_callerDisplayButton, &QPushButton::clicked, this, [this] {
         if (m_hooks.showCallerDisplay)
             m_hooks.showCallerDisplay();
     });
 }
 
-QWidget *config::browseButton(const QString &name, QLineEdit *field, const FileOpenRequest &request)
+QWidget *ConfigDialog::browseButton(const QString &name, QLineEdit *field, const FileOpenRequest &request)
 {
     auto *button = WindowBuilding::named(new QToolButton(this), name);
     button->setAutoRaise(true);
@@ -182,7 +182,7 @@ QWidget *config::browseButton(const QString &name, QLineEdit *field, const FileO
     return button;
 }
 
-QComboBox *config::boxTypeChoice(const QString &name)
+QComboBox *ConfigDialog::boxTypeChoice(const QString &name)
 {
     auto *choice = WindowBuilding::named(new QComboBox(this), name);
     choice->addItem(u"Enigma1"_s, int(EquipmentSettings::BoxType::Enigma1));
@@ -191,7 +191,7 @@ QComboBox *config::boxTypeChoice(const QString &name)
     return choice;
 }
 
-EquipmentSettings config::typedEquipment() const
+EquipmentSettings ConfigDialog::typedEquipment() const
 {
     EquipmentSettings settings = m_equipment.settings();
     settings.box1 = EquipmentSettings::BoxType(m_box1Type->currentData().toInt());
@@ -199,7 +199,7 @@ EquipmentSettings config::typedEquipment() const
     return settings;
 }
 
-void config::load()
+void ConfigDialog::load()
 {
     m_box1Type->setCurrentIndex(m_box1Type->findData(int(m_equipment.settings().box1)));
     m_box2Type->setCurrentIndex(m_box2Type->findData(int(m_equipment.settings().box2)));
@@ -207,7 +207,7 @@ void config::load()
         m_callerDisplayButton->hide();
         m_firstRun = true;
         m_noCallerDisplayAtStart->setChecked(true);
-        m_agreement = std::make_unique<agreement>(m_platform, this);
+        m_agreement = std::make_unique<AgreementDialog>(m_platform, this);
         setEnabled(false);
         m_agreement->show();
         return;
@@ -217,7 +217,7 @@ void config::load()
     fillFields(values.value_or(ConfigValues{}));
 }
 
-void config::setVisible(bool visible)
+void ConfigDialog::setVisible(bool visible)
 {
     // Until the agreement is accepted it is the only window to be seen: a
     // window manager shows a window at full size whatever state it was given
@@ -228,7 +228,7 @@ void config::setVisible(bool visible)
     QWidget::setVisible(visible);
 }
 
-void config::fillFields(const ConfigValues &values)
+void ConfigDialog::fillFields(const ConfigValues &values)
 {
     m_boxAddress->setText(values.boxip);
     m_dreamEditPath->setText(shownPath(values.dreamedit_path));
@@ -243,7 +243,7 @@ void config::fillFields(const ConfigValues &values)
         m_noCallerDisplayAtStart->setChecked(true);
 }
 
-ConfigValues config::fieldValues() const
+ConfigValues ConfigDialog::fieldValues() const
 {
     ConfigValues values;
     values.boxip = singleLine(m_boxAddress->text());
@@ -257,7 +257,7 @@ ConfigValues config::fieldValues() const
     return values;
 }
 
-void config::save()
+void ConfigDialog::save()
 {
     MessageBoxes &boxes = m_platform.messageBoxes;
     if (singleLine(m_boxAddress->text()).isEmpty()) {
@@ -282,7 +282,7 @@ void config::save()
         boxes.show(MessageRequest::message(MessageRequest::Icon::Critical, u"Fehler"_s, EquipmentWriteFailed));
     m_firstRun = false;
 
-    const QPointer<config> self(this);
+    const QPointer<ConfigDialog> self(this);
     if (m_hooks.saved)
         m_hooks.saved();
     if (!self)
@@ -291,7 +291,7 @@ void config::save()
     close();
 }
 
-bool config::mayClose()
+bool ConfigDialog::mayClose()
 {
     if (m_closeApproved)
         return true;
@@ -305,7 +305,7 @@ bool config::mayClose()
                u"Alle Änderungen gehen verloren, wirklich schließen ?"_s)) == MessageRequest::Answer::Yes;
 }
 
-void config::closeEvent(QCloseEvent *event)
+void ConfigDialog::closeEvent(QCloseEvent *event)
 {
     // The close box asks like "Abbrechen", so that typed changes are not lost
     // unasked and a first run cannot slip away without a settings file.

@@ -1,6 +1,6 @@
 #include "core/files/windows1252.h"
 #include "scripted_message_boxes.h"
-#include "ui/phonebook/putname.h"
+#include "ui/phonebook/phone_book_editor.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 using Answer = MessageRequest::Answer;
 using Icon = MessageRequest::Icon;
 
-class TestPutname : public QObject
+class TestPhoneBookEditor : public QObject
 {
     Q_OBJECT
 
@@ -55,7 +55,7 @@ private:
     [[nodiscard]] bool writeBook(const QStringList &lines) const;
     QByteArray readBook() const;
     static QByteArray fileBytes(const QStringList &lines);
-    putname *open();
+    PhoneBookEditor *open();
     QStringList items() const;
     void select(const QString &text) const;
     void click(const char *button) const;
@@ -76,22 +76,22 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     ScriptedMessageBoxes m_boxes;
-    QPointer<putname> m_editor;
+    QPointer<PhoneBookEditor> m_editor;
 };
 
-void TestPutname::init()
+void TestPhoneBookEditor::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_boxes = ScriptedMessageBoxes();
 }
 
-void TestPutname::cleanup()
+void TestPhoneBookEditor::cleanup()
 {
     delete m_editor.data();
 }
 
-QByteArray TestPutname::fileBytes(const QStringList &lines)
+QByteArray TestPhoneBookEditor::fileBytes(const QStringList &lines)
 {
     QByteArray bytes;
     for (const QString &line : lines)
@@ -99,14 +99,14 @@ QByteArray TestPutname::fileBytes(const QStringList &lines)
     return bytes;
 }
 
-bool TestPutname::writeBook(const QStringList &lines) const
+bool TestPhoneBookEditor::writeBook(const QStringList &lines) const
 {
     const QByteArray bytes = fileBytes(lines);
     QFile file(bookPath());
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-QByteArray TestPutname::readBook() const
+QByteArray TestPhoneBookEditor::readBook() const
 {
     QFile file(bookPath());
     if (!file.open(QIODevice::ReadOnly))
@@ -114,14 +114,14 @@ QByteArray TestPutname::readBook() const
     return file.readAll();
 }
 
-putname *TestPutname::open()
+PhoneBookEditor *TestPhoneBookEditor::open()
 {
-    m_editor = new putname(ProgramDirectory(m_dir->path()), m_boxes);
+    m_editor = new PhoneBookEditor(ProgramDirectory(m_dir->path()), m_boxes);
     m_editor->show();
     return m_editor;
 }
 
-QStringList TestPutname::items() const
+QStringList TestPhoneBookEditor::items() const
 {
     auto *list = child<QListWidget>(u"List1"_s);
     QStringList texts;
@@ -130,7 +130,7 @@ QStringList TestPutname::items() const
     return texts;
 }
 
-void TestPutname::select(const QString &text) const
+void TestPhoneBookEditor::select(const QString &text) const
 {
     auto *list = child<QListWidget>(u"List1"_s);
     const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
@@ -139,12 +139,12 @@ void TestPutname::select(const QString &text) const
     list->setCurrentItem(found.first());
 }
 
-void TestPutname::click(const char *button) const
+void TestPhoneBookEditor::click(const char *button) const
 {
     QTest::mouseClick(child<QPushButton>(QString::fromLatin1(button)), Qt::LeftButton);
 }
 
-void TestPutname::layout()
+void TestPhoneBookEditor::layout()
 {
     QVERIFY(writeBook({u"089* München"_s, QString(), u"0891234 Anna Maria Schmidt"_s}));
     open();
@@ -181,14 +181,14 @@ void TestPutname::layout()
     QVERIFY(m_boxes.shown.isEmpty());
 }
 
-void TestPutname::missingPhoneBookIsCreated()
+void TestPhoneBookEditor::missingPhoneBookIsCreated()
 {
     open();
     QVERIFY(items().isEmpty());
     QCOMPARE(readBook(), QByteArray());
 }
 
-void TestPutname::add_data()
+void TestPhoneBookEditor::add_data()
 {
     QTest::addColumn<QString>("typedNumber");
     QTest::addColumn<QString>("typedName");
@@ -202,7 +202,7 @@ void TestPutname::add_data()
     QTest::newRow("blank inside the number") << u"089 1234"_s << u"Bernd"_s << true;
 }
 
-void TestPutname::add()
+void TestPhoneBookEditor::add()
 {
     QFETCH(QString, typedNumber);
     QFETCH(QString, typedName);
@@ -234,7 +234,7 @@ void TestPutname::add()
     QCOMPARE(readBook(), QByteArray("030* Berlin\r\n"));
 }
 
-void TestPutname::takeOut_data()
+void TestPhoneBookEditor::takeOut_data()
 {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("expectedNumber");
@@ -246,7 +246,7 @@ void TestPutname::takeOut_data()
     QTest::newRow("leading blank") << u" Anna"_s << QString() << u"Anna"_s;
 }
 
-void TestPutname::takeOut()
+void TestPhoneBookEditor::takeOut()
 {
     QFETCH(QString, item);
     QFETCH(QString, expectedNumber);
@@ -264,14 +264,14 @@ void TestPutname::takeOut()
     QVERIFY(child<QListWidget>(u"List1"_s)->selectedItems().isEmpty());
 }
 
-void TestPutname::takeOutNeedsASelection_data()
+void TestPhoneBookEditor::takeOutNeedsASelection_data()
 {
     QTest::addColumn<bool>("selectEmptyItem");
     QTest::newRow("nothing selected") << false;
     QTest::newRow("empty item selected") << true;
 }
 
-void TestPutname::takeOutNeedsASelection()
+void TestPhoneBookEditor::takeOutNeedsASelection()
 {
     QFETCH(bool, selectEmptyItem);
 
@@ -298,14 +298,14 @@ void TestPutname::takeOutNeedsASelection()
     QCOMPARE(readBook(), QByteArray("030* Berlin\r\n\r\n040* Hamburg\r\n"));
 }
 
-void TestPutname::secondTakeOutAsks_data()
+void TestPhoneBookEditor::secondTakeOutAsks_data()
 {
     QTest::addColumn<Answer>("answer");
     QTest::newRow("Ja") << Answer::Yes;
     QTest::newRow("Nein") << Answer::No;
 }
 
-void TestPutname::secondTakeOutAsks()
+void TestPhoneBookEditor::secondTakeOutAsks()
 {
     QFETCH(Answer, answer);
 
@@ -332,7 +332,7 @@ void TestPutname::secondTakeOutAsks()
     }
 }
 
-void TestPutname::changeEntry()
+void TestPhoneBookEditor::changeEntry()
 {
     QVERIFY(writeBook({u"0891 Anna"_s, u"0892 Bernd"_s, u"0893 Clara"_s}));
     open();
@@ -353,7 +353,7 @@ void TestPutname::changeEntry()
                                     "ller\r\n"));
 }
 
-void TestPutname::saveWithFields_data()
+void TestPhoneBookEditor::saveWithFields_data()
 {
     QTest::addColumn<bool>("takeOut");
     QTest::addColumn<QString>("typedNumber");
@@ -373,7 +373,7 @@ void TestPutname::saveWithFields_data()
         << false << u"0893"_s << QString() << Answer::No << QByteArray("0891 Anna\r\n0892 Bernd\r\n");
 }
 
-void TestPutname::saveWithFields()
+void TestPhoneBookEditor::saveWithFields()
 {
     QFETCH(bool, takeOut);
     QFETCH(QString, typedNumber);
@@ -407,7 +407,7 @@ void TestPutname::saveWithFields()
     QCOMPARE(readBook(), saved);
 }
 
-void TestPutname::pastedLineBreaksStayInOneEntry_data()
+void TestPhoneBookEditor::pastedLineBreaksStayInOneEntry_data()
 {
     QTest::addColumn<bool>("addFirst"); // ">>", or the save takes the fields in
     QTest::newRow("added, then saved") << true;
@@ -415,7 +415,7 @@ void TestPutname::pastedLineBreaksStayInOneEntry_data()
 }
 
 // A line break pasted into a field would give the phone book a bogus entry.
-void TestPutname::pastedLineBreaksStayInOneEntry()
+void TestPhoneBookEditor::pastedLineBreaksStayInOneEntry()
 {
     QFETCH(bool, addFirst);
     writeBook({u"030* Berlin"_s});
@@ -431,7 +431,7 @@ void TestPutname::pastedLineBreaksStayInOneEntry()
     QCOMPARE(readBook(), QByteArray("030* Berlin\r\n0891 Buero0\r\n"));
 }
 
-void TestPutname::saveWithNothingPending()
+void TestPhoneBookEditor::saveWithNothingPending()
 {
     // CR endings and an empty line: the save writes every item back with CR LF.
     QFile file(bookPath());
@@ -449,7 +449,7 @@ void TestPutname::saveWithNothingPending()
     QCOMPARE(readBook(), QByteArray("0891 Anna\r\n\r\n0892 Bernd\r\n"));
 }
 
-void TestPutname::closeAsks_data()
+void TestPhoneBookEditor::closeAsks_data()
 {
     QTest::addColumn<bool>("byButton");
     QTest::addColumn<Answer>("answer");
@@ -459,7 +459,7 @@ void TestPutname::closeAsks_data()
     QTest::newRow("close box, Ja") << false << Answer::Yes;
 }
 
-void TestPutname::closeAsks()
+void TestPhoneBookEditor::closeAsks()
 {
     QFETCH(bool, byButton);
     QFETCH(Answer, answer);
@@ -500,7 +500,7 @@ void TestPutname::closeAsks()
     QVERIFY(number()->text().isEmpty());
 }
 
-void TestPutname::failedSaveKeepsWindow()
+void TestPhoneBookEditor::failedSaveKeepsWindow()
 {
     QVERIFY(writeBook({u"0891 Anna"_s}));
     open();
@@ -534,7 +534,7 @@ void TestPutname::failedSaveKeepsWindow()
     QCOMPARE(readBook(), QByteArray("0891 Anna\r\n0892 Bernd\r\n"));
 }
 
-void TestPutname::unreadablePhoneBookIsNeverOverwritten()
+void TestPhoneBookEditor::unreadablePhoneBookIsNeverOverwritten()
 {
     QVERIFY(QDir().mkpath(bookPath()));
     open();
@@ -549,7 +549,7 @@ void TestPutname::unreadablePhoneBookIsNeverOverwritten()
     QVERIFY(QFileInfo(bookPath()).isDir());
 }
 
-void TestPutname::verifyOneQuestion(const QString &text)
+void TestPhoneBookEditor::verifyOneQuestion(const QString &text)
 {
     QCOMPARE(m_boxes.shown.size(), 1);
     const MessageRequest &asked = m_boxes.shown.first();
@@ -560,5 +560,5 @@ void TestPutname::verifyOneQuestion(const QString &text)
     QCOMPARE(asked.text, text);
 }
 
-QTEST_MAIN(TestPutname)
-#include "tst_putname.moc"
+QTEST_MAIN(TestPhoneBookEditor)
+#include "tst_phone_book_editor.moc"

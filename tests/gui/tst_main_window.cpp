@@ -13,9 +13,9 @@
 #include "scripted_text_line_connection.h"
 #include "test_platform.h"
 #include "top_level_windows.h"
-#include "ui/callerid/Form1.h"
+#include "ui/callerid/caller_display_front.h"
 #include "ui/callerid/caller_display_window.h"
-#include "ui/main_window/dream.h"
+#include "ui/main_window/main_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,7 +31,7 @@
 #include <QTest>
 #include <QTimer>
 
-class TestDream : public QObject
+class TestMainWindow : public QObject
 {
     Q_OBJECT
 
@@ -41,7 +41,7 @@ private:
     std::unique_ptr<Platform> m_platform;
     std::unique_ptr<RecordingBrowserPane> m_pane;
     std::unique_ptr<EquipmentSettingsStore> m_equipment;
-    std::unique_ptr<dream> m_window;
+    std::unique_ptr<MainWindow> m_window;
     FakeReminders m_reminders;
 
     [[nodiscard]] bool writeConfig(const ConfigValues &values, bool on)
@@ -56,7 +56,7 @@ private:
     }
     void makeWindow()
     {
-        m_window = std::make_unique<dream>(ProgramDirectory(m_dir->path()), *m_platform, *m_pane, *m_equipment);
+        m_window = std::make_unique<MainWindow>(ProgramDirectory(m_dir->path()), *m_platform, *m_pane, *m_equipment);
         m_window->setReminders(&m_reminders);
     }
     [[nodiscard]] bool startNormally(const ConfigValues &values, bool on = true, const QString &commandLine = {})
@@ -120,7 +120,7 @@ private slots:
         QVERIFY(startNormally(values, true));
 
         QCOMPARE(m_window->boxip(), "192.168.0.10");
-        QCOMPARE(m_window->StartingAddress(), "http:\\\\192.168.0.10");
+        QCOMPARE(m_window->startingAddress(), "http:\\\\192.168.0.10");
         QCOMPARE(m_pane->addresses, QStringList{"http:\\\\192.168.0.10"});
         QCOMPARE(m_window->settings().dreamedit_path, "/opt/dreamedit");
         QCOMPARE(m_window->settings().dreamup_path, ""); // "no" becomes empty
@@ -682,14 +682,14 @@ private slots:
         ScriptedTextLineConnection source;
         CallerDisplay display(ProgramDirectory(m_dir->path()), m_doubles->clock, capi, source, *m_equipment, box1,
                               box2);
-        CallerDisplayWindow callerDisplay(ProgramDirectory(m_dir->path()), *m_platform, display, *m_equipment);
+        CallerDisplayFront callerDisplay(ProgramDirectory(m_dir->path()), *m_platform, display, *m_equipment);
         QVERIFY(writeConfig(sampleValues(), true));
         makeWindow();
         m_window->setCallerDisplay(&callerDisplay);
         m_window->startUp({});
 
         QVERIFY(callerDisplay.isLoaded());
-        Form1 *form = callerDisplay.form();
+        CallerDisplayWindow *form = callerDisplay.window();
         QVERIFY(display.isPolling());
         QCOMPARE(box1.addresses, QStringList{"http://192.168.0.10/logo.gif"});
         m_window->findChild<QRadioButton *>("Option2")->click();
@@ -717,5 +717,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDream)
-#include "tst_dream.moc"
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"

@@ -2,7 +2,7 @@
 #include "paint_counter.h"
 #include "recording_browser.h"
 #include "test_platform.h"
-#include "ui/reminders/erinnerung.h"
+#include "ui/reminders/reminders_window.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -21,7 +21,7 @@ using namespace Qt::StringLiterals;
 
 using Icon = MessageRequest::Icon;
 
-class TestErinnerung : public QObject
+class TestRemindersWindow : public QObject
 {
     Q_OBJECT
 
@@ -73,10 +73,10 @@ private:
     QString m_boxip;
     EquipmentSettings::BoxType m_boxType = EquipmentSettings::BoxType::Enigma1;
     QList<int> m_countsSeen;
-    std::unique_ptr<erinnerung> m_window;
+    std::unique_ptr<RemindersWindow> m_window;
 };
 
-void TestErinnerung::init()
+void TestRemindersWindow::init()
 {
     m_test = std::make_unique<TestPlatform>();
     m_platform = std::make_unique<Platform>(m_test->platform());
@@ -84,21 +84,21 @@ void TestErinnerung::init()
     m_boxip = u"127.0.0.1"_s;
     m_boxType = EquipmentSettings::BoxType::Enigma1;
     m_countsSeen.clear();
-    m_window = std::make_unique<erinnerung>(
+    m_window = std::make_unique<RemindersWindow>(
         *m_platform, m_pane, [this] { return m_boxip; }, [this] { m_countsSeen.append(m_window->count()); },
         [this] { return m_boxType; });
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
 
-void TestErinnerung::cleanup()
+void TestRemindersWindow::cleanup()
 {
     m_window.reset();
     m_platform.reset();
     m_test.reset();
 }
 
-QStringList TestErinnerung::items() const
+QStringList TestRemindersWindow::items() const
 {
     QStringList texts;
     for (int row = 0; row < list1()->count(); ++row)
@@ -106,7 +106,7 @@ QStringList TestErinnerung::items() const
     return texts;
 }
 
-void TestErinnerung::addAt(int hour, int minute, const QString &text)
+void TestRemindersWindow::addAt(int hour, int minute, const QString &text)
 {
     combo("Combo2")->setCurrentIndex(hour);
     combo("Combo3")->setCurrentIndex(minute);
@@ -114,16 +114,16 @@ void TestErinnerung::addAt(int hour, int minute, const QString &text)
     click("Command4");
 }
 
-void TestErinnerung::checkAt(const QTime &time)
+void TestRemindersWindow::checkAt(const QTime &time)
 {
     m_test->clock.setTime(QDateTime(m_test->clock.now().date(), time));
     scheduler()->checkNow();
 }
 
-void TestErinnerung::controls()
+void TestRemindersWindow::controls()
 {
     // Built hidden; the main window shows it.
-    erinnerung fresh(*m_platform, m_pane, {}, {});
+    RemindersWindow fresh(*m_platform, m_pane, {}, {});
     QVERIFY(!fresh.isVisible());
     QCOMPARE(fresh.count(), 0);
 
@@ -170,7 +170,7 @@ void TestErinnerung::controls()
     QVERIFY(!combo("Combo1")->isEnabled());
 }
 
-void TestErinnerung::optionChoosesPickers()
+void TestRemindersWindow::optionChoosesPickers()
 {
     click("Option2");
     QVERIFY(child<QRadioButton>("Option2")->isChecked());
@@ -184,7 +184,7 @@ void TestErinnerung::optionChoosesPickers()
     QVERIFY(combo("Combo3")->isEnabled());
 }
 
-void TestErinnerung::refused_data()
+void TestRemindersWindow::refused_data()
 {
     QTest::addColumn<bool>("inMinutes");
     QTest::addColumn<int>("hour");
@@ -204,7 +204,7 @@ void TestErinnerung::refused_data()
     QTest::newRow("in: no text") << true << -1 << -1 << 4 << QString() << QStringList{text};
 }
 
-void TestErinnerung::refused()
+void TestRemindersWindow::refused()
 {
     QFETCH(bool, inMinutes);
     QFETCH(int, hour);
@@ -240,7 +240,7 @@ void TestErinnerung::refused()
     QCOMPARE(child<QRadioButton>("Option2")->isChecked(), inMinutes);
 }
 
-void TestErinnerung::refusalsOneAfterAnother()
+void TestRemindersWindow::refusalsOneAfterAnother()
 {
     click("Command4");
     QCOMPARE(m_test->messageBoxes.shown.size(), 2);
@@ -253,7 +253,7 @@ void TestErinnerung::refusalsOneAfterAnother()
     QCOMPARE(m_test->messageBoxes.shown.first().text, u"Bitte geben Sie einen Erinnerungstext ein!"_s);
 }
 
-void TestErinnerung::tenReminders()
+void TestRemindersWindow::tenReminders()
 {
     for (int n = 0; n < 10; ++n)
         addAt(n, 0, QString::number(n));
@@ -270,7 +270,7 @@ void TestErinnerung::tenReminders()
     QCOMPARE(m_countsSeen.size(), 10);
 }
 
-void TestErinnerung::addAtClockTime()
+void TestRemindersWindow::addAtClockTime()
 {
     addAt(7, 30, u"Kaffee"_s);
     QVERIFY(m_test->messageBoxes.shown.isEmpty());
@@ -295,7 +295,7 @@ void TestErinnerung::addAtClockTime()
     QCOMPARE(m_countsSeen, (QList<int>{1, 2}));
 }
 
-void TestErinnerung::addInMinutes()
+void TestRemindersWindow::addInMinutes()
 {
     m_test->clock.setTime(QDateTime(QDate(2026, 12, 12), QTime(23, 50, 20, 640)));
     click("Option2");
@@ -316,7 +316,7 @@ void TestErinnerung::addInMinutes()
     QCOMPARE(m_pane.addresses, QStringList{u"http://127.0.0.1/cgi-bin/message?ERINNERUNG:  Bett  00:05:20"_s});
 }
 
-void TestErinnerung::enigma2BoxGetsAReminderThatStays()
+void TestRemindersWindow::enigma2BoxGetsAReminderThatStays()
 {
     m_test->clock.setTime(QDateTime(QDate(2026, 12, 12), QTime(23, 50, 20, 640)));
     click("Option2");
@@ -333,7 +333,7 @@ void TestErinnerung::enigma2BoxGetsAReminderThatStays()
                          u"23%3A51%3A20&type=1&timeout=-1"_s});
 }
 
-void TestErinnerung::textOverSeveralLines()
+void TestRemindersWindow::textOverSeveralLines()
 {
     QTest::keyClicks(text1(), u"Erst"_s);
     QTest::keyClick(text1(), Qt::Key_Return);
@@ -347,7 +347,7 @@ void TestErinnerung::textOverSeveralLines()
     QCOMPARE(text1()->toPlainText(), u"Erst\ndann"_s);
 }
 
-void TestErinnerung::takeBack()
+void TestRemindersWindow::takeBack()
 {
     addAt(7, 30, u"Kaffee"_s);
     addAt(12, 0, u"Mittag"_s);
@@ -373,7 +373,7 @@ void TestErinnerung::takeBack()
     QVERIFY(m_pane.addresses.isEmpty());
 }
 
-void TestErinnerung::takeBackWithoutSelection()
+void TestRemindersWindow::takeBackWithoutSelection()
 {
     addAt(7, 30, u"Kaffee"_s);
     click("Option2");
@@ -384,7 +384,7 @@ void TestErinnerung::takeBackWithoutSelection()
     QVERIFY(child<QRadioButton>("Option2")->isChecked());
 }
 
-void TestErinnerung::sendAndReturnToStartPage()
+void TestRemindersWindow::sendAndReturnToStartPage()
 {
     m_window->hide();
     m_test->clock.setTime(QDateTime(m_test->clock.now().date(), QTime(10, 24, 0)));
@@ -424,7 +424,7 @@ void TestErinnerung::sendAndReturnToStartPage()
     QVERIFY(!scheduler()->isWaiting());
 }
 
-void TestErinnerung::twoDueInOneSecond()
+void TestRemindersWindow::twoDueInOneSecond()
 {
     m_test->clock.setTime(QDateTime(m_test->clock.now().date(), QTime(10, 0, 0)));
     addAt(10, 25, u"Kaffee"_s);
@@ -443,7 +443,7 @@ void TestErinnerung::twoDueInOneSecond()
     QCOMPARE(m_pane.addresses.size(), 3);
 }
 
-void TestErinnerung::returnByTheRealTimer()
+void TestRemindersWindow::returnByTheRealTimer()
 {
     m_test->clock.setTime(QDateTime(m_test->clock.now().date(), QTime(10, 0, 0)));
     addAt(10, 25, u"Kaffee"_s);
@@ -454,7 +454,7 @@ void TestErinnerung::returnByTheRealTimer()
     QVERIFY(!timer6()->isActive());
 }
 
-void TestErinnerung::progressBar()
+void TestRemindersWindow::progressBar()
 {
     auto *bar = child<QProgressBar>("ProgressBar1");
     QTimer *timer3 = child<QTimer>("Timer3");
@@ -482,7 +482,7 @@ void TestErinnerung::progressBar()
     QCOMPARE(bar->value(), 0);
 }
 
-void TestErinnerung::progressBarRepaintsSeldom()
+void TestRemindersWindow::progressBarRepaintsSeldom()
 {
     auto *bar = child<QProgressBar>("ProgressBar1");
     addAt(7, 30, u"Kaffee"_s);
@@ -500,7 +500,7 @@ void TestErinnerung::progressBarRepaintsSeldom()
     QVERIFY2(paints.count <= 3, qPrintable(QString::number(paints.count)));
 }
 
-void TestErinnerung::closingHides()
+void TestRemindersWindow::closingHides()
 {
     addAt(7, 30, u"Kaffee"_s);
     click("Command1");
@@ -516,5 +516,5 @@ void TestErinnerung::closingHides()
     QCOMPARE(m_pane.addresses.size(), 1);
 }
 
-QTEST_MAIN(TestErinnerung)
-#include "tst_erinnerung.moc"
+QTEST_MAIN(TestRemindersWindow)
+#include "tst_reminders_window.moc"

@@ -1,4 +1,4 @@
-#include "ui/main_window/dream.h"
+#include "ui/main_window/main_window.h"
 
 #include "core/box/box_request.h"
 #include "core/box/box_tool.h"
@@ -22,9 +22,9 @@
 #include "ui/common/twips.h"
 #include "ui/common/window_building.h"
 #include "ui/common/window_flags.h"
-#include "ui/config/config.h"
-#include "ui/dialogs/frmAbout.h"
-#include "ui/dialogs/sendmessage.h"
+#include "ui/config/config_dialog.h"
+#include "ui/dialogs/about_dialog.h"
+#include "ui/dialogs/send_message_dialog.h"
 #include "ui/main_window/artwork.h"
 #include "ui/main_window/clickable_picture.h"
 
@@ -52,8 +52,8 @@ QAction *addEntry(QMenu *menu, const char *name, const QString &caption)
 
 } // namespace
 
-dream::dream(const ProgramDirectory &programDirectory, Platform &platform, BrowserPane &pane,
-             EquipmentSettingsStore &equipment, QWidget *parent)
+MainWindow::MainWindow(const ProgramDirectory &programDirectory, Platform &platform, BrowserPane &pane,
+                       EquipmentSettingsStore &equipment, QWidget *parent)
     : QMainWindow(parent), m_programDirectory(programDirectory), m_platform(platform), m_pane(pane),
       m_equipment(equipment)
 {
@@ -66,7 +66,7 @@ dream::dream(const ProgramDirectory &programDirectory, Platform &platform, Brows
     buildMenus();
     setWindowSize();
     applyBoxType();
-    connect(&m_equipment, &EquipmentSettingsStore::changed, this, &dream::applyBoxType);
+    connect(&m_equipment, &EquipmentSettingsStore::changed, this, &MainWindow::applyBoxType);
 
     m_statusTimer = WindowBuilding::named(new QTimer(this), u"Timer4"_s);
     m_statusTimer->setSingleShot(true);
@@ -84,25 +84,25 @@ dream::dream(const ProgramDirectory &programDirectory, Platform &platform, Brows
 
     m_exitTimer = WindowBuilding::named(new QTimer(this), u"Timer5"_s);
     m_exitTimer->setInterval(1000);
-    connect(m_exitTimer, &QTimer::timeout, this, &dream::onExitTick);
+    connect(m_exitTimer, &QTimer::timeout, this, &MainWindow::onExitTick);
 
     connect(&m_platform.notificationIcon, &NotificationIcon::leftButtonReleased, this,
-            [this] { onTrayMessage(TrayMessage::LeftButtonUp, {}); });
+            [this] { onTrayClick(TrayClick::LeftButtonUp, {}); });
     connect(&m_platform.notificationIcon, &NotificationIcon::rightButtonReleased, this,
-            [this](const QPoint &position) { onTrayMessage(TrayMessage::RightButtonUp, position); });
+            [this](const QPoint &position) { onTrayClick(TrayClick::RightButtonUp, position); });
 }
 
-dream::~dream()
+MainWindow::~MainWindow()
 {
     // The pane belongs to whoever made it; it only lived in this window's layout.
     if (QWidget *paneWidget = m_pane.widget())
         paneWidget->setParent(nullptr);
     delete m_config;
-    delete m_sendmessage;
+    delete m_sendMessage;
     delete m_about;
 }
 
-void dream::buildWindow()
+void MainWindow::buildWindow()
 {
     auto *central = WindowBuilding::named(new QWidget(this), u"centralWidget"_s);
     setCentralWidget(central);
@@ -127,8 +127,8 @@ void dream::buildWindow()
         WindowBuilding::button(connection, "Command12", u"Verbindung herstellen"_s, Twips::rect(120, 600, 2055, 375));
     for (QPushButton *button : {http, connectButton})
         connect(button, &QPushButton::clicked, this, [this] { navigate(boxAddress(Page::StartPage)); });
-    connect(ftp, &QPushButton::clicked, this, &dream::onFtp);
-    connect(telnet, &QPushButton::clicked, this, &dream::onTelnet);
+    connect(ftp, &QPushButton::clicked, this, &MainWindow::onFtp);
+    connect(telnet, &QPushButton::clicked, this, &MainWindow::onTelnet);
 
     auto *web = WindowBuilding::frame(column, "frameWeb", u"Web Steuerung"_s, Twips::rect(120, 1200, 2295, 735));
     auto *back = WindowBuilding::button(web, "Command1", u"< zurück"_s, Twips::rect(120, 240, 975, 375));
@@ -163,9 +163,9 @@ void dream::buildWindow()
         WindowBuilding::placed(new QRadioButton(u"EIN"_s, infos), u"Option1"_s, Twips::rect(120, 1680, 615, 195));
     m_callerDisplayOff =
         WindowBuilding::placed(new QRadioButton(u"AUS"_s, infos), u"Option2"_s, Twips::rect(840, 1680, 735, 195));
-    connect(m_callerDisplayOn, &QRadioButton::toggled, this, &dream::onCallerDisplayOptionToggled);
+    connect(m_callerDisplayOn, &QRadioButton::toggled, this, &MainWindow::onCallerDisplayOptionToggled);
     auto *status = WindowBuilding::button(infos, "Command20", u"Status"_s, Twips::rect(1560, 1560, 615, 375));
-    connect(status, &QPushButton::clicked, this, &dream::showCallerDisplay);
+    connect(status, &QPushButton::clicked, this, &MainWindow::showCallerDisplay);
 
     auto *tools = WindowBuilding::frame(column, "frameTools", u"Dreambox Tools"_s, Twips::rect(120, 3960, 2295, 1095));
     const struct
@@ -191,9 +191,9 @@ void dream::buildWindow()
     auto *configuration =
         WindowBuilding::button(other, "Command9", u"Konfiguration"_s, Twips::rect(1080, 240, 1095, 375));
     auto *message = WindowBuilding::button(other, "Command21", u"Nachricht senden"_s, Twips::rect(120, 600, 2055, 375));
-    connect(reminder, &QPushButton::clicked, this, &dream::showReminders);
-    connect(configuration, &QPushButton::clicked, this, &dream::openConfiguration);
-    connect(message, &QPushButton::clicked, this, &dream::openSendMessage);
+    connect(reminder, &QPushButton::clicked, this, &MainWindow::showReminders);
+    connect(configuration, &QPushButton::clicked, this, &MainWindow::openConfiguration);
+    connect(message, &QPushButton::clicked, this, &MainWindow::openSendMessage);
 
     const QString bannerLinks[] = {MakerInfo::fanSite(), MakerInfo::makerBoardGerman(),
                                    MakerInfo::makerBoardInternational(), MakerInfo::satelliteSite()};
@@ -215,7 +215,7 @@ void dream::buildWindow()
     statusBar()->setFixedHeight(Twips::toPixels(375));
 }
 
-void dream::setWindowSize()
+void MainWindow::setWindowSize()
 {
     TextRoom::makeRoom(this);
     // The window's size as laid out in twips, grown where the controls needed more room: the
@@ -230,7 +230,7 @@ void dream::setWindowSize()
     setFixedSize(width, menuHeight + centralHeight + statusHeight);
 }
 
-void dream::buildMenus()
+void MainWindow::buildMenus()
 {
     QMenuBar *bar = menuBar();
 
@@ -240,8 +240,8 @@ void dream::buildMenus()
             [this] { navigate(boxAddress(Page::StartPage)); });
     connect(addEntry(connection, "mnu_http", u"http"_s), &QAction::triggered, this,
             [this] { navigate(boxAddress(Page::StartPage)); });
-    connect(addEntry(connection, "mnu_ftp", u"ftp"_s), &QAction::triggered, this, &dream::onFtp);
-    connect(addEntry(connection, "mnu_telnet", u"telnet"_s), &QAction::triggered, this, &dream::onTelnet);
+    connect(addEntry(connection, "mnu_ftp", u"ftp"_s), &QAction::triggered, this, &MainWindow::onFtp);
+    connect(addEntry(connection, "mnu_telnet", u"telnet"_s), &QAction::triggered, this, &MainWindow::onTelnet);
 
     m_toolsMenu = bar->addMenu(u"Tools"_s);
     m_toolsMenu->setObjectName(u"mnu_tools"_s);
@@ -264,15 +264,16 @@ void dream::buildMenus()
 
     QMenu *other = bar->addMenu(u"Sonstiges"_s);
     other->setObjectName(u"mnu_sonstiges"_s);
-    connect(addEntry(other, "mnu_errinerung", u"Erinnerungen"_s), &QAction::triggered, this, &dream::showReminders);
+    connect(addEntry(other, "mnu_errinerung", u"Erinnerungen"_s), &QAction::triggered, this,
+            &MainWindow::showReminders);
     connect(addEntry(other, "mnu_screenshot", u"Screenshot vom OSD"_s), &QAction::triggered, this,
             [this] { navigate(boxAddress(Page::Screenshot)); });
     connect(addEntry(other, "mnu_konfiguration", u"Konfiguration"_s), &QAction::triggered, this,
-            &dream::openConfiguration);
+            &MainWindow::openConfiguration);
 
     QMenu *info = bar->addMenu(u"Info"_s);
     info->setObjectName(u"mnu_infomenu"_s);
-    connect(addEntry(info, "mnu_info", u"Info"_s), &QAction::triggered, this, &dream::openAbout);
+    connect(addEntry(info, "mnu_info", u"Info"_s), &QAction::triggered, this, &MainWindow::openAbout);
     connect(addEntry(info, "mnu_newversion", u"Neue Version verfügbar?"_s), &QAction::triggered, this,
             [this] { navigate(MakerInfo::updatePage()); });
     connect(addEntry(info, "mnu_kontakt", u"Kontakt"_s), &QAction::triggered, this,
@@ -280,25 +281,25 @@ void dream::buildMenus()
 
     QAction *ende = bar->addAction(u"Ende"_s);
     ende->setObjectName(u"mnu_ende"_s);
-    connect(ende, &QAction::triggered, this, &dream::onEnde);
+    connect(ende, &QAction::triggered, this, &MainWindow::onEnde);
 }
 
-QString dream::StartingAddress() const
+QString MainWindow::startingAddress() const
 {
     return boxAddress(Page::StartingAddress);
 }
 
-void dream::navigate(const QString &address)
+void MainWindow::navigate(const QString &address)
 {
     m_pane.navigate(address);
 }
 
-QString dream::boxAddress(Page page, const QString &text) const
+QString MainWindow::boxAddress(Page page, const QString &text) const
 {
     return BoxRequest::address(m_equipment.boxType(1), page, boxip(), text);
 }
 
-void dream::applyBoxType()
+void MainWindow::applyBoxType()
 {
     // The box commands follow box 1's web interface; one it lacks is shown
     // as such rather than sending the box a request it cannot answer.
@@ -309,7 +310,7 @@ void dream::applyBoxType()
                                       u"für Boxen mit Enigma1."_s);
 }
 
-void dream::loadEquipment()
+void MainWindow::loadEquipment()
 {
     const QList<EquipmentSettingsFile::BadValue> badValues = m_equipment.load();
     if (badValues.isEmpty())
@@ -322,40 +323,40 @@ void dream::loadEquipment()
     });
 }
 
-void dream::startUp(const QString &commandLineText)
+void MainWindow::startUp(const QString &commandLineText)
 {
     const std::optional<QString> sndmsg = Startup::sndmsgText(commandLineText);
-    m_exit_ticks = 1;
+    m_exitTicks = 1;
     loadEquipment();
 
     hide();
     m_platform.notificationIcon.add();
 
-    m_config_select = false;
+    m_configSelect = false;
     show();
 
     if (!m_programDirectory.hasFile(FileNames::Config)) {
-        m_config_first = true;
+        m_configFirst = true;
         m_rereadPending = true;
         hide();
-        m_config = new config(m_programDirectory, m_platform, m_equipment,
-                              {[this] { onConfigSaved(); }, [this] { showCallerDisplay(); }});
+        m_config = new ConfigDialog(m_programDirectory, m_platform, m_equipment,
+                                    {[this] { onConfigSaved(); }, [this] { showCallerDisplay(); }});
         m_config->show();
     } else {
-        m_config_first = false;
-        ApplySettings();
+        m_configFirst = false;
+        applySettings();
         // A "/sndmsg " start sends its message in place of the start page.
         if (!sndmsg)
-            navigate(StartingAddress());
+            navigate(startingAddress());
     }
 
     if (sndmsg)
         sendSndmsg(*sndmsg);
 
-    HideToTray();
+    hideToTray();
 }
 
-void dream::sendSndmsg(const QString &text)
+void MainWindow::sendSndmsg(const QString &text)
 {
     hide();
     const bool configured = m_programDirectory.hasFile(FileNames::Config);
@@ -370,19 +371,19 @@ void dream::sendSndmsg(const QString &text)
         m_exitTimer->start();
 }
 
-void dream::onExitTick()
+void MainWindow::onExitTick()
 {
-    if (m_exit_ticks == 2) {
-        m_exit_ticks = 1;
+    if (m_exitTicks == 2) {
+        m_exitTicks = 1;
         m_exitTimer->stop();
         m_platform.notificationIcon.remove();
         m_platform.programExit.endNow();
         return;
     }
-    ++m_exit_ticks;
+    ++m_exitTicks;
 }
 
-void dream::ApplySettings()
+void MainWindow::applySettings()
 {
     if (const auto values = ConfigFile::ReadConfigFile(m_programDirectory.file(FileNames::Config)))
         m_settings = *values;
@@ -404,7 +405,7 @@ void dream::ApplySettings()
     }
 }
 
-void dream::onCallerDisplayOptionToggled()
+void MainWindow::onCallerDisplayOptionToggled()
 {
     if (m_callerDisplayOn->isChecked() || m_callerDisplayOff->isChecked()) {
         if (m_callerDisplay) {
@@ -416,7 +417,7 @@ void dream::onCallerDisplayOptionToggled()
     refreshStatusBar();
 }
 
-void dream::showCallerDisplay()
+void MainWindow::showCallerDisplay()
 {
     if (!m_callerDisplay)
         return;
@@ -425,36 +426,36 @@ void dream::showCallerDisplay()
     m_callerDisplay->showWindow();
 }
 
-void dream::openConfiguration()
+void MainWindow::openConfiguration()
 {
-    m_config_select = true;
+    m_configSelect = true;
     m_rereadPending = true;
     if (!m_config)
-        m_config = new config(m_programDirectory, m_platform, m_equipment,
-                              {[this] { onConfigSaved(); }, [this] { showCallerDisplay(); }});
+        m_config = new ConfigDialog(m_programDirectory, m_platform, m_equipment,
+                                    {[this] { onConfigSaved(); }, [this] { showCallerDisplay(); }});
     showInFront(m_config);
 }
 
-void dream::onConfigSaved()
+void MainWindow::onConfigSaved()
 {
-    m_config_first = false;
-    m_config_select = false;
+    m_configFirst = false;
+    m_configSelect = false;
     show();
     // The dialog closes first; the settings are put into force right after.
     if (m_rereadPending)
-        QTimer::singleShot(0, this, &dream::rereadAfterSave);
+        QTimer::singleShot(0, this, &MainWindow::rereadAfterSave);
 }
 
-void dream::rereadAfterSave()
+void MainWindow::rereadAfterSave()
 {
-    if (m_config_first || m_config_select || !m_rereadPending)
+    if (m_configFirst || m_configSelect || !m_rereadPending)
         return;
     m_rereadPending = false;
-    ApplySettings();
+    applySettings();
     navigate(boxAddress(Page::StartPage));
 }
 
-void dream::HideToTray()
+void MainWindow::hideToTray()
 {
     if (m_platform.instanceTest.anotherInstanceRunning())
         return;
@@ -469,56 +470,56 @@ void dream::HideToTray()
     m_platform.notificationIcon.add();
 }
 
-void dream::changeEvent(QEvent *event)
+void MainWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange || !isMinimized())
         return;
     // Without a tray the window stays minimised, where the user can reach it.
-    // A second copy never hides: HideToTray leaves it restored.
+    // A second copy never hides: hideToTray leaves it restored.
     if (!m_platform.notificationIcon.isAvailable() && !m_platform.instanceTest.anotherInstanceRunning())
         return;
     QTimer::singleShot(0, this, [this] {
         setWindowState(windowState() & ~Qt::WindowMinimized);
-        HideToTray();
+        hideToTray();
     });
 }
 
-void dream::onTrayMessage(TrayMessage message, const QPoint &position)
+void MainWindow::onTrayClick(TrayClick click, const QPoint &position)
 {
-    if (m_tray_busy)
+    if (m_trayBusy)
         return;
-    m_tray_busy = true;
-    if (message == TrayMessage::LeftButtonUp) {
+    m_trayBusy = true;
+    if (click == TrayClick::LeftButtonUp) {
         if (isHidden()) {
             restoreInFront(this);
         } else {
-            HideToTray();
+            hideToTray();
         }
-    } else if (message == TrayMessage::RightButtonUp) {
+    } else if (click == TrayClick::RightButtonUp) {
         m_toolsMenu->exec(position);
     }
-    m_tray_busy = false;
+    m_trayBusy = false;
 }
 
-void dream::onFtp()
+void MainWindow::onFtp()
 {
     runToolAction(BoxTool::ftp(m_settings.ftp_path, boxip()));
 }
 
-void dream::onTelnet()
+void MainWindow::onTelnet()
 {
     runToolAction(BoxTool::telnet(m_settings.telnet_path, boxip()));
 }
 
-void dream::onBoxTool(BoxTool::Tool tool)
+void MainWindow::onBoxTool(BoxTool::Tool tool)
 {
     const QString *paths[] = {&m_settings.dreamedit_path, &m_settings.dreamboxedit_path, &m_settings.dreamup_path,
                               &m_settings.dreamuplan_path};
     runToolAction(BoxTool::tool(tool, *paths[int(tool)]));
 }
 
-void dream::runToolAction(const BoxToolAction &action)
+void MainWindow::runToolAction(const BoxToolAction &action)
 {
     switch (action.kind) {
     case BoxToolAction::Kind::Navigate:
@@ -534,43 +535,43 @@ void dream::runToolAction(const BoxToolAction &action)
     }
 }
 
-void dream::showReminders()
+void MainWindow::showReminders()
 {
     if (m_reminders)
         m_reminders->showWindow();
 }
 
-void dream::openSendMessage()
+void MainWindow::openSendMessage()
 {
-    if (!m_sendmessage)
-        m_sendmessage = new sendmessage(
+    if (!m_sendMessage)
+        m_sendMessage = new SendMessageDialog(
             m_pane, [this] { return boxip(); }, [this] { return m_equipment.boxType(1); });
-    showInFront(m_sendmessage);
+    showInFront(m_sendMessage);
 }
 
-void dream::openAbout()
+void MainWindow::openAbout()
 {
     if (!m_about)
-        m_about = new frmAbout(m_platform, m_pane, [this] { showFromAboutBox(); });
+        m_about = new AboutDialog(m_platform, m_pane, [this] { showFromAboutBox(); });
     showInFront(m_about);
 }
 
-void dream::showFromAboutBox()
+void MainWindow::showFromAboutBox()
 {
     restoreInFront(this);
 }
 
-int dream::reminderCount() const
+int MainWindow::reminderCount() const
 {
     return m_reminders ? m_reminders->count() : 0;
 }
 
-void dream::refreshStatusBar()
+void MainWindow::refreshStatusBar()
 {
     showStatus(m_platform.clock.now());
 }
 
-void dream::showStatus(const QDateTime &now)
+void MainWindow::showStatus(const QDateTime &now)
 {
     if (!m_callerDisplayOn->isChecked() && !m_callerDisplayOff->isChecked())
         return;
@@ -579,14 +580,14 @@ void dream::showStatus(const QDateTime &now)
         StatusText::compose(LocaleTexts::timeText(now.time()), reminderCount(), m_callerDisplayOn->isChecked()));
 }
 
-void dream::scheduleStatusTick(const QDateTime &now)
+void MainWindow::scheduleStatusTick(const QDateTime &now)
 {
     // The line shows the time to the second: wake just after each second
     // boundary instead of polling.
     m_statusTimer->start(1000 - now.time().msec() + 5);
 }
 
-bool dream::confirmEndWithReminders()
+bool MainWindow::confirmEndWithReminders()
 {
     const int n = reminderCount();
     if (n == 0)
@@ -599,21 +600,21 @@ bool dream::confirmEndWithReminders()
     return m_platform.messageBoxes.show(question) == MessageRequest::Answer::Yes;
 }
 
-void dream::onEnde()
+void MainWindow::onEnde()
 {
     if (!confirmEndWithReminders())
         return;
     endProgram();
 }
 
-void dream::endProgram()
+void MainWindow::endProgram()
 {
     m_platform.notificationIcon.remove();
-    ReleaseAndSave();
+    releaseAndSave();
     m_platform.programExit.endNow();
 }
 
-void dream::ReleaseAndSave()
+void MainWindow::releaseAndSave()
 {
     if (!m_callerDisplay || !m_callerDisplay->isLoaded())
         return;
@@ -623,7 +624,7 @@ void dream::ReleaseAndSave()
     m_callerDisplay->saveColumnWidths();
 }
 
-void dream::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     m_platform.notificationIcon.remove();
     if (confirmEndWithReminders()) {
