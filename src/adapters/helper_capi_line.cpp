@@ -1,9 +1,12 @@
 #include "adapters/helper_capi_line.h"
 
+#include "core/logging/log_categories.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
 using Type = LineFrame::Type;
+using namespace Qt::StringLiterals;
 
 HelperCapiLine::HelperCapiLine(QObject *parent) : HelperCapiLine(defaultHelperPath(), parent)
 {}
@@ -93,21 +96,21 @@ void HelperCapiLine::onReadyRead()
                 emit messageArrived(frame->payload);
             break;
         case Type::Refused:
-            fail(Failure::Refused, frame->value());
+            fail(Failure::Refused, frame->value(), {});
             break;
         case Type::NotInstalled:
-            fail(Failure::NotInstalled, 0);
+            fail(Failure::NotInstalled, 0, {});
             break;
         case Type::Lost:
-            fail(Failure::Lost, frame->value());
+            fail(Failure::Lost, frame->value(), {});
             break;
         default:
             break;
         }
     }
     if (m_decoder.isCorrupt() && m_phase != Phase::Idle) {
-        qWarning("fernpult: the line helper sent something that is no frame; it is ended");
-        fail(Failure::Lost, 0);
+        qCWarning(lcLine) << "the line helper sent something that is no frame; it is ended";
+        fail(Failure::Lost, 0, u"das Hilfsprogramm fernpult-line sandte Unlesbares"_s);
     }
 }
 
@@ -119,18 +122,22 @@ void HelperCapiLine::onHelperEnded()
     onReadyRead();
     if (m_phase == Phase::Idle)
         return;
-    if (m_process && m_process->exitStatus() == QProcess::CrashExit)
-        qWarning("fernpult: the line helper crashed");
+    QString detail;
+    if (m_process && m_process->error() == QProcess::FailedToStart)
+        detail = u"das Hilfsprogramm fernpult-line startet nicht: "_s + m_process->errorString();
+    else if (m_process && m_process->exitStatus() == QProcess::CrashExit)
+        detail = u"das Hilfsprogramm fernpult-line ist abgestürzt"_s;
     else if (m_process)
-        qWarning("fernpult: the line helper ended (%s)", qPrintable(m_process->errorString()));
-    fail(Failure::Lost, 0);
+        detail = u"das Hilfsprogramm fernpult-line hat sich beendet (Status %1)"_s.arg(m_process->exitCode());
+    qCWarning(lcLine) << "the line helper ended:" << detail;
+    fail(Failure::Lost, 0, detail);
 }
 
-void HelperCapiLine::fail(Failure failure, quint16 info)
+void HelperCapiLine::fail(Failure failure, quint16 info, const QString &detail)
 {
     m_phase = Phase::Idle;
     dropHelper();
-    emit failed(failure, info);
+    emit failed(failure, info, detail);
 }
 
 void HelperCapiLine::dropHelper()

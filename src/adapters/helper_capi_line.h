@@ -39,7 +39,7 @@ private:
 
     void onReadyRead();
     void onHelperEnded();
-    void fail(Failure failure, quint16 info);
+    void fail(Failure failure, quint16 info, const QString &detail);
     void dropHelper();
 
     QString m_helperPath;

@@ -61,9 +61,9 @@ void ScriptedCapiLine::deliver(const QByteArray &message)
     emit messageArrived(message);
 }
 
-void ScriptedCapiLine::fail(Failure failure, quint16 info)
+void ScriptedCapiLine::fail(Failure failure, quint16 info, const QString &detail)
 {
-    emit failed(failure, info);
+    emit failed(failure, info, detail);
 }
 
 QString ScriptedCapiLine::putEntry(const QByteArray &message)

@@ -25,7 +25,7 @@ public:
 
     void answerRegistration(quint16 applId);
     void deliver(const QByteArray &message);
-    void fail(Failure failure, quint16 info = 0);
+    void fail(Failure failure, quint16 info = 0, const QString &detail = {});
 
     // CONNECT_IND for a national caller with presentation allowed unless told otherwise.
     static QByteArray connectInd(quint16 messageNumber, quint32 plci, const QByteArray &calledmsn,

@@ -198,16 +198,24 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("mend");
-        QTest::newRow("oversized frame (library crash)") << QStringLiteral("oversize --length 8192") << QString();
-        QTest::newRow("dropped connection") << QStringLiteral("drop") << QString();
-        QTest::newRow("router restart, port closed a while") << QStringLiteral("drop --down 2") << QString();
+        // What the state says while the poll waits.
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("oversized frame (library crash)")
+            << QStringLiteral("oversize --length 8192") << QString()
+            << QStringLiteral("Verbindung zur Leitung abgebrochen (das Hilfsprogramm fernpult-line");
+        QTest::newRow("dropped connection")
+            << QStringLiteral("drop") << QString() << QStringLiteral("Verbindung zur Leitung abgebrochen");
+        QTest::newRow("router restart, port closed a while")
+            << QStringLiteral("drop --down 2") << QString() << QStringLiteral("Verbindung zur Leitung abgebrochen");
         QTest::newRow("silent server (registration never answered)")
-            << QStringLiteral("silent on") << QStringLiteral("silent off");
+            << QStringLiteral("silent on") << QStringLiteral("silent off")
+            << QStringLiteral("Die Leitung hat die Anmeldung nicht innerhalb von");
     }
     void lineComesBackAfter()
     {
         QFETCH(QString, fault);
         QFETCH(QString, mend);
+        QFETCH(QString, reason);
         QVERIFY(startLine({}));
         startPoll();
         QVERIFY(reaches(Kind::Ready));
@@ -224,6 +232,7 @@ private slots:
         } else {
             QVERIFY(reaches(Kind::Waiting));
         }
+        QVERIFY2(m_poll->state().reason.startsWith(reason), qPrintable(m_poll->state().reason));
         QVERIFY(!processRuns(firstHelper));
         if (!mend.isEmpty())
             QVERIFY(control(mend).last().startsWith(QStringLiteral("ok")));

@@ -280,30 +280,42 @@ private slots:
     void failuresAreTriedAgainAfterTheBackOff_data()
     {
         QTest::addColumn<CapiLine::Failure>("failure");
+        QTest::addColumn<quint16>("info");
+        QTest::addColumn<QString>("detail");
         QTest::addColumn<LineState>("shown");
-        // The reason names the line's info value and what it means.
+        // The reason names the line's info value and what it means, and what
+        // happened to the way to the line when the line could not say it.
         QTest::newRow("refused")
-            << CapiLine::Failure::Refused
+            << CapiLine::Failure::Refused << quint16(0x1008) << QString()
             << LineState{
                    Kind::Waiting,
                    1,
                    {},
                    "Anmeldung an der Leitung abgelehnt (0x1008: Betriebssystem-Fehler (Verbindung oder Speicher))"};
-        QTest::newRow("lost") << CapiLine::Failure::Lost
+        QTest::newRow("lost") << CapiLine::Failure::Lost << quint16(0x1008) << QString()
                               << LineState{Kind::Waiting,
                                            1,
                                            {},
                                            "Verbindung zur Leitung abgebrochen (0x1008: Betriebssystem-Fehler "
                                            "(Verbindung oder Speicher))"};
-        QTest::newRow("not installed") << CapiLine::Failure::NotInstalled << LineState{Kind::NotInstalled};
+        QTest::newRow("lost with the helper")
+            << CapiLine::Failure::Lost << quint16(0) << QString("das Hilfsprogramm fernpult-line ist abgestürzt")
+            << LineState{Kind::Waiting,
+                         1,
+                         {},
+                         "Verbindung zur Leitung abgebrochen (das Hilfsprogramm fernpult-line ist abgestürzt)"};
+        QTest::newRow("not installed") << CapiLine::Failure::NotInstalled << quint16(0x1008) << QString()
+                                       << LineState{Kind::NotInstalled};
     }
     void failuresAreTriedAgainAfterTheBackOff()
     {
         QFETCH(CapiLine::Failure, failure);
+        QFETCH(quint16, info);
+        QFETCH(QString, detail);
         QFETCH(LineState, shown);
         m_line->registerOnOpen.reset();
         m_poll->registerAndListen();
-        m_line->fail(failure, 0x1008);
+        m_line->fail(failure, info, detail);
         QCOMPARE(m_poll->state(), shown);
         QTRY_COMPARE(m_line->opens, 2);
         QCOMPARE(m_poll->state(), LineState{Kind::Connecting});

@@ -36,6 +36,9 @@ signals:
     void registered(quint16 applId);
     // One whole CAPI message from the line, in the order they came.
     void messageArrived(const QByteArray &message);
-    // The registration failed or is gone; open() may be called again.
-    void failed(CapiLine::Failure failure, quint16 info);
+    // The registration failed or is gone; open() may be called again. info
+    // is the line's CAPI info code (0 when it gave none); detail says in
+    // German what happened to the way to the line, when the line itself
+    // could not say it (the helper that carries it ended, say).
+    void failed(CapiLine::Failure failure, quint16 info, const QString &detail);
 };

@@ -81,20 +81,26 @@ void CapiPoll::onMessage(const QByteArray &message)
     m_upkeep.workOff();
 }
 
-void CapiPoll::onFailed(CapiLine::Failure failure, quint16 info)
+void CapiPoll::onFailed(CapiLine::Failure failure, quint16 info, const QString &detail)
 {
     if (!m_keeping)
         return;
+    // A refusal always carries the line's answer; a lost line only when it gave one.
+    QStringList why;
+    if (info || failure == CapiLine::Failure::Refused)
+        why << CapiInfo::text(info);
+    if (!detail.isEmpty())
+        why << detail;
+    const QString because = why.isEmpty() ? QString() : u" ("_s + why.join(u"; "_s) + u')';
     QString reason;
     switch (failure) {
     case CapiLine::Failure::NotInstalled:
         break;
     case CapiLine::Failure::Refused:
-        reason = u"Anmeldung an der Leitung abgelehnt ("_s + CapiInfo::text(info) + u')';
+        reason = u"Anmeldung an der Leitung abgelehnt"_s + because;
         break;
     case CapiLine::Failure::Lost:
-        reason = info ? u"Verbindung zur Leitung abgebrochen ("_s + CapiInfo::text(info) + u')'
-                      : u"Verbindung zur Leitung abgebrochen"_s;
+        reason = u"Verbindung zur Leitung abgebrochen"_s + because;
         break;
     }
     fail(failure == CapiLine::Failure::NotInstalled, reason);

@@ -97,7 +97,7 @@ private:
     void attempt();
     void onRegistered(quint16 applId);
     void onMessage(const QByteArray &message);
-    void onFailed(CapiLine::Failure failure, quint16 info);
+    void onFailed(CapiLine::Failure failure, quint16 info, const QString &detail);
     void onRegistrationTimeout();
     void fail(bool notInstalled, const QString &reason);
     void handle(const Waiting &waiting, bool announce);
