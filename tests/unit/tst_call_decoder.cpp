@@ -351,29 +351,29 @@ private slots:
         area[2] = '\n';
         area[3] = '\0';
         area[99] = char(0xFF);
-        QVERIFY(DiagnosticFiles::RewriteDebug(path, QByteArray(100, 'x')));
-        QVERIFY(DiagnosticFiles::RewriteDebug(path, area));
+        QVERIFY(DiagnosticFiles::rewriteDebug(path, QByteArray(100, 'x')));
+        QVERIFY(DiagnosticFiles::rewriteDebug(path, area));
         area[1] = '?';
         area[2] = '?';
         QCOMPARE(readRaw(path), area + "\r\n");
-        QVERIFY(!DiagnosticFiles::RewriteDebug(dir.filePath("missing/debug.txt"), area));
+        QVERIFY(!DiagnosticFiles::rewriteDebug(dir.filePath("missing/debug.txt"), area));
     }
 
     void debug2IsRewrittenThenAppended()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("debug2.txt");
-        QVERIFY(DiagnosticFiles::RewriteDebug2(path, "old", "old", 1, 1));
-        QVERIFY(DiagnosticFiles::AppendDebug2(path, "stale"));
+        QVERIFY(DiagnosticFiles::rewriteDebug2(path, "old", "old", 1, 1));
+        QVERIFY(DiagnosticFiles::appendDebug2(path, "stale"));
 
-        QVERIFY(DiagnosticFiles::RewriteDebug2(path, "0891234", "4711", 5, 12));
+        QVERIFY(DiagnosticFiles::rewriteDebug2(path, "0891234", "4711", 5, 12));
         for (const QString &line : {QString("1"), QString("2"), DiagnosticFiles::checkLine("0891234"), QString("4"),
                                     QString("0891234 Anna\t4711 (Büro)\td\tt")})
-            QVERIFY(DiagnosticFiles::AppendDebug2(path, line));
+            QVERIFY(DiagnosticFiles::appendDebug2(path, line));
         QCOMPARE(readRaw(path), QByteArray("0891234\r\n4711\r\n5\r\n12\r\n\r\n1\r\n2\r\n30  8\r\n4\r\n"
                                            "0891234 Anna\t4711 (B\xFCro)\td\tt\r\n"));
 
-        QVERIFY(DiagnosticFiles::RewriteDebug2(path, "089\r\n1\t2", "47\r11", 5, 12));
+        QVERIFY(DiagnosticFiles::rewriteDebug2(path, "089\r\n1\t2", "47\r11", 5, 12));
         QCOMPARE(readRaw(path), QByteArray("089??1?2\r\n47?11\r\n5\r\n12\r\n\r\n"));
     }
 

@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 
 namespace DiagnosticFiles {
 
-bool RewriteDebug(const QString &path, const QByteArray &numberArea)
+bool rewriteDebug(const QString &path, const QByteArray &numberArea)
 {
     // The bytes stay as they came, except that the line's bytes never end the
     // file's one line early.
@@ -16,13 +16,13 @@ bool RewriteDebug(const QString &path, const QByteArray &numberArea)
     return TextFile::writeBytes(path, bytes + "\r\n");
 }
 
-bool RewriteDebug2(const QString &path, const QString &callernr, const QString &calledmsn, int L1, int L2)
+bool rewriteDebug2(const QString &path, const QString &callernr, const QString &calledmsn, int L1, int L2)
 {
     return TextFile::writeLines(
         path, {fileLineSafe(callernr), fileLineSafe(calledmsn), QString::number(L1), QString::number(L2), QString()});
 }
 
-bool AppendDebug2(const QString &path, const QString &line)
+bool appendDebug2(const QString &path, const QString &line)
 {
     return TextFile::appendLine(path, line);
 }

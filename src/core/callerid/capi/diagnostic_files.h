@@ -10,14 +10,14 @@ namespace DiagnosticFiles {
 
 // debug.txt: the number area's bytes as they are, then CR LF; a CR or LF
 // among them is written as "?".
-bool RewriteDebug(const QString &path, const QByteArray &numberArea);
+bool rewriteDebug(const QString &path, const QByteArray &numberArea);
 
 // debug2.txt's first five lines: callernr, calledmsn, L1, L2 and an empty line;
 // callernr and calledmsn fileLineSafe.
-bool RewriteDebug2(const QString &path, const QString &callernr, const QString &calledmsn, int L1, int L2);
+bool rewriteDebug2(const QString &path, const QString &callernr, const QString &calledmsn, int L1, int L2);
 
 // Every later line of debug2.txt.
-bool AppendDebug2(const QString &path, const QString &line);
+bool appendDebug2(const QString &path, const QString &line);
 
 // "3", the first character of callernr, one blank, and the value of its second
 // character (0 unless a digit) with one blank in front.

@@ -23,10 +23,10 @@ void CallHandler::incomingCall(const CapiHeader &, const QByteArray &body, bool 
 {
     const ConnectIndication call = decodeConnectInd(body);
     const QString debug2 = m_programDirectory.file(FileNames::Debug2);
-    DiagnosticFiles::RewriteDebug(m_programDirectory.file(FileNames::Debug), call.numberArea);
-    DiagnosticFiles::RewriteDebug2(debug2, call.callernr, call.calledmsn, call.L1, call.L2);
+    DiagnosticFiles::rewriteDebug(m_programDirectory.file(FileNames::Debug), call.numberArea);
+    DiagnosticFiles::rewriteDebug2(debug2, call.callernr, call.calledmsn, call.L1, call.L2);
     report(call.plci, call.callernr, call.calledmsn, announce,
-           [&debug2](const QString &line) { DiagnosticFiles::AppendDebug2(debug2, line); });
+           [&debug2](const QString &line) { DiagnosticFiles::appendDebug2(debug2, line); });
 }
 
 void CallHandler::incomingCall(const CallSourceEvent &call, bool announce)
