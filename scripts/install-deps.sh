@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ python3 ccache pkg-config clang-format
+    cmake ninja-build g++ python3 ccache pkg-config clang-format clang-tidy
     clang libclang-rt-14-dev
     qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin
     libcapi20-3 libcapi20-dev

@@ -418,7 +418,7 @@ void TestPhoneBookEditor::pastedLineBreaksStayInOneEntry_data()
 void TestPhoneBookEditor::pastedLineBreaksStayInOneEntry()
 {
     QFETCH(bool, addFirst);
-    writeBook({u"030* Berlin"_s});
+    QVERIFY(writeBook({u"030* Berlin"_s}));
     open();
     number()->setText(u"089\r\n1"_s);
     name()->setText(u"Buero\n0"_s);

@@ -108,13 +108,13 @@ std::optional<CallerSettings> ReadCallerSettings(const QString &path, const QStr
     for (int k = 0; k < 10; ++k) {
         CallerSettings::MsnRow &row = settings.msnRows[k];
         const int number = 11 + k;
-        const QByteArrayView bytes = line(number);
-        const qsizetype blank = bytes.indexOf(' ');
+        const QByteArrayView rowBytes = line(number);
+        const qsizetype blank = rowBytes.indexOf(' ');
         if (blank < 0) {
-            row.msn = text(path, number, bytes, NumberLimit);
+            row.msn = text(path, number, rowBytes, NumberLimit);
         } else {
-            row.msn = text(path, number, bytes.first(blank), NumberLimit);
-            row.label = text(path, number, bytes.sliced(blank + 1), TextLimit);
+            row.msn = text(path, number, rowBytes.first(blank), NumberLimit);
+            row.label = text(path, number, rowBytes.sliced(blank + 1), TextLimit);
         }
         row.toBox1 = tickFromInteger(path, 21 + 2 * k, line(21 + 2 * k));
         row.toBox2 = tickFromInteger(path, 22 + 2 * k, line(22 + 2 * k));

@@ -18,8 +18,8 @@ struct LineState
     };
 
     LineState() = default;
-    LineState(Kind kind, int secondsLeft = 0, QString source = {}, QString reason = {})
-        : kind(kind), secondsLeft(secondsLeft), source(std::move(source)), reason(std::move(reason))
+    LineState(Kind kindNow, int secondsToWait = 0, QString sourceName = {}, QString why = {})
+        : kind(kindNow), secondsLeft(secondsToWait), source(std::move(sourceName)), reason(std::move(why))
     {}
 
     Kind kind = Kind::Off;
