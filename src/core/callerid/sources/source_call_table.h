@@ -15,7 +15,7 @@
 class SourceCallTable final
 {
 public:
-    static constexpr qint64 MaxOpenMs = 10 * 60 * 1000;
+    static constexpr qint64 MaxOpenMs = qint64(10) * 60 * 1000;
 
     // The end of an open call on the same key, if any, then the new call.
     QList<CallSourceEvent> start(const QString &key, const QString &callernr, const QString &calledmsn, qint64 nowMs);
