@@ -1,5 +1,7 @@
 // Any rufmon.log: the index finds every line the text reader finds, each cell
 // is the line's TAB-separated piece, and rows added during the run sit on top.
+// Then the file is cut short under the list's map, as a user may do: a line
+// that still lies wholly in the file shows as before, any other shows empty.
 
 #include "core/callerid/calllist/call_list_model.h"
 #include "core/files/text_file.h"
@@ -13,6 +15,24 @@ QString cellOf(const QString &line, int column)
 {
     const QStringList cells = line.split(u'\t');
     return column < cells.size() ? cells[column] : QString();
+}
+
+// Where each line's end (CR LF, CR, LF or the end of the file) stops in bytes.
+QList<qsizetype> lineEnds(QByteArrayView bytes)
+{
+    QList<qsizetype> ends;
+    for (const QByteArrayView line : TextFile::splitLineViews(bytes)) {
+        qsizetype end = line.data() - bytes.data() + line.size();
+        if (end < bytes.size() && bytes[end] == '\r') {
+            ++end;
+            if (end < bytes.size() && bytes[end] == '\n')
+                ++end;
+        } else if (end < bytes.size() && bytes[end] == '\n') {
+            ++end;
+        }
+        ends.append(end);
+    }
+    return ends;
 }
 
 } // namespace
@@ -53,5 +73,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(model.cellText(0, column) == cellOf(callline, column));
     if (!lines.isEmpty())
         FUZZ_CHECK(model.cellText(1, 0) == cellOf(lines.back(), 0));
+
+    const QList<qsizetype> ends = lineEnds(bytes);
+    FUZZ_CHECK(ends.size() == lines.size());
+    const qsizetype cut = size == 0 ? 0 : qsizetype(size) * data[0] / 255;
+    FUZZ_CHECK(QFile::resize(path, cut));
+    const auto checkCutRow = [&](int row) {
+        const qsizetype line = lines.size() - 1 - row;
+        const bool whole = line >= 0 && ends[line] <= cut;
+        for (int column = 0; column < CallListModel::ColumnCount; ++column)
+            FUZZ_CHECK(model.cellText(row + 1, column) == (whole ? cellOf(lines[line], column) : QString()));
+    };
+    for (int row = 0; row < rows && row < 128; ++row)
+        checkCutRow(row);
+    for (int row = qMax(128, rows - 16); row < rows; ++row)
+        checkCutRow(row);
+    FUZZ_CHECK(model.cellText(0, 0) == cellOf(callline, 0));
     return 0;
 }

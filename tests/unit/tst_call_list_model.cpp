@@ -1,9 +1,13 @@
 #include "core/callerid/calllist/call_list_model.h"
+#include "core/files/text_file.h"
 #include "core/files/windows1252.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,11 +18,40 @@ using namespace Qt::StringLiterals;
 
 using Rows = QList<QStringList>;
 
+// A log of many pages: "Anrufer 00000\tB\xfcro\t…" and so on, all lines of one length.
+constexpr int LongLogLines = 20'000;
+constexpr int LongLogLineBytes = 48;
+
+QByteArray longLogLine(int line)
+{
+    return "Anrufer " + QByteArray::number(line).rightJustified(5, '0') +
+           "\tB\xfcro\t01.12.2026\t08:00:01\tbesetzt\r\n";
+}
+
+QByteArray longLog()
+{
+    QByteArray log;
+    for (int line = 0; line < LongLogLines; ++line)
+        log.append(longLogLine(line));
+    if (log.size() != qsizetype(LongLogLines) * LongLogLineBytes)
+        qFatal("the long log's lines are not all of one length");
+    return log;
+}
+
+// Qt's checker of the item model rules watches every model a test drives
+// through loading, adding and ending calls; a broken rule stops the test.
+class ModelChecker final : public QAbstractItemModelTester
+{
+public:
+    explicit ModelChecker(CallListModel &model) : QAbstractItemModelTester(&model, FailureReportingMode::Fatal) {}
+};
+
 class TestCallListModel : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
 
     void header();
@@ -35,6 +68,10 @@ private slots:
     void failedAppend();
     void fullDiskLosesNoCall();
     void lineBreaksInACallStayInItsLine();
+    void logCutShortUnderTheList_data();
+    void logCutShortUnderTheList();
+    void logReplacedUnderTheList();
+    void fileWithoutSize();
 
 private:
     QString logPath() const { return m_dir->filePath(u"rufmon.log"_s); }
@@ -45,6 +82,11 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
+
+void TestCallListModel::initTestCase()
+{
+    QLoggingCategory::setFilterRules(u"fernpult.files.warning=true"_s);
+}
 
 void TestCallListModel::init()
 {
@@ -96,6 +138,7 @@ QString TestCallListModel::reasons(const CallListModel &model)
 void TestCallListModel::header()
 {
     CallListModel model;
+    const ModelChecker checker(model);
     QCOMPARE(model.columnCount(), 5);
     const QStringList expected = {u"Anrufer"_s, u"MSN"_s, u"Datum"_s, u"Zeit"_s, u"Rufbehandlung"_s};
     for (int column = 0; column < 5; ++column)
@@ -165,6 +208,7 @@ void TestCallListModel::loadCallLog()
     if (present)
         writeLog(log);
     CallListModel model;
+    const ModelChecker checker(model);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     QVERIFY(model.loadCallLog(logPath()));
     QCOMPARE(resets.count(), 1);
@@ -175,6 +219,7 @@ void TestCallListModel::loadCallLog()
 
     // The next start reads what this one left: the same list.
     CallListModel again;
+    const ModelChecker againChecker(again);
     QVERIFY(again.loadCallLog(logPath()));
     QCOMPARE(rows(again), expectedRows);
     QCOMPARE(readLog(), logAfter);
@@ -184,6 +229,7 @@ void TestCallListModel::logThatCannotBeReadIsLeftAlone()
 {
     QVERIFY(QDir(m_dir->path()).mkdir(u"rufmon.log"_s));
     CallListModel model;
+    const ModelChecker checker(model);
     QVERIFY(!model.loadCallLog(logPath()));
     QVERIFY(QFileInfo(logPath()).isDir());
     QCOMPARE(rows(model), Rows({QStringList(5, QString())}));
@@ -208,6 +254,7 @@ void TestCallListModel::longLinesAndAllByteValues()
     writeLog(first + "\r\n" + longLine + "\r\n" + "letzte\r\n");
 
     CallListModel model;
+    const ModelChecker checker(model);
     QVERIFY(model.loadCallLog(logPath()));
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.cellText(0, 0), u"letzte"_s);
@@ -226,6 +273,7 @@ void TestCallListModel::addCallRowOnTop()
 {
     writeLog("A\t1\r\nB\t2\r\n");
     CallListModel model;
+    const ModelChecker checker(model);
     QVERIFY(model.loadCallLog(logPath()));
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
 
@@ -245,6 +293,7 @@ void TestCallListModel::addCallRowOnTop()
     // On a fresh log the empty row stays below the calls.
     QFile::remove(logPath());
     CallListModel fresh;
+    const ModelChecker freshChecker(fresh);
     QVERIFY(fresh.loadCallLog(logPath()));
     fresh.addCallRow(u"X\tMSN X\t05.12.2026\t12:00:00"_s, 1);
     QCOMPARE(fresh.rowCount(), 2);
@@ -264,6 +313,7 @@ void TestCallListModel::overlappingCalls()
     QFETCH(bool, bEndsFirst);
     writeLog("alt\t1\t2\t3\tbesetzt\r\n");
     CallListModel model;
+    const ModelChecker checker(model);
     QVERIFY(model.loadCallLog(logPath()));
     const QString callA = u"0891234 Anna\tBüro\t05.12.2026\t12:00:00"_s;
     const QString callB = u"0897777 Bernd\tBüro\t05.12.2026\t12:00:30"_s;
@@ -299,6 +349,7 @@ void TestCallListModel::overlappingCalls()
 void TestCallListModel::callWithoutRowLogsItsOwnLine()
 {
     CallListModel model;
+    const ModelChecker checker(model);
     QVERIFY(model.loadCallLog(logPath()));
     const QString listed = u"0891234 Anna\tBüro\t05.12.2026\t12:00:00"_s;
     const QString unlisted = u"0301111 Clara\t0301\t05.12.2026\t12:00:10"_s;
@@ -322,6 +373,7 @@ void TestCallListModel::unknownCallEndWritesNothing()
 {
     writeLog("alt\r\n");
     CallListModel model;
+    const ModelChecker checker(model);
     QVERIFY(model.loadCallLog(logPath()));
     model.addCallRow(u"Anna\tBüro\t05.12.2026\t12:00:00"_s, 1);
     QVERIFY(model.endCallRow(1, u"besetzt"_s, logPath()));
@@ -338,6 +390,7 @@ void TestCallListModel::unknownCallEndWritesNothing()
 void TestCallListModel::plciUsedAgainByLaterCall()
 {
     CallListModel model;
+    const ModelChecker checker(model);
     QVERIFY(model.loadCallLog(logPath()));
     model.addCallRow(u"erster"_s, 5);
     QVERIFY(model.endCallRow(5, u"besetzt"_s, logPath()));
@@ -350,6 +403,7 @@ void TestCallListModel::plciUsedAgainByLaterCall()
 void TestCallListModel::failedAppend()
 {
     CallListModel model;
+    const ModelChecker checker(model);
     QVERIFY(model.loadCallLog(logPath()));
     model.addCallRow(u"Anna"_s, 3);
     const QString unwritable = m_dir->filePath(u"fehlt/rufmon.log"_s);
@@ -365,6 +419,7 @@ void TestCallListModel::fullDiskLosesNoCall()
 {
     writeLog("\r\nAnna\t4711\td\tt\tbesetzt\r\n");
     CallListModel model;
+    const ModelChecker checker(model);
     QVERIFY(model.loadCallLog(logPath()));
     model.addCallRow(u"Bernd\t4711\td\tt"_s, 1);
     model.addCallRow(u"Clara\t4711\td\tt"_s, 2);
@@ -376,6 +431,7 @@ void TestCallListModel::fullDiskLosesNoCall()
     QVERIFY(model.endCallRow(2, u"besetzt"_s, logPath()));
 
     CallListModel restarted;
+    const ModelChecker restartedChecker(restarted);
     QVERIFY(restarted.loadCallLog(logPath()));
     QCOMPARE(rows(restarted), Rows({{u"Clara"_s, u"4711"_s, u"d"_s, u"t"_s, u"besetzt"_s},
                                     {u"Anna"_s, u"4711"_s, u"d"_s, u"t"_s, u"besetzt"_s},
@@ -385,14 +441,115 @@ void TestCallListModel::fullDiskLosesNoCall()
 void TestCallListModel::lineBreaksInACallStayInItsLine()
 {
     CallListModel model;
+    const ModelChecker checker(model);
     QVERIFY(model.loadCallLog(logPath()));
     model.addCallRow(u"089\r\n1 \t4711\td\tt"_s, 1);
     QVERIFY(model.endCallRow(1, u"besetzt"_s, logPath()));
     CallListModel restarted;
+    const ModelChecker restartedChecker(restarted);
     QVERIFY(restarted.loadCallLog(logPath()));
     QCOMPARE(restarted.rowCount(), 2);
     QCOMPARE(restarted.cellText(0, 0), u"089  1 "_s);
     QCOMPARE(restarted.cellText(0, 4), u"besetzt"_s);
+}
+
+// A user may cut the log short while the list has it mapped: a read of a
+// mapped page past the file's end would kill the program. Lines that still
+// lie wholly in the file show as before, the others show empty, and calls go
+// on being listed and logged. The log spans many pages, so that the cut
+// leaves whole mapped pages behind the file's end.
+void TestCallListModel::logCutShortUnderTheList_data()
+{
+    QTest::addColumn<int>("keptLines"); // lines left whole by the cut
+    QTest::addColumn<int>("partBytes"); // bytes of the next line left behind them
+
+    QTest::newRow("emptied") << 0 << 0;
+    QTest::newRow("at a line end") << 300 << 0;
+    QTest::newRow("inside a line") << 300 << 17;
+    QTest::newRow("last line without its LF") << LongLogLines - 1 << LongLogLineBytes - 1;
+}
+
+void TestCallListModel::logCutShortUnderTheList()
+{
+    QFETCH(int, keptLines);
+    QFETCH(int, partBytes);
+    writeLog(longLog());
+    CallListModel model;
+    const ModelChecker checker(model);
+    QVERIFY(model.loadCallLog(logPath()));
+    QCOMPARE(model.rowCount(), LongLogLines);
+    QCOMPARE(model.cellText(LongLogLines - 1, 0), u"Anrufer 00000"_s);
+
+    const qint64 cut = qint64(keptLines) * LongLogLineBytes + partBytes;
+    QVERIFY(QFile::resize(logPath(), cut));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"rufmon.log.* was cut from \\d+ to %1 bytes"_s.arg(cut)));
+    // The newest line on top: the first rows are the ones cut away.
+    const auto lineOfRow = [](int row) { return LongLogLines - 1 - row; };
+    for (int row = 0; row < LongLogLines; ++row) {
+        const bool kept = lineOfRow(row) < keptLines;
+        QCOMPARE(model.cellText(row, 0), kept ? u"Anrufer %1"_s.arg(lineOfRow(row), 5, 10, QChar(u'0')) : QString());
+        QCOMPARE(model.cellText(row, 4), kept ? u"besetzt"_s : QString());
+    }
+    QCOMPARE(model.lastLine(), std::optional<QString>(Windows1252::decode(longLogLine(LongLogLines - 1).chopped(2))));
+
+    model.addCallRow(u"Neu\tBüro\t05.12.2026\t12:00:00"_s, 1);
+    QVERIFY(model.endCallRow(1, u"Anrufer hat aufgelegt"_s, logPath()));
+    QCOMPARE(model.rowCount(), LongLogLines + 1);
+    QCOMPARE(model.cellText(0, 0), u"Neu"_s);
+    QCOMPARE(model.cellText(0, 4), u"Anrufer hat aufgelegt"_s);
+    QVERIFY(readLog().endsWith("Neu\tB\xfcro\t05.12.2026\t12:00:00\tAnrufer hat aufgelegt\r\n"));
+    // The appended line fills a little of the place the cut freed, under
+    // rows of lines that are gone; past its end no row shows text.
+    const qint64 grown = QFileInfo(logPath()).size();
+    for (int row = 0; row < LongLogLines; ++row) {
+        const int line = lineOfRow(row);
+        if (line < keptLines)
+            QCOMPARE(model.cellText(row + 1, 0), u"Anrufer %1"_s.arg(line, 5, 10, QChar(u'0')));
+        else if (qint64(line + 1) * LongLogLineBytes > grown)
+            QCOMPARE(model.cellText(row + 1, 0), QString());
+    }
+}
+
+// Replaced whole under the map (an editor saves through a new file), the log
+// the list read stays readable until it is read again; then the list shows
+// the new one, with the calls logged meanwhile.
+void TestCallListModel::logReplacedUnderTheList()
+{
+    writeLog(longLog());
+    CallListModel model;
+    const ModelChecker checker(model);
+    QVERIFY(model.loadCallLog(logPath()));
+    const QByteArray replacement = "neu\t4711\td\tt\tbesetzt\r\n";
+    QVERIFY(TextFile::writeBytes(logPath(), replacement));
+
+    QCOMPARE(model.rowCount(), LongLogLines);
+    QCOMPARE(model.cellText(0, 0), u"Anrufer %1"_s.arg(LongLogLines - 1));
+    QCOMPARE(model.cellText(LongLogLines - 1, 0), u"Anrufer 00000"_s);
+    model.addCallRow(u"Anna\t4711\td\tt"_s, 1);
+    QVERIFY(model.endCallRow(1, u"keine Antwort"_s, logPath()));
+    QCOMPARE(model.cellText(1, 0), u"Anrufer %1"_s.arg(LongLogLines - 1));
+    QCOMPARE(readLog(), replacement + "Anna\t4711\td\tt\tkeine Antwort\r\n");
+
+    // Read anew, the list lets go of the old log and shows the new one.
+    QVERIFY(model.loadCallLog(logPath()));
+    QCOMPARE(rows(model), Rows({{u"Anna"_s, u"4711"_s, u"d"_s, u"t"_s, u"keine Antwort"_s},
+                                {u"neu"_s, u"4711"_s, u"d"_s, u"t"_s, u"besetzt"_s}}));
+}
+
+// A file that tells no size, as the system's own files do, cannot be mapped;
+// it is read as it is.
+void TestCallListModel::fileWithoutSize()
+{
+    const QString source = u"/proc/sys/kernel/ostype"_s;
+    if (QFileInfo(source).size() != 0 || readRaw(source) != "Linux\n")
+        QSKIP("no /proc/sys/kernel/ostype here");
+    QVERIFY(QFile::link(source, logPath()));
+    CallListModel model;
+    const ModelChecker checker(model);
+    QVERIFY(model.loadCallLog(logPath()));
+    QCOMPARE(rows(model), Rows({{u"Linux"_s, QString(), QString(), QString(), QString()}}));
+    QCOMPARE(model.lastLine(), std::optional<QString>(u"Linux"_s));
+    QVERIFY(QFileInfo(logPath()).isSymLink());
 }
 
 QTEST_GUILESS_MAIN(TestCallListModel)

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/callerid/calllist/mapped_call_log.h"
+
 #include <QAbstractTableModel>
-#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <array>
@@ -10,8 +11,8 @@
 
 // The call list: newest call at the top. Rows added during the run sit above
 // the rows of the call log read at start. The log can hold millions of lines,
-// so its bytes are kept as read and only the line starts are indexed; a cell's
-// text is cut out and decoded when a view asks for it.
+// so it stays mapped with only its line starts indexed (MappedCallLog); a
+// cell's text is cut out and decoded when a view asks for it.
 class CallListModel final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -59,14 +60,9 @@ private:
         qsizetype addedRow = -1; // index into m_added, -1 without a row
     };
 
-    bool readLog(const QString &logPath);
-    void indexLines();
-    QByteArrayView logLine(qsizetype line) const;
     qsizetype logRowCount() const;
 
-    QByteArray m_log;
-    // Start of every line of m_log, plus one past the end of the last.
-    std::vector<qsizetype> m_lineStarts;
+    MappedCallLog m_log;
     std::vector<Cells> m_added; // oldest first, shown reversed
     QHash<quint32, Call> m_calls;
     std::optional<QString> m_lastLine;
