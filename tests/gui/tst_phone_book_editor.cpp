@@ -1,5 +1,6 @@
 #include "core/files/windows1252.h"
 #include "scripted_message_boxes.h"
+#include "system_reason.h"
 #include "ui/phonebook/phone_book_editor.h"
 
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
-#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -520,7 +520,7 @@ void TestPhoneBookEditor::failedSaveKeepsWindow()
     // The system's reason follows, in the language of the locale.
     QCOMPARE(error.text.section(u"\n\nGrund: "_s, 0, 0),
              u"Das Telefonbuch konnte nicht gespeichert werden. Die Datei rufmon-nrl.txt ist unverändert geblieben."_s);
-    QCOMPARE(error.text.section(u"\n\nGrund: "_s, 1), QString::fromLocal8Bit(std::strerror(ENOENT)));
+    QCOMPARE(error.text.section(u"\n\nGrund: "_s, 1), systemReason(ENOENT));
     QVERIFY(!closed());
     QVERIFY(m_editor->isVisible());
     QCOMPARE(items(), QStringList({u"0891 Anna"_s, u"0892 Bernd"_s}));

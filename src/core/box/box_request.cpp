@@ -40,7 +40,7 @@ QString queryValue(const QString &text)
 
 QString address(Page page, const QString &boxAddress, const QString &text)
 {
-    const QString http = u"http://"_s + boxAddress;
+    QString http = u"http://"_s + boxAddress;
     switch (page) {
     case Page::StartPage:
         return http;
@@ -101,7 +101,7 @@ QString address(EquipmentSettings::BoxType type, Page page, const QString &boxAd
 {
     if (type == EquipmentSettings::BoxType::Enigma1)
         return address(page, boxAddress, text);
-    const QString http = u"http://"_s + boxAddress;
+    QString http = u"http://"_s + boxAddress;
     switch (page) {
     case Page::StartPage:
     case Page::StartingAddress:

@@ -67,9 +67,7 @@ NcidMessage NcidMessage::parse(QByteArrayView line)
         message.kind = Kind::CallInfo;
     else if (label == "END")
         message.kind = Kind::CallEnd;
-    else if (label.size() > 3 && label.endsWith("LOG"))
-        message.kind = Kind::LogEntry;
-    else if (label == "LOG")
+    else if (label.endsWith("LOG")) // LOG and its kinds: MSGLOG, HUPLOG …
         message.kind = Kind::LogEntry;
     if (message.kind != Kind::Other && message.kind != Kind::LogEntry)
         message.fields = pairs(rest);
