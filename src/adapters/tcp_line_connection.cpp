@@ -1,6 +1,7 @@
 #include "adapters/tcp_line_connection.h"
 
 #include "adapters/tcp_line_reader.h"
+#include "adapters/thread_hand_over.h"
 
 using namespace Qt::StringLiterals;
 
@@ -9,11 +10,14 @@ TcpLineConnection::TcpLineConnection(QObject *parent) : TextLineConnection(paren
     m_thread.setObjectName(u"Anrufquelle"_s);
     m_reader->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_reader, &QObject::deleteLater);
+    // The reader announces each of its signals (see ThreadHandOver).
     connect(m_reader, &TcpLineReader::connected, this, [this](quint64 attempt) {
+        ThreadHandOver::takeOver(m_reader);
         if (attempt == m_attempt)
             emit connected();
     });
     connect(m_reader, &TcpLineReader::linesArrived, this, [this](quint64 attempt, const QList<QByteArray> &lines) {
+        ThreadHandOver::takeOver(m_reader);
         for (const QByteArray &line : lines) {
             // A handler may have closed or reopened the connection meanwhile.
             if (attempt != m_attempt)
@@ -22,6 +26,7 @@ TcpLineConnection::TcpLineConnection(QObject *parent) : TextLineConnection(paren
         }
     });
     connect(m_reader, &TcpLineReader::failed, this, [this](quint64 attempt, const QString &why) {
+        ThreadHandOver::takeOver(m_reader);
         if (attempt == m_attempt)
             emit failed(why);
     });
@@ -31,6 +36,8 @@ TcpLineConnection::TcpLineConnection(QObject *parent) : TextLineConnection(paren
 TcpLineConnection::~TcpLineConnection()
 {
     close();
+    // The reader ends on its own thread, after everything done with it here.
+    ThreadHandOver::handOver(m_reader);
     m_thread.quit();
     m_thread.wait();
 }

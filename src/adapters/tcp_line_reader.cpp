@@ -1,6 +1,7 @@
 #include "adapters/tcp_line_reader.h"
 
 #include "adapters/socket_error_text.h"
+#include "adapters/thread_hand_over.h"
 
 #include "core/callerid/sources/call_source_session.h"
 #include "system/tcp_keep_alive.h"
@@ -16,6 +17,7 @@ TcpLineReader::TcpLineReader(QObject *parent) : QObject(parent), m_splitter(Call
 
 TcpLineReader::~TcpLineReader()
 {
+    ThreadHandOver::takeOver(this);
     close();
 }
 
@@ -27,6 +29,7 @@ void TcpLineReader::open(quint64 attempt, const QString &host, quint16 port)
     m_socket = new QTcpSocket(this);
     connect(m_socket, &QTcpSocket::connected, this, [this] {
         TcpKeepAlive::enable(int(m_socket->socketDescriptor()));
+        ThreadHandOver::handOver(this);
         emit connected(m_attempt);
         // Lines may have come with the connection itself.
         onReadyRead();
@@ -52,8 +55,10 @@ void TcpLineReader::onReadyRead()
     if (!m_socket)
         return;
     const QList<QByteArray> lines = m_splitter.feed(m_socket->readAll());
-    if (!lines.isEmpty())
+    if (!lines.isEmpty()) {
+        ThreadHandOver::handOver(this);
         emit linesArrived(m_attempt, lines);
+    }
 }
 
 void TcpLineReader::fail(const QString &why)
@@ -63,5 +68,6 @@ void TcpLineReader::fail(const QString &why)
     // What came just before the end still counts.
     onReadyRead();
     close();
+    ThreadHandOver::handOver(this);
     emit failed(m_attempt, why);
 }
