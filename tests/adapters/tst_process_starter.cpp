@@ -144,7 +144,9 @@ private slots:
         environment.insert(u"PATH"_s, m_bin);
         ProcessStarter starter(environment);
         QVERIFY(!starter.start(commandLine.arg(m_bin), ProgramStarter::ShowHint::NormalWithFocus, true));
-        QTest::qWait(300); // nothing is to come
+        // Bounded wait: a program started by mistake would run on its own,
+        // with nothing to wait for that must come after it.
+        QTest::qWait(300);
         QVERIFY(!QFile::exists(m_record));
     }
 };

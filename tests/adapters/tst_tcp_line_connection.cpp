@@ -65,7 +65,9 @@ private slots:
         peer->disconnectFromHost();
         QVERIFY(failed.wait(10000));
         QCOMPARE(lines, QList<QByteArray>{"last"});
-        QTest::qWait(100); // no second failure for the same end
+        // Bounded wait for a second failure for the same end: the reader's
+        // thread can only be reached by opening anew, which silences the old end.
+        QTest::qWait(100);
         QCOMPARE(failed.size(), 1);
     }
 
@@ -90,7 +92,7 @@ private slots:
         peer->write("before close\n");
         m_connection->close();
         QVERIFY(peerGone.wait(10000));
-        QTest::qWait(100); // nothing of the closed connection may follow
+        QTest::qWait(100); // bounded wait, as above: nothing of the closed connection may follow
         QCOMPARE(failed.size(), 0);
         QCOMPARE(arrived.size(), 0);
     }

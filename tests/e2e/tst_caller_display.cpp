@@ -113,11 +113,13 @@ private slots:
         QVERIFY(m_line->controlOk("call 4711 301234567 --plci 0x301"));
         // Both calls answered: the first was handled a tick before the second.
         QVERIFY2(m_line->waitSent(5), qPrintable(m_line->sent().join(u' ')));
-        QVERIFY(m_box->waitForRequests(1));
-        QTest::qWait(500); // bounded wait: the withheld call must not follow
+        // The withheld call does not follow: a later call's message is next.
+        QVERIFY(m_line->controlOk("call 4711 302222222 --plci 0x401"));
+        QVERIFY(m_box->waitForRequests(2));
         const QList<QByteArray> messages = messageTargets();
-        QCOMPARE(messages.size(), 1);
-        QVERIFY(messages.first().contains("0301234567"));
+        QCOMPARE(messages.size(), 2);
+        QVERIFY(messages.at(0).contains("0301234567"));
+        QVERIFY(messages.at(1).contains("0302222222"));
     }
 
     void withheldCallIsReportedWhenWanted()

@@ -14,11 +14,23 @@
 
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
+
+// Whether an indication of that CAPI command is among the messages spied on.
+bool indicationCame(const QSignalSpy &messages, quint8 command)
+{
+    return std::any_of(messages.cbegin(), messages.cend(), [command](const QVariantList &arguments) {
+        const QByteArray message = arguments.first().toByteArray();
+        return message.size() >= 6 && quint8(message[4]) == command && quint8(message[5]) == 0x82;
+    });
+}
 
 // The main window and the caller display over the real line helper, with the
 // line simulator's .capi20rc in a home of its own and a program directory
@@ -95,9 +107,13 @@ private slots:
         QVERIFY(line.waitListening());
         QTRY_COMPARE_WITH_TIMEOUT(line.sent().size(), 1, 10000); // LISTEN_REQ
 
+        // Each message from the line reaches the poll before this spy.
+        QSignalSpy arrived(&program.capi, &CapiLine::messageArrived);
         QVERIFY(line.controlOk("call 4711 301234567 --plci 0x101 --msgno 5"));
         QVERIFY(line.controlOk("hangup 0x101 0x3490 --msgno 6"));
-        QTest::qWait(1000); // bounded wait: switched off, the call must not be answered
+        // Switched off, the call is not answered: its end has come, and waits with it.
+        QTRY_VERIFY_WITH_TIMEOUT(indicationCame(arrived, 0x04), 10000);
+        QVERIFY(program.display->poll().waitingMessages() >= 2);
         QCOMPARE(line.sent().size(), 1);
         QVERIFY(box1.addresses.size() == 1); // only the logo request of the load
 
@@ -112,8 +128,13 @@ private slots:
         QCOMPARE(sent[3], "0c0001000483060001010000");  // DISCONNECT_RESP for message 6
 
         off->click();
+        arrived.clear();
+        const qsizetype requests = box1.addresses.size();
         QVERIFY(line.controlOk("call 4711 301234567 --plci 0x201"));
-        QTest::qWait(1000); // bounded wait: switched off again, nothing may be answered
+        // Switched off again, nothing is answered: the call has come and waits.
+        QTRY_VERIFY_WITH_TIMEOUT(indicationCame(arrived, 0x02), 10000);
+        QVERIFY(program.display->poll().waitingMessages() >= 1);
+        QCOMPARE(box1.addresses.size(), requests);
         QCOMPARE(line.sent().size(), 4);
         QVERIFY(line.control("clients").contains("1 listening"));
     }
@@ -137,7 +158,9 @@ private slots:
         QVERIFY(line.controlOk("piecemeal 10"));
         QVERIFY(line.controlOk("call 4711 301234567 --plci 0x101"));
         const qsizetype requestsBefore = pane.addresses.size();
-        // A second into the wait for the second half, a box button reaches the box.
+        // A second into the wait for the second half, a box button reaches the
+        // box. Bounded wait: nothing outside the helper marks the first half's
+        // arrival, and this thread's event loop must run meanwhile.
         QTest::qWait(1000);
         QCOMPARE(line.sent().size(), 1);
         window.findChild<QPushButton *>("Command14")->click();

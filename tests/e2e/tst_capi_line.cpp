@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <signal.h>
 
@@ -84,19 +85,16 @@ private:
     // Until the poll's state is kind; the line answers from another process.
     bool reaches(Kind kind, int timeoutMs = 20000)
     {
-        QDeadlineTimer deadline(timeoutMs);
-        while (m_poll->state().kind != kind && !deadline.hasExpired())
-            QTest::qWait(20);
-        return m_poll->state().kind == kind;
+        return QTest::qWaitFor([&] { return m_poll->state().kind == kind; }, timeoutMs);
     }
 
-    // Waits for count messages at the simulator while this thread's event loop runs.
+    // Waits for count messages at the simulator while this thread's event
+    // loop runs: the helper's client hands a message on from there, so a
+    // wait that blocks the thread (LineSimulatorProcess::waitSent) would
+    // keep it from ever arriving.
     bool sentReaches(int count)
     {
-        QDeadlineTimer deadline(20000);
-        while (m_line->sent().size() < count && !deadline.hasExpired())
-            QTest::qWait(20);
-        return m_line->sent().size() >= count;
+        return QTest::qWaitFor([&] { return m_line->sent().size() >= count; }, 20000);
     }
 
 private slots:
@@ -137,7 +135,7 @@ private slots:
         startPoll();
         QVERIFY(reaches(Kind::Ready));
         QCOMPARE(m_poll->applId(), quint16(7));
-        QVERIFY(m_line->waitSent(1));
+        QVERIFY(sentReaches(1));
         QCOMPARE(m_line->sent(), QStringList{hexLine("1a00 0700 0580 0100 01000000 00000000 01000000 00000000 00 00")});
         QCOMPARE(control(QStringLiteral("clients")),
                  QStringList({QStringLiteral("7 listening"), QStringLiteral("ok 1")}));
@@ -223,17 +221,25 @@ private slots:
 
         QVERIFY(control(fault).last().startsWith(QStringLiteral("ok")));
         if (fault.startsWith(QStringLiteral("silent"))) {
-            // Only a new registration meets the silence.
+            // Only a new registration meets the silence. It is given up by
+            // its timeout and nothing else: no other state comes between.
+            // (When the timeout falls due is the unit test's to show.)
             QVERIFY(control(QStringLiteral("drop")).last().startsWith(QStringLiteral("ok")));
             QVERIFY(reaches(Kind::Connecting));
-            QTest::qWait(FastTiming.registrationTimeoutMs / 2);
-            QCOMPARE(m_poll->state().kind, Kind::Connecting);
+            QSignalSpy states(m_poll.get(), &CapiPoll::stateChanged);
             QVERIFY(reaches(Kind::Waiting));
+            // The wait's count-down may follow.
+            QVERIFY(!states.isEmpty());
+            for (const QVariantList &state : std::as_const(states))
+                QCOMPARE(state.first().value<LineState>().kind, Kind::Waiting);
+            const QString said = states.first().first().value<LineState>().reason;
+            QVERIFY2(said.startsWith(reason), qPrintable(said));
         } else {
             QVERIFY(reaches(Kind::Waiting));
         }
         QVERIFY2(m_poll->state().reason.startsWith(reason), qPrintable(m_poll->state().reason));
-        QVERIFY(!processRuns(firstHelper));
+        // The lost line's helper is ended, if it has not ended by itself.
+        QTRY_VERIFY_WITH_TIMEOUT(!processRuns(firstHelper), 10000);
         if (!mend.isEmpty())
             QVERIFY(control(mend).last().startsWith(QStringLiteral("ok")));
         QVERIFY(reaches(Kind::Ready, 30000));
@@ -257,7 +263,7 @@ private slots:
         QVERIFY(startLine());
         startPoll();
         QVERIFY(reaches(Kind::Ready));
-        QVERIFY(m_line->waitSent(1));
+        QVERIFY(sentReaches(1));
         QVERIFY(control(QStringLiteral("piecemeal 3")).last().startsWith("ok"));
         QVERIFY(control(QStringLiteral("call 4711 301234567 --plci 0x0601")).last().startsWith("ok"));
         int ticks = 0;
@@ -275,10 +281,12 @@ private slots:
         QVERIFY(startLine());
         startPoll();
         QVERIFY(reaches(Kind::Ready));
+        QVERIFY(sentReaches(1)); // listening
         const qint64 helper = m_capi->helperProcessId();
         // The helper sits in the library's read of a message that never completes.
         QVERIFY(control(QStringLiteral("piecemeal 30")).last().startsWith("ok"));
         QVERIFY(control(QStringLiteral("call 4711 301234567")).last().startsWith("ok"));
+        // Bounded wait: nothing outside the helper marks its read of the first part.
         QTest::qWait(200);
         QDeadlineTimer bound(10000);
         m_poll->release();

@@ -58,14 +58,12 @@ struct Station
 
     bool waitForNewRegistration(const QStringList &before, int timeoutMs = 40000)
     {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired()) {
-            const QStringList now = listening();
-            if (!now.isEmpty() && now != before)
-                return true;
-            QTest::qWait(100);
-        }
-        return false;
+        return QTest::qWaitFor(
+            [&] {
+                const QStringList now = listening();
+                return !now.isEmpty() && now != before;
+            },
+            timeoutMs);
     }
 
     bool running() { return run.process().state() == QProcess::Running; }
@@ -93,8 +91,10 @@ private:
     void callReachesTheBox(Station &station, const QString &caller)
     {
         station.box.clear();
-        QVERIFY(station.line.control("call 4711 " + caller).last().startsWith("ok"));
-        QVERIFY(station.box.waitForRequests(1, 20000));
+        QVERIFY(station.line.controlOk("call 4711 " + caller));
+        // The start-up requests of a program just started may still come
+        // meanwhile: the call's own message is waited for.
+        QTRY_VERIFY_WITH_TIMEOUT(!station.messageTargets().isEmpty(), 20000);
         QVERIFY(station.messageTargets().last().contains(caller.toLatin1()));
     }
 

@@ -67,8 +67,10 @@ private:
                                      QByteArray::number(m_source->servedPort()) + "\n[Box1]\nTyp=" + boxType + "\n"));
         QVERIFY(m_run->start());
         QVERIFY2(m_source->controlOk(QStringLiteral("wait-clients 1 30")), m_run->errorOutput().constData());
-        // The start-up requests: box 1's status page and the start page.
+        // The start-up requests: box 1's status page and the start page; no
+        // message among them.
         QVERIFY(m_box->waitForRequests(2));
+        QCOMPARE(messageTargets(), QList<QByteArray>{});
         m_box->clear();
     }
 
@@ -140,7 +142,10 @@ private slots:
         QCOMPARE(messageTargets(),
                  QList<QByteArray>{"/web/message?text=Eingehender%20Anruf%20aus%3A%20Berlinvon%20Anna%20Schmidt%20"
                                    "%280301234567%29%20an%204711%20%28B%C3%BCro%29&type=1&timeout=10"});
-        QTest::qWait(300); // bounded wait: no Enigma1 request may follow
+        // No Enigma1 request follows: the next call's message comes first.
+        QVERIFY(m_source->controlOk(QStringLiteral("ring 0301234567 4711")));
+        QVERIFY(m_box->waitForRequests(2));
+        QCOMPARE(messageTargets().size(), 2);
         for (const QByteArray &target : m_box->targets())
             QVERIFY2(!target.startsWith("/cgi-bin/"), target.constData());
     }
@@ -171,13 +176,12 @@ private slots:
         startProgram(CallerIdServer, "enigma1", {QStringLiteral("--log-entries"), QStringLiteral("5")});
         if (QTest::currentTestFailed())
             return;
-        QTest::qWait(1000); // bounded wait: the replayed calls must not follow
-        QCOMPARE(messageTargets(), QList<QByteArray>{});
-        QCOMPARE(m_run->readLines("rufmon.log"), QStringList{QString()});
-
+        // A live call after the replayed ones, on the same connection, is read
+        // after them: once its message is at the box, theirs would be too.
         QVERIFY(m_source->controlOk(QStringLiteral("cid 0301234567 --line 4711")));
         QVERIFY(m_box->waitForRequests(1));
         QCOMPARE(messageTargets(), QList<QByteArray>{CapiCallText});
+        QCOMPARE(m_run->readLines("rufmon.log"), QStringList{QString()});
     }
 };
 

@@ -82,7 +82,9 @@ private slots:
         QTemporaryDir home;
         const QString data = home.filePath("daten/fernpult");
         QVERIFY(QDir().mkpath(data));
-        QVERIFY(ConfigFile::WriteConfigFile(data + "/config.ini", ConfigValues{box.boxAddress()}, false));
+        ConfigValues values;
+        values.boxip = box.boxAddress();
+        QVERIFY(ConfigFile::WriteConfigFile(data + "/config.ini", values, false));
 
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

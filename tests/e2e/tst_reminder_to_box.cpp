@@ -1,4 +1,5 @@
 #include "adapters/web_engine_pane.h"
+#include "core/reminders/reminder_scheduler.h"
 #include "recording_http_server.h"
 #include "test_platform.h"
 #include "ui/reminders/reminders_window.h"
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 // A reminder through the real browser pane to a loopback box: the message
 // when it is due, then the box's start page again.
@@ -38,7 +40,13 @@ private slots:
         QCOMPARE(reminders.count(), 1);
         QCOMPARE(changes, 1);
 
-        QTest::qWait(1500); // bounded wait: not due yet, nothing may be sent
+        // Not due yet: a wake of the scheduler sends nothing.
+        auto *scheduler = reminders.findChild<ReminderScheduler *>();
+        QVERIFY(scheduler);
+        QVERIFY(scheduler->isWaiting());
+        scheduler->checkNow();
+        QCOMPARE(reminders.count(), 1);
+        QCOMPARE(changes, 1);
         QVERIFY(box.targets().isEmpty());
         doubles.clock.setTime(QDateTime(QDate::currentDate(), QTime(14, 4, 0, 300)));
         QVERIFY(box.waitForRequests(2, 20000));
@@ -46,8 +54,16 @@ private slots:
         QCOMPARE(box.targets().at(1), "/");
         QCOMPARE(reminders.count(), 0);
         QCOMPARE(changes, 2);
-        QTest::qWait(1500); // bounded wait for a second send that must not come
-        QCOMPARE(box.targets().size(), 2);
+        // No second send: nothing is left to wake for or to return to, a
+        // wake in the same second finds nothing, and a page given to the
+        // pane now is the next request the box gets.
+        QVERIFY(!scheduler->isWaiting());
+        QVERIFY(!reminders.findChild<QTimer *>("Timer6")->isActive());
+        scheduler->checkNow();
+        QCOMPARE(changes, 2);
+        pane.navigate("http://" + box.boxAddress() + "/cgi-bin/streaminfo");
+        QVERIFY(box.waitForRequests(3, 20000));
+        QCOMPARE(box.targets().mid(2), QList<QByteArray>{"/cgi-bin/streaminfo"});
     }
 };
 

@@ -1,6 +1,8 @@
 #include "caller_settings_lines.h"
 #include "core/callerid/handling/caller_display.h"
 #include "core/files/text_file.h"
+#include "manual_timer_source.h"
+#include "posted_events.h"
 #include "recording_browser.h"
 #include "scripted_capi_line.h"
 #include "scripted_text_line_connection.h"
@@ -47,6 +49,8 @@ private:
     std::unique_ptr<EquipmentSettingsStore> m_equipment;
     RecordingBrowser m_box1;
     RecordingBrowser m_box2;
+    // The line's waits and the popup's life.
+    std::unique_ptr<ManualTimerSource> m_timers;
     std::unique_ptr<CallerDisplay> m_display;
     std::unique_ptr<CallerDisplayWindow> m_form;
 
@@ -55,8 +59,8 @@ private:
     {
         m_form.reset();
         m_display.reset();
-        m_display = std::make_unique<CallerDisplay>(ProgramDirectory(m_dir->path()), m_doubles->clock, *m_capi,
-                                                    *m_source, *m_equipment, m_box1, m_box2);
+        m_display = std::make_unique<CallerDisplay>(ProgramDirectory(m_dir->path()), m_doubles->clock, *m_timers,
+                                                    *m_capi, *m_source, *m_equipment, m_box1, m_box2);
         m_form = std::make_unique<CallerDisplayWindow>(ProgramDirectory(m_dir->path()), *m_platform, *m_display,
                                                        *m_equipment);
         m_display->load("192.168.0.10");
@@ -96,6 +100,8 @@ private slots:
         m_equipment = std::make_unique<EquipmentSettingsStore>(m_dir->filePath("fernpult.ini"));
         m_box1 = RecordingBrowser();
         m_box2 = RecordingBrowser();
+        m_timers = std::make_unique<ManualTimerSource>();
+        CallPopup::setTimerSource(m_timers.get());
         load();
     }
 
@@ -104,6 +110,8 @@ private slots:
         m_form.reset();
         m_display.reset();
         deleteTopLevels({"Form3", "putname"});
+        CallPopup::setTimerSource(nullptr);
+        m_timers.reset();
     }
 
     void loadFillsTheControlsAndAsksTheBoxes()
@@ -275,7 +283,10 @@ private slots:
         QCOMPARE(label->toolTip(), reason);
         QCOMPARE(m_doubles->notificationIcon.toolTip,
                  "Fernpult\nKeine Verbindung zur Leitung – neuer Versuch in 1 s\n" + reason);
-        QTRY_COMPARE_WITH_TIMEOUT(label->text(), "Verbindung zur Leitung wird aufgebaut …", 5000);
+        m_timers->advance(999);
+        QCOMPARE(label->text(), "Keine Verbindung zur Leitung – neuer Versuch in 1 s");
+        m_timers->advance(1);
+        QCOMPARE(label->text(), "Verbindung zur Leitung wird aufgebaut …");
         m_capi->fail(CapiLine::Failure::NotInstalled);
         QCOMPARE(label->text(), "CAPI-Bibliothek nicht installiert (Paket libcapi20-3)");
         QVERIFY(label->toolTip().isEmpty());
@@ -449,12 +460,17 @@ private slots:
         m_display->takeWaitingMessage();
         QWidget *popup = findTopLevel("Form3", true);
         QVERIFY(popup);
-        QTest::qWait(1000); // the second call a second later, while the popup must stay
+        // The second call a second later, while the popup must stay.
+        m_timers->advance(1000);
         m_display->takeWaitingMessage();
         QCOMPARE(findTopLevel("Form3", true), popup);
         QVERIFY(popup->findChild<QLabel *>("Label1")->text().contains("0301111111"));
         QVERIFY(child<QLineEdit>("lastonbox")->text().contains("0302222222"));
-        QTRY_VERIFY_WITH_TIMEOUT(!findTopLevel("Form3", true), 10500);
+        // Ten seconds from the first call, not from the second.
+        m_timers->advance(8999);
+        QCOMPARE(findTopLevel("Form3", true), popup);
+        m_timers->advance(1);
+        QVERIFY(!findTopLevel("Form3", true));
     }
 
     // With the disk full every call end fails: one box says so, not one per
@@ -478,7 +494,7 @@ private slots:
         QVERIFY(box.text.contains("rufmon.log"));
         QVERIFY(box.text.contains("Datenträger voll"));
         callAndEnd(5, 0x301);
-        QTest::qWait(50);
+        QVERIFY(deliverPostedEvents());
         QCOMPARE(m_doubles->messageBoxes.shown.size(), 1);
         // The list kept every call meanwhile.
         QCOMPARE(m_display->calls().cellText(2, 4), "Anrufer hat aufgelegt");

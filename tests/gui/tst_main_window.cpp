@@ -6,6 +6,7 @@
 #include "core/reminders/reminders.h"
 #include "fake_reminders.h"
 #include "paint_counter.h"
+#include "posted_events.h"
 #include "recording_browser.h"
 #include "recording_browser_pane.h"
 #include "running_clock.h"
@@ -285,7 +286,8 @@ private slots:
         QVERIFY2(box.text.contains("Box1/Typ = „enigma3“: unbekannter Wert, verwendet wird „enigma1“."),
                  qPrintable(box.text));
         QVERIFY2(box.text.contains("fernpult.ini"), qPrintable(box.text));
-        QTest::qWait(100); // bounded wait: no second box for the same file
+        // No second box for the same file follows the first.
+        QVERIFY(deliverPostedEvents());
         QCOMPARE(m_doubles->messageBoxes.shown.size(), 1);
         QCOMPARE(readFile(m_dir->filePath("fernpult.ini")), before);
     }
@@ -477,6 +479,8 @@ private slots:
         QCOMPARE(m_pane->addresses, QStringList{"http://192.168.0.10/cgi-bin/message?Hallo Welt"});
         QVERIFY(m_window->isHidden());
         QCOMPARE(m_doubles->programExit.endCount, 0);
+        // The count to the end runs on this timer; see sndmsgWithoutSettingsStaysInFirstRun.
+        QVERIFY(m_window->findChild<QTimer *>("Timer5")->isActive());
         QTRY_COMPARE_WITH_TIMEOUT(m_doubles->programExit.endCount, 1, 4000);
         QVERIFY(!m_doubles->notificationIcon.inTray);
     }
@@ -516,7 +520,10 @@ private slots:
         m_window->startUp("/sndmsg Hallo");
         QCOMPARE(m_pane->addresses, QStringList{"http://unknown/cgi-bin/message?Hallo"});
         QVERIFY(findTopLevel("config"));
-        QTest::qWait(2500); // bounded wait: the first run must not end the program
+        // The first run must not end the program: the count to the end, which
+        // ends it after a sent message, does not run.
+        QVERIFY(deliverPostedEvents());
+        QVERIFY(!m_window->findChild<QTimer *>("Timer5")->isActive());
         QCOMPARE(m_doubles->programExit.endCount, 0);
     }
 
@@ -561,7 +568,7 @@ private slots:
         // Cancelled: nothing is re-read.
         m_doubles->messageBoxes.setNextAnswer(MessageRequest::Answer::Yes);
         dialog->findChild<QPushButton *>("Command2")->click();
-        QTest::qWait(50); // bounded wait for a re-read that must not come
+        QVERIFY(deliverPostedEvents()); // the re-read would come from the event loop
         QVERIFY(m_window->configSelect());
         QVERIFY(m_pane->addresses.isEmpty());
 

@@ -494,6 +494,7 @@ void TestRemindersWindow::progressBarRepaintsSeldom()
     PaintCounter paints;
     bar->installEventFilter(&paints);
     steps.clear();
+    // A rate: counted over a second of real time, on the window's own timer.
     QTest::qWait(1000);
     bar->removeEventFilter(&paints);
     QVERIFY2(steps.count() <= 3, qPrintable(QString::number(steps.count())));

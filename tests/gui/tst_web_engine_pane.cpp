@@ -1,5 +1,6 @@
 #include "adapters/web_engine_pane.h"
 #include "endless_http_server.h"
+#include "held_page_http_server.h"
 #include "recording_http_server.h"
 
 #include <QDeadlineTimer>
@@ -211,60 +212,66 @@ private slots:
     // A reminder or a message must not wait for a page the box is slow with,
     // nor for a box that hangs: each request leaves while the slow page is
     // still loading, none is lost, and the newest is the page that shows.
+    // The slow page is held until every request has come, however long they
+    // take on a busy machine, and only then answered.
     void navigationsDoNotWaitForASlowPage_data()
     {
         QTest::addColumn<bool>("boxHangs");
-        QTest::addColumn<int>("apartMs");
+        QTest::addColumn<bool>("apart");
 
-        // A message and the start page given in one go; or each a moment
-        // after the one before, which finds that one just sent and unanswered.
-        QTest::newRow("page held for 8 s") << false << 0;
-        QTest::newRow("page held for 8 s, a moment apart") << false << 5;
-        QTest::newRow("box that never answers") << true << 0;
-        QTest::newRow("box that never answers, a moment apart") << true << 5;
+        // A message and the start page given in one go; or each once the one
+        // before has reached the box, which finds that one just sent.
+        QTest::newRow("page held") << false << false;
+        QTest::newRow("page held, each after the one before") << false << true;
+        QTest::newRow("box that never answers") << true << false;
+        QTest::newRow("box that never answers, each after the one before") << true << true;
     }
 
     void navigationsDoNotWaitForASlowPage()
     {
         QFETCH(bool, boxHangs);
-        QFETCH(int, apartMs);
+        QFETCH(bool, apart);
 
         // Without its request watch, the pane would hold each step for the
         // whole wait given here.
         WebEnginePane pane({}, 600000);
         pane.widget()->resize(640, 480);
         pane.widget()->show();
+        HeldPageHttpServer server;
+        QVERIFY(server.listen());
         if (boxHangs)
-            m_server->setAnswering(false);
+            server.setAnswering(false);
         else
-            m_server->holdPage("/cgi-bin/getcurrentepg", 8000);
-        QSignalSpy released(m_server.get(), &RecordingHttpServer::heldPageReleased);
-        const QString box = QStringLiteral("http://%1").arg(m_server->boxAddress());
+            server.holdPage("/cgi-bin/getcurrentepg");
+        const QString box = QStringLiteral("http://%1").arg(server.boxAddress());
 
         pane.navigate(box + QStringLiteral("/cgi-bin/getcurrentepg"));
-        QVERIFY(m_server->waitForRequests(1, 30000));
+        QVERIFY(server.waitForRequests(1, 30000));
         const QString addresses[] = {box + QStringLiteral("/cgi-bin/message?Erinnerung"),
                                      box + QStringLiteral("/cgi-bin/message?Hallo Box"), box};
+        int given = 1;
         for (const QString &address : addresses) {
             pane.navigate(address);
-            if (apartMs > 0)
-                QTest::qWait(apartMs);
+            ++given;
+            if (apart)
+                QVERIFY(server.waitForRequests(given, 30000));
         }
 
-        QVERIFY(m_server->waitForRequests(4, 30000));
-        QCOMPARE(released.count(), 0);
-        QCOMPARE(m_server->targets(), (QList<QByteArray>{"/cgi-bin/getcurrentepg", "/cgi-bin/message?Erinnerung",
-                                                         "/cgi-bin/message?Hallo%20Box", "/"}));
+        QVERIFY(server.waitForRequests(4, 30000));
+        QCOMPARE(server.targets(), (QList<QByteArray>{"/cgi-bin/getcurrentepg", "/cgi-bin/message?Erinnerung",
+                                                      "/cgi-bin/message?Hallo%20Box", "/"}));
         if (boxHangs)
             return;
+        QCOMPARE(server.heldRequests(), 1);
 
         auto *view = qobject_cast<QWebEngineView *>(pane.widget());
         QTRY_COMPARE_WITH_TIMEOUT(view->url().path(), QStringLiteral("/"), 15000);
-        // The held page, answered at last, no longer takes the pane.
-        QVERIFY(released.wait(30000));
-        QTest::qWait(500);
+        // The held page, answered at last (unless the engine has given its
+        // connection up by now), no longer takes the pane.
+        server.release();
+        QTest::qWait(500); // bounded wait: nothing marks the engine's end with the late answer
         QCOMPARE(view->url().path(), QStringLiteral("/"));
-        QCOMPARE(m_server->targets().size(), 4);
+        QCOMPARE(server.targets().size(), 4);
     }
 
     void historyStepsWithoutHistoryDoNothing()

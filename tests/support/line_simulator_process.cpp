@@ -1,7 +1,8 @@
 #include "line_simulator_process.h"
 
-#include <QDeadlineTimer>
 #include <QTest>
+
+#include <algorithm>
 
 bool LineSimulatorProcess::start(quint16 capiPort, const QStringList &extraArguments)
 {
@@ -32,13 +33,14 @@ bool LineSimulatorProcess::waitSent(int count, int timeoutSeconds)
 
 bool LineSimulatorProcess::waitListening(int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        for (const QString &line : control(QStringLiteral("clients"))) {
-            if (line.endsWith(u" listening"))
-                return true;
-        }
-        QTest::qWait(100);
-    }
-    return false;
+    // Asked again and again rather than with the simulator's own wait, which
+    // would block this thread's event loop, the one a program in this process
+    // registers through.
+    return QTest::qWaitFor(
+        [this] {
+            const QStringList clients = control(QStringLiteral("clients"));
+            return std::any_of(clients.cbegin(), clients.cend(),
+                               [](const QString &line) { return line.endsWith(u" listening"); });
+        },
+        timeoutMs);
 }

@@ -546,11 +546,11 @@ class Ending(unittest.TestCase):
 
     def test_stop_ends_every_thread_and_timer(self):
         cases = [
-            # name, what is left pending, how long to see that nothing comes back after stop()
-            ("a frame half sent", lambda line: (line.set_piecemeal(30), line.call("1", "2")), 0),
-            ("the port closed for a while", lambda line: line.drop(down=0.5), 0.7),
+            # name, what is left pending
+            ("a frame half sent", lambda line: (line.set_piecemeal(30), line.call("1", "2"))),
+            ("the port closed for a while", lambda line: line.drop(down=0.5)),
         ]
-        for name, pending, quiet in cases:
+        for name, pending in cases:
             with self.subTest(name):
                 before = set(threading.enumerate())
                 line = line_simulator.LineSimulator(port=0, control_port=0).start()
@@ -572,7 +572,8 @@ class Ending(unittest.TestCase):
                 waiter.join(TIMEOUT)
                 self.assertEqual(set(threading.enumerate()) - before, set())
                 self.assertTrue(client.closed_after_reading())
-                time.sleep(quiet)  # past the down time: the port must stay closed
+                # No thread of the simulator is left (see above) that could open
+                # the port again after the down time: it stays closed.
                 for port in (line.capi_port, line.control_port):
                     with self.assertRaises(ConnectionRefusedError):
                         socket.create_connection(("127.0.0.1", port), timeout=TIMEOUT).close()

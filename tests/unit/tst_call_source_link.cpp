@@ -1,4 +1,5 @@
 #include "core/callerid/sources/call_source_link.h"
+#include "manual_timer_source.h"
 #include "scripted_text_line_connection.h"
 
 #include <QSignalSpy>
@@ -9,8 +10,8 @@ using Source = EquipmentSettings::CallSource;
 
 namespace {
 
-// Short enough for a test, long enough that the order of the timers is clear.
-constexpr CallSourceLink::Timing FastTiming{.connectTimeoutMs = 200, .secondMs = 20, .workingAfterMs = 60000};
+// The program's own: 5 s to connect, whole seconds of waiting, a minute to count as working.
+constexpr CallSourceLink::Timing Timing;
 
 const QByteArray Ring = "13.12.26 20:15:01;RING;0;0301234567;4711;SIP0;";
 const QByteArray Disconnect = "13.12.26 20:15:09;DISCONNECT;0;0;";
@@ -24,8 +25,9 @@ class TestCallSourceLink : public QObject
 private slots:
     void init()
     {
+        m_timers = new ManualTimerSource;
         m_connection = new ScriptedTextLineConnection;
-        m_link = new CallSourceLink(*m_connection, FastTiming);
+        m_link = new CallSourceLink(*m_connection, Timing, *m_timers);
         m_link->setIncomingCallHandler([this](const CallSourceEvent &call, bool announce) {
             m_handled << QStringLiteral("%1 %2 %3 %4")
                              .arg(announce ? QStringLiteral("call") : QStringLiteral("quiet call"))
@@ -41,6 +43,7 @@ private slots:
     {
         delete m_link;
         delete m_connection;
+        delete m_timers;
         m_handled.clear();
     }
 
@@ -110,7 +113,8 @@ private slots:
         QVERIFY(std::none_of(m_connection->log.cbegin(), m_connection->log.cend(),
                              [](const QString &entry) { return entry.startsWith(QStringLiteral("open")); }));
         // Nothing is tried later either.
-        QTest::qWait(3 * FastTiming.secondMs);
+        QCOMPARE(m_timers->activeTimers(), 0);
+        m_timers->advance(10 * 60 * 1000);
         QVERIFY(std::none_of(m_connection->log.cbegin(), m_connection->log.cend(),
                              [](const QString &entry) { return entry.startsWith(QStringLiteral("open")); }));
     }
@@ -128,7 +132,10 @@ private slots:
                  (LineState{Kind::Waiting, 1, "Router-Anrufmonitor 127.0.0.1:1012", "Verbindung beendet"}));
         QCOMPARE(m_link->state().text(),
                  "Keine Verbindung zu Router-Anrufmonitor 127.0.0.1:1012 – neuer Versuch in 1 s");
-        QTRY_COMPARE(m_link->state().kind, Kind::Ready);
+        m_timers->advance(Timing.secondMs - 1);
+        QCOMPARE(m_link->state().kind, Kind::Waiting);
+        m_timers->advance(1);
+        QCOMPARE(m_link->state().kind, Kind::Ready);
         QCOMPARE(m_connection->log.count(QStringLiteral("open 127.0.0.1 1012")), 2);
 
         // A connection that brought nothing and broke again at once did not
@@ -136,7 +143,11 @@ private slots:
         QSignalSpy states(m_link, &CallSourceLink::stateChanged);
         m_connection->drop();
         QCOMPARE(m_link->state().secondsLeft, 2);
-        QTRY_COMPARE(m_link->state().kind, Kind::Ready);
+        m_timers->advance(2 * Timing.secondMs - 1);
+        QCOMPARE(m_link->state(),
+                 (LineState{Kind::Waiting, 1, "Router-Anrufmonitor 127.0.0.1:1012", "Verbindung beendet"}));
+        m_timers->advance(1);
+        QCOMPARE(m_link->state().kind, Kind::Ready);
         QVERIFY(states.contains(QVariantList{
             QVariant::fromValue(LineState{Kind::Waiting, 1, m_link->state().source, "Verbindung beendet"})}));
 
@@ -146,21 +157,76 @@ private slots:
         QCOMPARE(m_link->state().secondsLeft, 1);
     }
 
+    void connectionThatDoesNotComeUpIsGivenUp_data()
+    {
+        QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("the program's five seconds") << Timing.connectTimeoutMs << "keine Antwort innerhalb von 5 s";
+        QTest::newRow("part of a second") << 100 << "keine Antwort innerhalb von 0.1 s";
+    }
     void connectionThatDoesNotComeUpIsGivenUp()
     {
-        // A wait long enough that the test sees it whatever the machine's load.
-        CallSourceLink link(*m_connection, {.connectTimeoutMs = 100, .secondMs = 1000, .workingAfterMs = 60000});
+        QFETCH(int, timeoutMs);
+        QFETCH(QString, reason);
+        CallSourceLink link(*m_connection, {.connectTimeoutMs = timeoutMs, .secondMs = 1000, .workingAfterMs = 60000},
+                            *m_timers);
         m_connection->connectOnOpen = false;
         link.start(Source::Ncid, QStringLiteral("127.0.0.1"));
         QCOMPARE(link.state().kind, Kind::Connecting);
-        QTRY_COMPARE(link.state().kind, Kind::Waiting);
-        QCOMPARE(link.state().reason, "keine Antwort innerhalb von 0.1 s");
+        m_timers->advance(timeoutMs - 1);
+        QCOMPARE(link.state().kind, Kind::Connecting);
+        QCOMPARE(m_connection->log, QStringList{"open 127.0.0.1 3333"});
+        m_timers->advance(1);
+        QCOMPARE(link.state().kind, Kind::Waiting);
+        QCOMPARE(link.state().reason, reason);
         QCOMPARE(m_connection->log, (QStringList{"open 127.0.0.1 3333", "close"}));
         // A late answer to the given-up attempt changes nothing.
         m_connection->acceptConnection();
         QCOMPARE(link.state().kind, Kind::Waiting);
         // And it is tried again.
-        QTRY_COMPARE_WITH_TIMEOUT(m_connection->log.count(QStringLiteral("open 127.0.0.1 3333")), 2, 10000);
+        m_timers->advance(1000);
+        QCOMPARE(m_connection->log.count(QStringLiteral("open 127.0.0.1 3333")), 2);
+    }
+
+    // A connection that lasted a minute worked, even without a line: the
+    // next failure waits one step again.
+    void aConnectionThatLastedAMinuteWorked_data()
+    {
+        QTest::addColumn<int>("lastedMs");
+        QTest::addColumn<int>("nextWait");
+        QTest::newRow("a moment short of a minute") << Timing.workingAfterMs - 1 << 2;
+        QTest::newRow("a minute") << Timing.workingAfterMs << 1;
+    }
+    void aConnectionThatLastedAMinuteWorked()
+    {
+        QFETCH(int, lastedMs);
+        QFETCH(int, nextWait);
+        m_link->start(Source::Ncid, QStringLiteral("127.0.0.1"));
+        m_connection->drop();
+        m_timers->advance(Timing.secondMs);
+        QCOMPARE(m_link->state().kind, Kind::Ready);
+        m_timers->advance(lastedMs);
+        m_connection->drop();
+        QCOMPARE(m_link->state().secondsLeft, nextWait);
+    }
+
+    // A source that never says a call ended: each call ends, as hung up,
+    // ten minutes after it began, one after the other.
+    void callsWithoutEndEndAfterTenMinutes()
+    {
+        m_link->start(Source::Fritzbox, QStringLiteral("127.0.0.1"));
+        m_connection->send(Ring);
+        m_timers->advance(5 * 60 * 1000);
+        m_connection->send("13.12.26 20:20:01;RING;1;089123;4712;SIP1;");
+        QCOMPARE(m_handled, (QStringList{"call 1 0301234567 4711", "call 2 089123 4712"}));
+        m_timers->advance(5 * 60 * 1000 - 1);
+        QCOMPARE(m_handled.size(), 2);
+        // The link looks a millisecond late, so that the call is past its time.
+        m_timers->advance(2);
+        QCOMPARE(m_handled.mid(2), QStringList{"end 1 3490"});
+        m_timers->advance(5 * 60 * 1000);
+        QCOMPARE(m_handled.mid(2), (QStringList{"end 1 3490", "end 2 3490"}));
+        QCOMPARE(m_timers->activeTimers(), 0);
     }
 
     void callsWaitWhilePollingIsOff()
@@ -232,7 +298,8 @@ private slots:
         m_link->start(source, QStringLiteral("127.0.0.1"));
         m_connection->drop();
         QCOMPARE(m_link->state().secondsLeft, 1);
-        QTRY_COMPARE(m_link->state().kind, Kind::Ready);
+        m_timers->advance(Timing.secondMs);
+        QCOMPARE(m_link->state().kind, Kind::Ready);
         for (const QByteArray &line : lines)
             m_connection->send(line);
         m_connection->drop();
@@ -249,7 +316,8 @@ private slots:
         QCOMPARE(m_link->state().kind, Kind::Off);
         QCOMPARE(m_link->state().text(), "Router-Anrufmonitor 127.0.0.1:1012 nicht verbunden");
         // No attempt follows.
-        QTest::qWait(3 * FastTiming.secondMs);
+        QCOMPARE(m_timers->activeTimers(), 0);
+        m_timers->advance(10 * 60 * 1000);
         QCOMPARE(m_connection->log.count(QStringLiteral("open 127.0.0.1 1012")), 1);
     }
 
@@ -265,6 +333,7 @@ private slots:
     }
 
 private:
+    ManualTimerSource *m_timers = nullptr;
     ScriptedTextLineConnection *m_connection = nullptr;
     CallSourceLink *m_link = nullptr;
     QStringList m_handled;

@@ -1,4 +1,5 @@
 #include "core/callerid/capi/capi_poll.h"
+#include "manual_timer_source.h"
 #include "scripted_capi_line.h"
 
 #include <QSignalSpy>
@@ -41,8 +42,8 @@ QByteArray indication(quint8 command, quint16 messageNumber, const QByteArray &b
 // PLCI 0x0201, CIP 16, called 4711, caller 0301234567 (national, allowed), six empty structures.
 const QByteArray connectBody = hex("01020000 1000 05 81 34373131 0c 21 81 30333031323334353637 000000000000");
 
-// Short enough for a test, long enough that the order of the timers is clear.
-constexpr CapiPoll::Timing FastTiming{200, 20};
+// The program's own: a registration is given up after 5 s, the waits are whole seconds.
+constexpr CapiPoll::Timing Timing;
 
 } // namespace
 
@@ -53,9 +54,10 @@ class TestCapiPoll : public QObject
 private slots:
     void init()
     {
+        m_timers = new ManualTimerSource;
         m_line = new ScriptedCapiLine;
         m_line->registerOnOpen = 0x0107;
-        m_poll = new CapiPoll(*m_line, FastTiming);
+        m_poll = new CapiPoll(*m_line, Timing, *m_timers);
         m_poll->setIncomingCallHandler([this](const CapiHeader &header, const QByteArray &body, bool announce) {
             m_headers << header;
             m_bodies << body;
@@ -71,6 +73,7 @@ private slots:
     {
         delete m_poll;
         delete m_line;
+        delete m_timers;
         m_headers.clear();
         m_bodies.clear();
         m_duringHandler = nullptr;
@@ -273,8 +276,10 @@ private slots:
         QVERIFY(m_poll->release());
         QCOMPARE(m_line->log, QStringList({QStringLiteral("open 2 7 2048"), QStringLiteral("abandon")}));
         // Nothing is tried again after the end.
-        QTest::qWait(3 * FastTiming.secondMs);
+        QCOMPARE(m_timers->activeTimers(), 0);
+        m_timers->advance(10 * 60 * 1000);
         QCOMPARE(m_line->opens, 1);
+        QCOMPARE(m_poll->state(), LineState{Kind::Off});
     }
 
     void failuresAreTriedAgainAfterTheBackOff_data()
@@ -317,24 +322,46 @@ private slots:
         m_poll->registerAndListen();
         m_line->fail(failure, info, detail);
         QCOMPARE(m_poll->state(), shown);
-        QTRY_COMPARE(m_line->opens, 2);
+        m_timers->advance(Timing.secondMs - 1);
+        QCOMPARE(m_line->opens, 1);
+        m_timers->advance(1);
+        QCOMPARE(m_line->opens, 2);
         QCOMPARE(m_poll->state(), LineState{Kind::Connecting});
         m_line->answerRegistration(0x0107);
         QCOMPARE(m_poll->state(), LineState{Kind::Ready});
         QCOMPARE(m_line->log.last(), put(listenReq(0x0107)));
     }
 
+    // The registration is given up after the registration timeout, not a
+    // moment before, and the text says after how long.
+    void silentRegistrationIsAbandonedAndTriedAgain_data()
+    {
+        QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<QString>("silent");
+        QTest::newRow("the program's five seconds")
+            << Timing.registrationTimeoutMs << "Die Leitung hat die Anmeldung nicht innerhalb von 5 s beantwortet";
+        QTest::newRow("part of a second")
+            << 200 << "Die Leitung hat die Anmeldung nicht innerhalb von 0.2 s beantwortet";
+    }
     void silentRegistrationIsAbandonedAndTriedAgain()
     {
+        QFETCH(int, timeoutMs);
+        QFETCH(QString, silent);
+        delete m_poll;
+        m_poll = new CapiPoll(*m_line, {.registrationTimeoutMs = timeoutMs, .secondMs = Timing.secondMs}, *m_timers);
         m_line->registerOnOpen.reset();
         m_poll->registerAndListen();
         QList<LineState> states;
         connect(m_poll, &CapiPoll::stateChanged, this, [&states](const LineState &state) { states << state; });
-        QTRY_VERIFY(m_line->opens >= 2);
-        QCOMPARE(m_line->log.mid(0, 3), QStringList({QStringLiteral("open 2 7 2048"), QStringLiteral("abandon"),
-                                                     QStringLiteral("open 2 7 2048")}));
-        const QString silent = "Die Leitung hat die Anmeldung nicht innerhalb von 0.2 s beantwortet";
-        QCOMPARE(states.mid(0, 2), (QList<LineState>{{Kind::Waiting, 1, {}, silent}, {Kind::Connecting}}));
+        m_timers->advance(timeoutMs - 1);
+        QCOMPARE(m_line->log, QStringList{QStringLiteral("open 2 7 2048")});
+        QCOMPARE(m_poll->state(), LineState{Kind::Connecting});
+        m_timers->advance(1);
+        QCOMPARE(m_line->log, QStringList({QStringLiteral("open 2 7 2048"), QStringLiteral("abandon")}));
+        m_timers->advance(Timing.secondMs);
+        QCOMPARE(m_line->log, QStringList({QStringLiteral("open 2 7 2048"), QStringLiteral("abandon"),
+                                           QStringLiteral("open 2 7 2048")}));
+        QCOMPARE(states, (QList<LineState>{{Kind::Waiting, 1, {}, silent}, {Kind::Connecting}}));
     }
 
     void waitingCountsDownAndDelaysGrowUntilARegistrationWorks()
@@ -343,11 +370,14 @@ private slots:
         QList<LineState> states;
         connect(m_poll, &CapiPoll::stateChanged, this, [&states](const LineState &state) { states << state; });
         m_poll->registerAndListen();
-        for (int attempt = 1; attempt <= 3; ++attempt) {
-            QTRY_COMPARE(m_line->opens, attempt);
+        for (const int delay : {1, 2, 4}) {
+            const int opens = m_line->opens;
             m_line->fail(CapiLine::Failure::Lost);
+            m_timers->advance(delay * Timing.secondMs - 1);
+            QCOMPARE(m_line->opens, opens);
+            m_timers->advance(1);
+            QCOMPARE(m_line->opens, opens + 1);
         }
-        QTRY_COMPARE(m_line->opens, 4);
         const LineState c{Kind::Connecting};
         const QString lost = "Verbindung zur Leitung abgebrochen";
         QCOMPARE(states, (QList<LineState>{c,
@@ -378,7 +408,8 @@ private slots:
         registered();
         m_line->deliver(indication(Connect, 1, connectBody));
         m_line->fail(CapiLine::Failure::Lost);
-        QTRY_COMPARE(m_line->opens, 2);
+        m_timers->advance(Timing.secondMs);
+        QCOMPARE(m_line->opens, 2);
         m_line->log.clear();
         m_poll->setPolling(true);
         QCOMPARE(m_line->log, (QStringList{QStringLiteral("incoming call"), QStringLiteral("call end 201 3490")}));
@@ -439,6 +470,7 @@ private:
         m_poll->setPolling(true);
     }
 
+    ManualTimerSource *m_timers = nullptr;
     ScriptedCapiLine *m_line = nullptr;
     CapiPoll *m_poll = nullptr;
     QList<CapiHeader> m_headers;

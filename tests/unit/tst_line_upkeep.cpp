@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/callerid/link/line_upkeep.h"
+#include "manual_timer_source.h"
 
 #include <QTest>
 
@@ -24,17 +25,25 @@ class TestLineUpkeep : public QObject
     QList<Handled> m_handled;
     QList<LineState> m_states;
     std::function<void(int)> m_whileHandling;
+    std::unique_ptr<ManualTimerSource> m_timers;
+    int m_attempts = 0;
 
+    // One step of the wait is a second, as in the program.
     LineUpkeep<int> *make(qsizetype capacity)
     {
         return new LineUpkeep<int>(
-            capacity, 1, "items",
+            capacity, *m_timers, 1000, "items",
             [this](int item, bool announce) {
                 m_handled << Handled{item, announce};
                 if (m_whileHandling)
                     m_whileHandling(item);
             },
-            [this](const LineState &state) { m_states << state; }, [] {});
+            [this](const LineState &state) { m_states << state; }, [this] { ++m_attempts; });
+    }
+
+    static LineState waiting(int secondsLeft = 0)
+    {
+        return {LineState::Kind::Waiting, secondsLeft, u"Quelle"_s, u"abgelehnt"_s};
     }
 
 private slots:
@@ -43,6 +52,8 @@ private slots:
         m_handled.clear();
         m_states.clear();
         m_whileHandling = nullptr;
+        m_timers = std::make_unique<ManualTimerSource>();
+        m_attempts = 0;
     }
 
     void itemsWaitWhileOffAndGoInOrderWhenOn()
@@ -88,19 +99,70 @@ private slots:
         QCOMPARE(m_handled.mid(2), (QList<Handled>{{3, false}, {4, false}}));
     }
 
+    // The next attempt is due when the wait is over, not a moment before;
+    // meanwhile the state counts the seconds down, to 1.
     void theWaitAfterAFailureCountsDownInItsState()
     {
         std::unique_ptr<LineUpkeep<int>> upkeep(make(1));
-        upkeep->waitAfterFailure({LineState::Kind::Waiting, 0, u"Quelle"_s, u"abgelehnt"_s});
+        upkeep->waitAfterFailure(waiting());
         upkeep->succeeded();
-        const int delay = upkeep->waitAfterFailure({LineState::Kind::Waiting, 0, u"Quelle"_s, u"abgelehnt"_s});
-        QCOMPARE(delay, 1);
-        upkeep->waitAfterFailure({LineState::Kind::Waiting, 0, u"Quelle"_s, u"abgelehnt"_s});
-        QTRY_COMPARE(upkeep->state().secondsLeft, 1);
-        const LineState expected{LineState::Kind::Waiting, 2, u"Quelle"_s, u"abgelehnt"_s};
-        QVERIFY(m_states.contains(expected));
-        QCOMPARE(upkeep->state().source, u"Quelle"_s);
-        QCOMPARE(upkeep->state().reason, u"abgelehnt"_s);
+        QCOMPARE(upkeep->waitAfterFailure(waiting()), 1);
+        QCOMPARE(upkeep->waitAfterFailure(waiting()), 2);
+        QCOMPARE(upkeep->state(), waiting(2));
+        m_states.clear();
+
+        m_timers->advance(999);
+        QVERIFY(m_states.isEmpty());
+        m_timers->advance(1);
+        QCOMPARE(m_states, QList<LineState>{waiting(1)});
+        m_timers->advance(999);
+        QCOMPARE(m_attempts, 0);
+        m_timers->advance(1);
+        QCOMPARE(m_attempts, 1);
+        QCOMPARE(m_states, QList<LineState>{waiting(1)});
+        QCOMPARE(m_timers->activeTimers(), 0);
+    }
+
+    // A line that stays away is tried after 1, 2, 4 … s, then every minute.
+    void theWaitsGrowToAMinute()
+    {
+        std::unique_ptr<LineUpkeep<int>> upkeep(make(1));
+        for (const int delay : {1, 2, 4, 8, 16, 32, 60, 60}) {
+            QCOMPARE(upkeep->waitAfterFailure(waiting()), delay);
+            const int attempts = m_attempts;
+            m_timers->advance(delay * 1000 - 1);
+            QCOMPARE(m_attempts, attempts);
+            QCOMPARE(upkeep->state(), waiting(1));
+            m_timers->advance(1);
+            QCOMPARE(m_attempts, attempts + 1);
+        }
+    }
+
+    // A state that is not a wait (no CAPI library) is left as it is; the
+    // next attempt follows all the same.
+    void onlyAWaitingStateCountsDown()
+    {
+        std::unique_ptr<LineUpkeep<int>> upkeep(make(1));
+        upkeep->waitAfterFailure(waiting());
+        m_timers->advance(1000);
+        m_states.clear();
+        QCOMPARE(upkeep->waitAfterFailure({LineState::Kind::NotInstalled}), 2);
+        m_timers->advance(2000);
+        QCOMPARE(m_states, QList<LineState>{{LineState::Kind::NotInstalled}});
+        QCOMPARE(m_attempts, 2);
+    }
+
+    void aWaitStoppedNeitherCountsNorCalls()
+    {
+        std::unique_ptr<LineUpkeep<int>> upkeep(make(1));
+        upkeep->waitAfterFailure(waiting());
+        upkeep->waitAfterFailure(waiting());
+        m_states.clear();
+        upkeep->stopWaiting();
+        QCOMPARE(m_timers->activeTimers(), 0);
+        m_timers->advance(LineBackoff::MaxDelay * 1000);
+        QVERIFY(m_states.isEmpty());
+        QCOMPARE(m_attempts, 0);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "core/box/config_file.h"
 #include "core/box/equipment_settings_store.h"
 #include "core/platform/platform.h"
+#include "posted_events.h"
 #include "recording_browser_pane.h"
 #include "test_platform.h"
 #include "top_level_windows.h"
@@ -84,8 +85,17 @@ private slots:
         QVERIFY(agreementWindow);
         QVERIFY(QTest::qWaitForWindowExposed(agreementWindow));
         QTRY_COMPARE(mapState(u"HINWEIS"_s), u"IsViewable"_s);
-        // Time for the window manager to map whatever else was shown.
-        QTest::qWait(500);
+        // Whatever else the start showed, the window manager maps before a
+        // window shown after it: once that one is on the screen, the dialog
+        // would be too.
+        QVERIFY(deliverPostedEvents());
+        {
+            QWidget later;
+            later.setWindowTitle(u"Fernpult-Test danach"_s);
+            later.resize(100, 50);
+            later.show();
+            QTRY_COMPARE(mapState(u"Fernpult-Test danach"_s), u"IsViewable"_s);
+        }
         QVERIFY2(mapState(u"Konfiguration"_s) != u"IsViewable"_s, "the configuration dialog is on the screen");
 
         agreementWindow->findChild<QCheckBox *>(u"Check1"_s)->click();

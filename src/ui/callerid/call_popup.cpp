@@ -1,5 +1,7 @@
 #include "ui/callerid/call_popup.h"
 
+#include "core/platform/system_timer_source.h"
+#include "core/platform/timer.h"
 #include "ui/common/bring_to_front.h"
 #include "ui/common/screen_centre.h"
 #include "ui/common/twips.h"
@@ -7,11 +9,16 @@
 #include "ui/common/window_flags.h"
 
 #include <QLabel>
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
 QPointer<CallPopup> CallPopup::s_loaded;
+TimerSource *CallPopup::s_timers = nullptr;
+
+void CallPopup::setTimerSource(TimerSource *timers)
+{
+    s_timers = timers;
+}
 
 CallPopup::CallPopup(const QString &popuptext) : QWidget(nullptr, WindowFlags::closeOnly(Qt::Tool))
 {
@@ -37,10 +44,10 @@ CallPopup::CallPopup(const QString &popuptext) : QWidget(nullptr, WindowFlags::c
     m_callText->setWordWrap(true);
     m_callText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    auto *closeTimer = WindowBuilding::named(new QTimer(this), u"Timer1"_s);
-    closeTimer->setSingleShot(true);
-    connect(closeTimer, &QTimer::timeout, this, &QWidget::close);
-    closeTimer->start(10000);
+    TimerSource &timers = s_timers ? *s_timers : SystemTimerSource::shared();
+    Timer *closeTimer = WindowBuilding::named(timers.createTimer(this), u"Timer1"_s);
+    connect(closeTimer, &Timer::timeout, this, &QWidget::close);
+    closeTimer->start(LifeMs);
 }
 
 QString CallPopup::labelText(const QString &popuptext)

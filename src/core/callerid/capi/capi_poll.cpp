@@ -2,6 +2,8 @@
 
 #include "core/callerid/capi/capi_info.h"
 #include "core/logging/log_categories.h"
+#include "core/platform/system_timer_source.h"
+#include "core/platform/timer.h"
 
 #include <algorithm>
 
@@ -14,18 +16,20 @@ CapiPoll::CapiPoll(CapiLine &line, QObject *parent) : CapiPoll(line, Timing(), p
 {}
 
 CapiPoll::CapiPoll(CapiLine &line, Timing timing, QObject *parent)
-    : QObject(parent), m_line(line), m_timing(timing),
+    : CapiPoll(line, timing, SystemTimerSource::shared(), parent)
+{}
+
+CapiPoll::CapiPoll(CapiLine &line, Timing timing, TimerSource &timers, QObject *parent)
+    : QObject(parent), m_line(line), m_timing(timing), m_registrationTimer(timers.createTimer(this)),
       m_upkeep(
-          MaxWaitingMessages, timing.secondMs, "line messages",
+          MaxWaitingMessages, timers, timing.secondMs, "line messages",
           [this](const Waiting &waiting, bool announce) {
               handle(waiting, announce);
               endOrphanedCalls();
           },
           [this](const LineState &state) { emit stateChanged(state); }, [this] { attempt(); })
 {
-    m_registrationTimer.setSingleShot(true);
-    m_registrationTimer.setInterval(m_timing.registrationTimeoutMs);
-    connect(&m_registrationTimer, &QTimer::timeout, this, &CapiPoll::onRegistrationTimeout);
+    connect(m_registrationTimer, &Timer::timeout, this, &CapiPoll::onRegistrationTimeout);
     connect(&m_line, &CapiLine::registered, this, &CapiPoll::onRegistered);
     connect(&m_line, &CapiLine::messageArrived, this, &CapiPoll::onMessage);
     connect(&m_line, &CapiLine::failed, this, &CapiPoll::onFailed);
@@ -56,7 +60,7 @@ void CapiPoll::attempt()
     m_upkeep.stopWaiting();
     m_attempting = true;
     m_upkeep.setState({LineState::Kind::Connecting});
-    m_registrationTimer.start();
+    m_registrationTimer->start(m_timing.registrationTimeoutMs);
     m_line.open(2, 7, 2048);
 }
 
@@ -65,7 +69,7 @@ void CapiPoll::onRegistered(quint16 applId)
     if (!m_attempting)
         return;
     m_attempting = false;
-    m_registrationTimer.stop();
+    m_registrationTimer->stop();
     m_applId = applId;
     ++m_registration;
     m_upkeep.succeeded();
@@ -109,7 +113,7 @@ void CapiPoll::onFailed(CapiLine::Failure failure, quint16 info, const QString &
 void CapiPoll::fail(bool notInstalled, const QString &reason)
 {
     m_attempting = false;
-    m_registrationTimer.stop();
+    m_registrationTimer->stop();
     m_applId.reset();
     endOrphanedCalls();
     const int delay = m_upkeep.waitAfterFailure(notInstalled ? LineState{LineState::Kind::NotInstalled}
@@ -172,7 +176,7 @@ void CapiPoll::handle(const Waiting &waiting, bool announce)
 bool CapiPoll::release()
 {
     m_keeping = false;
-    m_registrationTimer.stop();
+    m_registrationTimer->stop();
     m_upkeep.stopWaiting();
     const bool wasAttempting = std::exchange(m_attempting, false);
     const std::optional<quint16> applId = std::exchange(m_applId, std::nullopt);

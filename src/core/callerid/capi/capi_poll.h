@@ -7,11 +7,13 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QTimer>
 #include <QtGlobal>
 
 #include <functional>
 #include <optional>
+
+class Timer;
+class TimerSource;
 
 // The caller display's use of CAPI: a registration that listens for every
 // incoming call on controller 1, and the handling of each message as it
@@ -50,8 +52,10 @@ public:
     // About a hundred calls of three messages each.
     static constexpr qsizetype MaxWaitingMessages = 300;
 
+    // Without timers, the system's.
     explicit CapiPoll(CapiLine &line, QObject *parent = nullptr);
     CapiPoll(CapiLine &line, Timing timing, QObject *parent = nullptr);
+    CapiPoll(CapiLine &line, Timing timing, TimerSource &timers, QObject *parent = nullptr);
 
     // Runs to its end before the poll answers the call.
     void setIncomingCallHandler(IncomingCallHandler handler);
@@ -107,7 +111,7 @@ private:
 
     CapiLine &m_line;
     Timing m_timing;
-    QTimer m_registrationTimer;
+    Timer *m_registrationTimer;
     std::optional<quint16> m_applId;
     // Counts registrations, so that a message of a registration that is gone
     // is never answered through the next one.

@@ -6,6 +6,7 @@
 #include "core/callerid/handling/caller_settings_file.h"
 #include "core/files/file_names.h"
 #include "core/platform/browser.h"
+#include "core/platform/system_timer_source.h"
 
 #include <QUrl>
 
@@ -15,8 +16,15 @@ using CallSource = EquipmentSettings::CallSource;
 CallerDisplay::CallerDisplay(const ProgramDirectory &programDirectory, Clock &clock, CapiLine &line,
                              TextLineConnection &sourceConnection, EquipmentSettingsStore &equipment, Browser &box1,
                              Browser &box2, QObject *parent)
+    : CallerDisplay(programDirectory, clock, SystemTimerSource::shared(), line, sourceConnection, equipment, box1, box2,
+                    parent)
+{}
+
+CallerDisplay::CallerDisplay(const ProgramDirectory &programDirectory, Clock &clock, TimerSource &timers,
+                             CapiLine &line, TextLineConnection &sourceConnection, EquipmentSettingsStore &equipment,
+                             Browser &box1, Browser &box2, QObject *parent)
     : QObject(parent), m_programDirectory(programDirectory), m_equipment(equipment), m_box1(box1), m_box2(box2),
-      m_poll(line), m_source(sourceConnection),
+      m_poll(line, CapiPoll::Timing(), timers), m_source(sourceConnection, CallSourceLink::Timing(), timers),
       m_handler(programDirectory, clock, m_calls, box1, box2, m_settings, *this)
 {
     // Only the line or source in use speaks.

@@ -20,6 +20,7 @@ class CapiLine;
 class Clock;
 class EquipmentSettingsStore;
 class TextLineConnection;
+class TimerSource;
 
 // The caller display: the whole road of a call from the CAPI line or the
 // network call source to the boxes, the call list and the call log, with the
@@ -31,7 +32,11 @@ class CallerDisplay final : public QObject, private CallHandler::Listener
     Q_DISABLE_COPY_MOVE(CallerDisplay)
 
 public:
+    // The waits of the line and the source run on the system's timers.
     CallerDisplay(const ProgramDirectory &programDirectory, Clock &clock, CapiLine &line,
+                  TextLineConnection &sourceConnection, EquipmentSettingsStore &equipment, Browser &box1, Browser &box2,
+                  QObject *parent = nullptr);
+    CallerDisplay(const ProgramDirectory &programDirectory, Clock &clock, TimerSource &timers, CapiLine &line,
                   TextLineConnection &sourceConnection, EquipmentSettingsStore &equipment, Browser &box1, Browser &box2,
                   QObject *parent = nullptr);
     ~CallerDisplay() override;

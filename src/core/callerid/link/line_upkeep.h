@@ -29,11 +29,13 @@ public:
     using Handler = std::function<void(const T &item, bool announce)>;
     using StateHandler = std::function<void(const LineState &state)>;
 
+    // timers, secondMs: what the wait between attempts runs on, and the
+    // length of one of its steps (see ReconnectTimer).
     // what: the kind of item as the diagnostic log names it ("calls").
     // attemptDue: the wait after a failure is over.
-    LineUpkeep(qsizetype capacity, int secondMs, const char *what, Handler handler, StateHandler stateChanged,
-               std::function<void()> attemptDue)
-        : m_queue(capacity), m_reconnect(secondMs), m_what(what), m_handler(std::move(handler)),
+    LineUpkeep(qsizetype capacity, TimerSource &timers, int secondMs, const char *what, Handler handler,
+               StateHandler stateChanged, std::function<void()> attemptDue)
+        : m_queue(capacity), m_reconnect(timers, secondMs), m_what(what), m_handler(std::move(handler)),
           m_stateChanged(std::move(stateChanged))
     {
         QObject::connect(&m_reconnect, &ReconnectTimer::due, &m_reconnect, std::move(attemptDue));

@@ -3,7 +3,9 @@
 #include "core/callerid/link/line_backoff.h"
 
 #include <QObject>
-#include <QTimer>
+
+class Timer;
+class TimerSource;
 
 // The wait between a failed attempt to reach a line or call source and the
 // next one: 1, 2, 4 … 60 s after failures in a row, counted down second by
@@ -15,14 +17,16 @@ class ReconnectTimer final : public QObject
 
 public:
     // secondMs: the length of one back-off step and of one count-down step.
+    // Runs on the system's timers.
     explicit ReconnectTimer(int secondMs, QObject *parent = nullptr);
+    ReconnectTimer(TimerSource &timers, int secondMs, QObject *parent = nullptr);
 
     // Starts the wait after a failure; the delay in seconds.
     int startAfterFailure();
     // A working connection: the next failure waits one step again.
     void succeeded() { m_backoff.reset(); }
     void stop();
-    bool isWaiting() const { return m_retryTimer.isActive(); }
+    bool isWaiting() const;
 
 signals:
     void due();
@@ -34,7 +38,7 @@ private:
 
     int m_secondMs;
     LineBackoff m_backoff;
-    QTimer m_retryTimer;
-    QTimer m_countdownTimer;
+    Timer *m_retryTimer;
+    Timer *m_countdownTimer;
     int m_secondsLeft = 0;
 };

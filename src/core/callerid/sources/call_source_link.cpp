@@ -3,7 +3,9 @@
 #include "core/callerid/sources/call_monitor_session.h"
 #include "core/callerid/sources/ncid_session.h"
 #include "core/logging/log_categories.h"
+#include "core/platform/system_timer_source.h"
 #include "core/platform/text_line_connection.h"
+#include "core/platform/timer.h"
 
 #include <algorithm>
 #include <utility>
@@ -47,25 +49,26 @@ CallSourceLink::CallSourceLink(TextLineConnection &connection, QObject *parent)
 {}
 
 CallSourceLink::CallSourceLink(TextLineConnection &connection, Timing timing, QObject *parent)
-    : QObject(parent), m_connection(connection), m_timing(timing),
+    : CallSourceLink(connection, timing, SystemTimerSource::shared(), parent)
+{}
+
+CallSourceLink::CallSourceLink(TextLineConnection &connection, Timing timing, TimerSource &timers, QObject *parent)
+    : QObject(parent), m_connection(connection), m_timing(timing), m_timers(timers),
+      m_connectTimer(timers.createTimer(this)), m_expiryTimer(timers.createTimer(this)),
       m_upkeep(
-          MaxWaitingEvents, timing.secondMs, "calls",
+          MaxWaitingEvents, timers, timing.secondMs, "calls",
           [this](const CallSourceEvent &event, bool announce) { handle(event, announce); },
           [this](const LineState &state) { emit stateChanged(state); }, [this] { attempt(); })
 {
-    m_clock.start();
-    m_connectTimer.setSingleShot(true);
-    m_connectTimer.setInterval(m_timing.connectTimeoutMs);
-    m_expiryTimer.setSingleShot(true);
-    connect(&m_connectTimer, &QTimer::timeout, this, [this] {
+    connect(m_connectTimer, &Timer::timeout, this, [this] {
         if (!m_connecting)
             return;
         m_connection.close();
         onFailed(u"keine Antwort innerhalb von %1 s"_s.arg(m_timing.connectTimeoutMs / 1000.0));
     });
-    connect(&m_expiryTimer, &QTimer::timeout, this, [this] {
+    connect(m_expiryTimer, &Timer::timeout, this, [this] {
         if (m_session)
-            enqueue(m_session->expire(m_clock.elapsed()));
+            enqueue(m_session->expire(m_timers.elapsedMs()));
     });
     connect(&m_connection, &TextLineConnection::connected, this, &CallSourceLink::onConnected);
     connect(&m_connection, &TextLineConnection::lineArrived, this, &CallSourceLink::onLine);
@@ -107,8 +110,8 @@ void CallSourceLink::start(EquipmentSettings::CallSource source, const QString &
 
 void CallSourceLink::stop()
 {
-    m_connectTimer.stop();
-    m_expiryTimer.stop();
+    m_connectTimer->stop();
+    m_expiryTimer->stop();
     m_upkeep.stopWaiting();
     m_connecting = false;
     m_connectedAtMs = -1;
@@ -126,7 +129,7 @@ void CallSourceLink::attempt()
     m_upkeep.stopWaiting();
     m_connecting = true;
     m_upkeep.setState({LineState::Kind::Connecting, 0, m_sourceName});
-    m_connectTimer.start();
+    m_connectTimer->start(m_timing.connectTimeoutMs);
     m_connection.open(m_host, m_port);
 }
 
@@ -135,8 +138,8 @@ void CallSourceLink::onConnected()
     if (!m_connecting)
         return;
     m_connecting = false;
-    m_connectTimer.stop();
-    m_connectedAtMs = m_clock.elapsed();
+    m_connectTimer->stop();
+    m_connectedAtMs = m_timers.elapsedMs();
     m_session->connected(m_connectedAtMs);
     m_upkeep.setState({LineState::Kind::Ready, 0, m_sourceName});
 }
@@ -145,7 +148,7 @@ void CallSourceLink::onLine(const QByteArray &line)
 {
     if (!m_session || m_connectedAtMs < 0)
         return;
-    const QList<CallSourceEvent> events = m_session->feed(line, m_clock.elapsed());
+    const QList<CallSourceEvent> events = m_session->feed(line, m_timers.elapsedMs());
     if (m_session->takeHeardCall())
         m_upkeep.succeeded();
     enqueue(events);
@@ -155,11 +158,11 @@ void CallSourceLink::onFailed(const QString &why)
 {
     if (!m_session || (!m_connecting && m_connectedAtMs < 0))
         return;
-    if (m_connectedAtMs >= 0 && m_clock.elapsed() - m_connectedAtMs >= m_timing.workingAfterMs)
+    if (m_connectedAtMs >= 0 && m_timers.elapsedMs() - m_connectedAtMs >= m_timing.workingAfterMs)
         m_upkeep.succeeded();
     m_connecting = false;
     m_connectedAtMs = -1;
-    m_connectTimer.stop();
+    m_connectTimer->stop();
     enqueue(m_session->connectionLost());
     const int delay = m_upkeep.waitAfterFailure({LineState::Kind::Waiting, 0, m_sourceName, why});
     qCWarning(lcSource) << m_sourceName << "failed:" << why << "- next attempt in" << delay << "s";
@@ -177,11 +180,11 @@ void CallSourceLink::scheduleExpiry()
 {
     const qint64 due = m_session ? m_session->nextExpiry() : -1;
     if (due < 0) {
-        m_expiryTimer.stop();
+        m_expiryTimer->stop();
         return;
     }
     // A whole millisecond late, so that the call is past its time when the timer fires.
-    m_expiryTimer.start(int(std::clamp<qint64>(due - m_clock.elapsed() + 1, 0, SourceCallTable::MaxOpenMs)));
+    m_expiryTimer->start(int(std::clamp<qint64>(due - m_timers.elapsedMs() + 1, 0, SourceCallTable::MaxOpenMs)));
 }
 
 void CallSourceLink::handle(const CallSourceEvent &event, bool announce)

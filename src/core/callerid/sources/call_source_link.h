@@ -6,14 +6,14 @@
 #include "core/callerid/sources/call_source_event.h"
 #include "core/callerid/sources/call_source_session.h"
 
-#include <QElapsedTimer>
 #include <QObject>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
 
 class TextLineConnection;
+class Timer;
+class TimerSource;
 
 // The caller display's use of a network call source (a router's call monitor
 // or a caller-id server): keeps the connection up for the whole run, like
@@ -46,8 +46,10 @@ public:
     // About a hundred calls, each with its end.
     static constexpr qsizetype MaxWaitingEvents = 200;
 
+    // Without timers, the system's; they also give the times of the calls.
     explicit CallSourceLink(TextLineConnection &connection, QObject *parent = nullptr);
     CallSourceLink(TextLineConnection &connection, Timing timing, QObject *parent = nullptr);
+    CallSourceLink(TextLineConnection &connection, Timing timing, TimerSource &timers, QObject *parent = nullptr);
     ~CallSourceLink() override;
 
     void setIncomingCallHandler(IncomingCallHandler handler);
@@ -84,15 +86,15 @@ private:
 
     TextLineConnection &m_connection;
     Timing m_timing;
+    TimerSource &m_timers;
     std::unique_ptr<CallSourceSession> m_session;
     QString m_host;
     quint16 m_port = 0;
     QString m_sourceName;
-    QElapsedTimer m_clock;
     qint64 m_connectedAtMs = -1;
     bool m_connecting = false;
-    QTimer m_connectTimer;
-    QTimer m_expiryTimer;
+    Timer *m_connectTimer;
+    Timer *m_expiryTimer;
     IncomingCallHandler m_incomingCall;
     CallEndHandler m_callEnd;
     LineUpkeep<CallSourceEvent> m_upkeep;
