@@ -30,7 +30,7 @@ std::unique_ptr<CallSourceSession> sessionFor(EquipmentSettings::CallSource sour
 // The source as the window names it.
 QString sourceName(EquipmentSettings::CallSource source, const QString &host, quint16 port)
 {
-    const QString where = (host.contains(u':') ? u'[' + host + u']' : host) + u':' + QString::number(port);
+    QString where = (host.contains(u':') ? u'[' + host + u']' : host) + u':' + QString::number(port);
     switch (source) {
     case EquipmentSettings::CallSource::Fritzbox:
         return u"Router-Anrufmonitor "_s + where;
