@@ -3,12 +3,16 @@
 // diagnostic files, the box requests, and the call's end with its log line.
 // Prints the time per call with phone books of 10, 100,000 and 1,000,000
 // entries, and the phone book index alone: the time to build it after a change
-// of the file and the time per name looked up.
+// of the file and the time per name looked up. Then the same call with the
+// real hidden browser and a box on loopback: the time until the request is
+// handed to the browser, until the handler returns, and until the box has it.
 
+#include "adapters/network_browser.h"
 #include "core/callerid/calllist/call_list_model.h"
 #include "core/callerid/handling/call_handler.h"
 #include "core/callerid/naming/phone_book_index.h"
 #include "core/files/text_file.h"
+#include "loopback_box.h"
 #include "recording_browser.h"
 #include "settable_clock.h"
 
@@ -17,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -104,6 +109,69 @@ void benchIndex(const QString &path, int entries)
                 entries, firstCall, build, buildCpu);
 }
 
+// The handler's way to a box that keeps its connection: the time from the
+// call to the request handed to the browser, to the handler's return (the
+// list row, the texts for the PC) and to the box's receipt.
+void benchToTheBox(const QString &directory)
+{
+    LoopbackBox box(true);
+    NetworkBrowser network;
+    struct Timed final : Browser
+    {
+        explicit Timed(Browser &browser) : inner(browser) {}
+        void navigate(const QString &address) override
+        {
+            handedOver = monotonicNs();
+            inner.navigate(address);
+        }
+        void goBack() override {}
+        void goForward() override {}
+        Browser &inner;
+        qint64 handedOver = 0;
+    } box1(network);
+    RecordingBrowser box2;
+    SettableClock clock;
+    CallListModel calls;
+    struct : CallHandler::Listener
+    {
+        void bringUp() override {}
+        void showCall(const QString &) override {}
+        void showPopup(const QString &) override {}
+        void reportCallLogged(bool) override {}
+    } nobody;
+    CallerSettings inForce = settings();
+    inForce.dboxip = QStringLiteral("127.0.0.1:%1").arg(box.port());
+    CallHandler handler(ProgramDirectory(directory), clock, calls, box1, box2, inForce, nobody);
+    std::vector<double> toBrowser;
+    std::vector<double> toReturn;
+    std::vector<double> toBox;
+    for (int i = 0; i < 201; ++i) {
+        const QByteArray caller = "30123" + QByteArray::number(10000 + i);
+        const qint64 start = monotonicNs();
+        handler.incomingCall({}, connectIndBody(quint32(0x101 + i), "4719", caller));
+        const qint64 returned = monotonicNs();
+        while (box.count("0" + caller) == 0) {
+            QCoreApplication::processEvents();
+            QThread::usleep(50);
+        }
+        const std::optional<LoopbackBox::Arrival> arrival = box.waitFor("0" + caller, 0);
+        handler.callEnd(quint32(0x101 + i), 0x3490);
+        // Settled: the answer read and the connection kept again.
+        for (int k = 0; k < 20; ++k) {
+            QCoreApplication::processEvents();
+            QThread::usleep(100);
+        }
+        if (i == 0)
+            continue; // the first opens the connection
+        toBrowser.push_back(double(box1.handedOver - start) / 1000);
+        toReturn.push_back(double(returned - start) / 1000);
+        toBox.push_back(double(arrival->ns - start) / 1000);
+    }
+    std::printf("incoming call to a loopback box through the hidden browser, over %zu calls: handed to the browser "
+                "after %.1f us, the handler returns after %.1f us, at the box after %.1f us (medians)\n",
+                toBox.size(), median(toBrowser), median(toReturn), median(toBox));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -157,5 +225,7 @@ int main(int argc, char *argv[])
         std::printf("  name found: %s\n", qPrintable(calls.cellText(0, 0)));
         benchIndex(phoneBookPath, entries);
     }
+    QFile::remove(phoneBookPath);
+    benchToTheBox(dir.path());
     return 0;
 }

@@ -55,6 +55,11 @@ COMMANDS = """\
   connect <id> <extension> <number>
                                   the call was answered (after CALL: by the callee)
   disconnect <id> [seconds]       the call ended (seconds default 0); frees the id
+  burst <count> <caller-prefix> <called> [--line L]
+                                  count incoming calls at once, in one write, each
+                                  with the lowest id not in use and the caller
+                                  prefix and a running number from 1;
+                                  "ok count=N clients=K"
 """ + COMMON_COMMANDS
 __doc__ = __doc__.replace("COMMANDS\n", COMMANDS + "\n")
 
@@ -111,6 +116,26 @@ class CallMonitorSimulator(TextServer):
         with self._lock:
             self._active.discard(id)
 
+    def burst(self, calls, caller_prefix, called, line=DEFAULT_LINE):
+        """calls incoming calls sent in one go, the callers caller_prefix + 1, 2, ...;
+        returns their connection ids."""
+        calls = count(calls, "count")
+        if not 1 <= calls <= 100000:
+            raise SimulatorError("count must be 1 to 100000")
+        ids = []
+        texts = []
+        with self._lock:
+            id = 0
+            for index in range(calls):
+                while id in self._active:
+                    id += 1
+                self._active.add(id)
+                ids.append(id)
+                texts.append(";".join([timestamp(), "RING", str(id), field(f"{caller_prefix}{index + 1}"),
+                                       field(called), field(line)]) + ";")
+        self._call(self._broadcast_bytes, b"".join(text.encode("utf-8") + self.eol for text in texts))
+        return ids
+
     def active_ids(self):
         with self._lock:
             return sorted(self._active)
@@ -135,6 +160,7 @@ class CallMonitorSimulator(TextServer):
             "call": self._command_call,
             "connect": self._command_connect,
             "disconnect": self._command_disconnect,
+            "burst": self._command_burst,
         })
         return commands
 
@@ -170,6 +196,16 @@ class CallMonitorSimulator(TextServer):
         options = parser.parse_args(arguments)
         self.connect(options.id, options.extension, options.number)
         return [f"ok clients={self._clients_count()}"]
+
+    def _command_burst(self, arguments):
+        parser = self._parser("burst")
+        parser.add_argument("count", type=parse_number)
+        parser.add_argument("caller_prefix")
+        parser.add_argument("called")
+        parser.add_argument("--line", default=DEFAULT_LINE)
+        options = parser.parse_args(arguments)
+        ids = self.burst(options.count, options.caller_prefix, options.called, options.line)
+        return [f"ok count={len(ids)} clients={self._clients_count()}"]
 
     def _command_disconnect(self, arguments):
         parser = self._parser("disconnect")

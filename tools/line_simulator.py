@@ -132,6 +132,13 @@ COMMANDS = """\
                                   registered (listening); after a drop only new
                                   registrations count. "ok <count>" or
                                   "error timeout <count>"
+  written [<timeout>]             wait until every frame queued so far is written
+                                  (default 30 s), then "ok writes=N first=<ns>
+                                  last=<ns>": the socket writes since the last
+                                  written, and when the first and the last of
+                                  them began, in nanoseconds of the system's
+                                  monotonic clock (CLOCK_MONOTONIC), for
+                                  measuring what happens after a frame leaves
   help                            this list
   quit                            stop the simulator
 """
@@ -299,6 +306,8 @@ class LineSimulator(LoopbackServer):
         self._next_msgno = 1
         self._next_plci_number = 1
         self.capi_port = None
+        # [count, first, last] of the socket writes since the last written(), or None
+        self._writes = None
         if piecemeal is not None:
             self.set_piecemeal(piecemeal)
 
@@ -445,6 +454,16 @@ class LineSimulator(LoopbackServer):
         """True when at least count messages have been recorded within timeout seconds."""
         return self._wait_until(lambda: len(self._recorded) >= count, timeout, true_after_stop=True)
 
+    def written(self, timeout=30.0):
+        """Waits until every queued frame is written; returns (writes, first, last): the
+        socket writes since the last call and the CLOCK_MONOTONIC nanoseconds at which the
+        first and the last of them began (None without writes), and starts counting anew."""
+        if not self._wait_until(lambda: all(not c.outgoing for c in self._connections), timeout):
+            raise SimulatorError("frames still waiting to be written")
+        with self._lock:
+            writes, self._writes = self._writes, None
+        return tuple(writes) if writes else (0, None, None)
+
     def applications(self):
         """(appl id, listening) for each registered application."""
         with self._lock:
@@ -475,6 +494,7 @@ class LineSimulator(LoopbackServer):
             "silent": self._command_silent,
             "drop": self._command_drop,
             "piecemeal": self._command_piecemeal,
+            "written": self._command_written,
             "help": self._command_help,
         }
 
@@ -537,6 +557,13 @@ class LineSimulator(LoopbackServer):
             raise SimulatorError("sent takes no arguments")
         recorded = self.sent()
         return [m.hex() for m in recorded] + [f"ok {len(recorded)}"]
+
+    def _command_written(self, arguments):
+        parser = self._parser("written")
+        parser.add_argument("timeout", type=parse_seconds, nargs="?", default=30.0)
+        options = parser.parse_args(arguments)
+        writes, first, last = self.written(options.timeout)
+        return [f"ok writes={writes}" + ("" if first is None else f" first={first} last={last}")]
 
     def _command_clear(self, arguments):
         if arguments:
@@ -797,7 +824,10 @@ class LineSimulator(LoopbackServer):
                 if due > now:
                     break
                 try:
+                    began = time.monotonic_ns()
                     written = connection.sock.send(data)
+                    if written > 0:
+                        self._note_write(began)
                 except BlockingIOError:
                     written = 0
                 except OSError as error:
@@ -810,6 +840,14 @@ class LineSimulator(LoopbackServer):
                     return
                 connection.outgoing.popleft()
             self._watch_writing(connection, False)
+            self._lock.notify_all()
+
+    def _note_write(self, began):
+        if self._writes is None:
+            self._writes = [1, began, began]
+        else:
+            self._writes[0] += 1
+            self._writes[2] = began
 
     def _watch_writing(self, connection, on):
         if connection.writing == on or connection.closed:

@@ -96,6 +96,10 @@ COMMANDS = """\
                                   end of call: CIDINFO with RING -1 (or -2 when
                                   answered), then "END: *HTYPE*CANCEL|BYE..."
                                   (start time and name from the call's cid)
+  burst <count> <number-prefix> [--name N] [--line L]
+                                  count incoming calls at once, in one write, from
+                                  the prefix and a running number from 1; stored
+                                  in the call log; "ok count=N clients=K"
   msg <text>                      server alert "MSG: <text>"
   log                             the stored call log, one line each; "ok <count>"
   log-add <count>                 store that many made-up calls in the log
@@ -174,6 +178,25 @@ class NcidSimulator(TextServer):
             self._started[(str(number), str(line))] = (now, name)
         self._store_and_send(text)
         return text
+
+    def burst(self, calls, number_prefix, name=DEFAULT_NAME, line=DEFAULT_LINE):
+        """calls incoming calls sent in one go, from number_prefix + 1, 2, ...; returns
+        the number of clients."""
+        if not 1 <= calls <= 100000:
+            raise SimulatorError("count must be 1 to 100000")
+        now = datetime.datetime.now()
+        texts = [call_line("CID", f"{number_prefix}{index + 1}", name, line, DEFAULT_MESG, now)
+                 for index in range(calls)]
+        with self._lock:
+            for index in range(calls):
+                self._started[(f"{number_prefix}{index + 1}", str(line))] = (now, name)
+
+        def store_and_send():
+            with self._lock:
+                self._call_log.extend(texts)
+            return self._broadcast_bytes(b"".join(text.encode("utf-8") + self.eol for text in texts), stored=True)
+
+        return self._call(store_and_send)
 
     def ring(self, count, line=DEFAULT_LINE):
         text = f"CIDINFO: *LINE*{field(line)}*RING*{int(count)}*TIME*{datetime.datetime.now():%H:%M:%S}*"
@@ -288,6 +311,7 @@ class NcidSimulator(TextServer):
             "ring": self._command_ring,
             "end": self._command_end,
             "msg": self._command_msg,
+            "burst": self._command_burst,
             "log": self._command_log,
             "log-add": self._command_log_add,
             "log-clear": self._command_log_clear,
@@ -304,6 +328,16 @@ class NcidSimulator(TextServer):
         options = parser.parse_args(arguments)
         self.cid(options.number, options.name, options.line, options.mesg, options.type)
         return [f"ok clients={len(self.clients())}"]
+
+    def _command_burst(self, arguments):
+        parser = self._parser("burst")
+        parser.add_argument("count", type=parse_number)
+        parser.add_argument("number_prefix")
+        parser.add_argument("--name", default=DEFAULT_NAME)
+        parser.add_argument("--line", default=DEFAULT_LINE)
+        options = parser.parse_args(arguments)
+        clients = self.burst(options.count, options.number_prefix, options.name, options.line)
+        return [f"ok count={options.count} clients={clients}"]
 
     def _command_ring(self, arguments):
         parser = self._parser("ring")

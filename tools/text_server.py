@@ -40,6 +40,12 @@ COMMON_COMMANDS = """\
                                   "ok <count>" or "error timeout <count>"
   received                        every line the clients sent, "<n> <text>",
                                   oldest first; "ok <count>"
+  written                         "ok writes=N first=<ns> last=<ns>": the socket
+                                  writes to clients since the last written, and
+                                  when the first and the last of them began, in
+                                  nanoseconds of the system's monotonic clock
+                                  (CLOCK_MONOTONIC), for measuring what happens
+                                  after a line leaves
   help                            this list
   quit                            stop the simulator
 """
@@ -92,6 +98,8 @@ class TextServer(LoopbackServer):
         self._timers = []
         self._timer_sequence = 0
         self._down_generation = 0
+        # [count, first, last] of the socket writes since the last written(), or None
+        self._writes = None
         self.port = None
 
     # -- life cycle ---------------------------------------------------------
@@ -147,6 +155,16 @@ class TextServer(LoopbackServer):
             raise SimulatorError("down time must not be negative")
         return self._call(self._drop, down)
 
+    def written(self):
+        """(writes, first, last): the socket writes to clients since the last call and the
+        CLOCK_MONOTONIC nanoseconds at which the first and the last of them began (None
+        without writes); counting starts anew."""
+        def take():
+            writes, self._writes = self._writes, None
+            return tuple(writes) if writes else (0, None, None)
+
+        return self._call(take)
+
     # -- for the simulators ---------------------------------------------------
 
     def broadcast(self, line):
@@ -162,7 +180,13 @@ class TextServer(LoopbackServer):
     def _send(self, client, data):
         """Runs in the loop; False when the client had to be closed."""
         try:
+            began = time.monotonic_ns()
             client.sock.sendall(data)
+            if self._writes is None:
+                self._writes = [1, began, began]
+            else:
+                self._writes[0] += 1
+                self._writes[2] = began
             return True
         except OSError as error:
             self._say(f"! client {client.number}: send failed: {error}")
@@ -201,6 +225,7 @@ class TextServer(LoopbackServer):
             "clients": self._command_clients,
             "wait-clients": self._command_wait_clients,
             "received": self._command_received,
+            "written": self._command_written,
             "help": self._command_help,
         }
 
@@ -242,6 +267,12 @@ class TextServer(LoopbackServer):
             raise SimulatorError("received takes no arguments")
         lines = self.received()
         return [f"{number} {printable(data)}" for number, data in lines] + [f"ok {len(lines)}"]
+
+    def _command_written(self, arguments):
+        if arguments:
+            raise SimulatorError("written takes no arguments")
+        writes, first, last = self.written()
+        return [f"ok writes={writes}" + ("" if first is None else f" first={first} last={last}")]
 
     # -- the loop ---------------------------------------------------------------
 

@@ -2,11 +2,13 @@
 
 #include "core/platform/browser.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QQueue>
 #include <QUrl>
 
-class QAbstractSocket;
+#include <memory>
+#include <vector>
 
 // A hidden browser: each address is fetched with an HTTP GET in the
 // background and the answer is thrown away. A request ends as soon as the
@@ -28,6 +30,17 @@ class QAbstractSocket;
 // under way, the others wait in order. A burst of calls must not grow the
 // wait without end either: with maxWaiting requests waiting, the oldest
 // waiting one is dropped for the newest, and counted.
+//
+// A new connection for every request cost a call's message more than the
+// rest of its way to the box: a connection whose box keeps it (HTTP/1.1, or
+// HTTP/1.0 with "Connection: keep-alive", and an answer whose end is known)
+// carries the next request to the same box once its answer is read, for up
+// to idleMs. The rest of an answer is read after its request has ended, up
+// to drainLimit bytes and its request's deadline; a longer one closes the
+// connection. A box may close a kept connection at any moment, also just as
+// a request goes out on it: a request that loses its kept connection before
+// any byte of the answer has come is sent once more on a new connection, and
+// never again once bytes came back.
 class NetworkBrowser final : public QObject, public Browser
 {
     Q_OBJECT
@@ -39,6 +52,8 @@ public:
         int deadlineMs = 10000;
         int maxInFlight = 4;
         int maxWaiting = 64;
+        int idleMs = 5000;
+        qint64 drainLimit = 256 * 1024;
     };
 
     explicit NetworkBrowser(QObject *parent = nullptr);
@@ -54,6 +69,8 @@ public:
     qsizetype waitingRequests() const { return m_waiting.size(); }
     // Requests dropped unsent because too many were waiting.
     qint64 droppedRequests() const { return m_dropped; }
+    // Connections open to any box: under way, reading the rest of an answer, or kept.
+    qsizetype openConnections() const { return qsizetype(m_connections.size()); }
 
 signals:
     // Once for each request: it has been handed to the system in whole, or it
@@ -62,12 +79,32 @@ signals:
     void requestOut();
 
 private:
+    struct Request
+    {
+        QUrl url;
+        QByteArray bytes;
+        QDeadlineTimer deadline;
+        bool out = false;
+    };
+    struct Connection;
+    using ConnectionPointer = std::shared_ptr<Connection>;
+
     void start(const QUrl &url);
-    void markOut(QAbstractSocket *socket);
-    void finish(QAbstractSocket *socket, const QUrl &url, const QString &failure);
+    void dispatch(Request request, bool mayReuse);
+    ConnectionPointer open(const QUrl &url);
+    void send(const ConnectionPointer &connection);
+    void onReadyRead(const ConnectionPointer &connection);
+    void onLost(const ConnectionPointer &connection, const QString &failure);
+    void onTimeout(const ConnectionPointer &connection);
+    void keep(const ConnectionPointer &connection);
+    void close(const ConnectionPointer &connection);
+    void markOut(Request &request);
+    void complete(Request request, const QString &failure);
+    void startWaiting();
 
     Limits m_limits;
     int m_running = 0;
     QQueue<QUrl> m_waiting;
     qint64 m_dropped = 0;
+    std::vector<ConnectionPointer> m_connections;
 };

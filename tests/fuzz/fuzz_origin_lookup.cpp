@@ -33,7 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     FuzzSupport::writeFile(u"countries.txt"_s, table);
     const bool international = callernr.size() > 4 && callernr.startsWith(u"00"_s);
-    FUZZ_CHECK(OriginLookup::country(directory, callernr) ==
+    // A lookup of its own for each input: one kept from an earlier input could
+    // take a table written again within the same tick of the file clock, with
+    // the same size, for unchanged.
+    FUZZ_CHECK(OriginLookup(directory).country(callernr) ==
                (international ? documentedOrigin(lines, QStringView(callernr).sliced(2)) : QString()));
 
     // The national tables: d01.txt to d09.txt by the number's second digit,
@@ -43,9 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzSupport::writeFile(germanTable, table);
     FuzzSupport::writeFile(u"oe.txt"_s, table);
     const QString expected = national ? documentedOrigin(lines, callernr) : QString();
-    FUZZ_CHECK(OriginLookup::area(directory, callernr, CallerCountry::Deutschland) == expected);
-    FUZZ_CHECK(OriginLookup::area(directory, callernr, CallerCountry::Oesterreich) == expected);
-    FUZZ_CHECK(OriginLookup::area(directory, callernr, CallerCountry::Andere).isEmpty());
+    OriginLookup lookup(directory);
+    FUZZ_CHECK(lookup.area(callernr, CallerCountry::Deutschland) == expected);
+    FUZZ_CHECK(lookup.area(callernr, CallerCountry::Oesterreich) == expected);
+    FUZZ_CHECK(lookup.area(callernr, CallerCountry::Andere).isEmpty());
+    // Asked again, the kept tables answer as the files did.
+    FUZZ_CHECK(lookup.area(callernr, CallerCountry::Deutschland) == expected);
     FuzzSupport::removeFile(germanTable);
     return 0;
 }

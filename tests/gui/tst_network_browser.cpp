@@ -57,10 +57,10 @@ private slots:
         QTest::addColumn<QString>("userInfo");
         QTest::addColumn<QByteArrayList>("headers");
 
-        QTest::newRow("no user") << "" << QByteArrayList{"Host: BOX", "Connection: close"};
+        QTest::newRow("no user") << "" << QByteArrayList{"Host: BOX", "Connection: keep-alive"};
         QTest::newRow("user and password")
             << "root:dreambox@"
-            << QByteArrayList{"Host: BOX", "Authorization: Basic cm9vdDpkcmVhbWJveA==", "Connection: close"};
+            << QByteArrayList{"Host: BOX", "Authorization: Basic cm9vdDpkcmVhbWJveA==", "Connection: keep-alive"};
     }
 
     void headersNameTheBoxAndItsUser()
@@ -253,6 +253,125 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(browser.runningRequests(), 0, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(box.connectionsOpen(), 0, 5000);
         QVERIFY(box.bytesSent() > 0);
+    }
+
+    // A connection the box keeps carries the next requests to it; one whose
+    // answer forbids it, or whose answer ends only with the connection, or
+    // is longer than the browser reads, is closed after the answer, even
+    // where the box would go on.
+    void keptConnectionCarriesTheNextRequests_data()
+    {
+        QTest::addColumn<RecordingHttpServer::Connections>("connections");
+        QTest::addColumn<qint64>("drainLimit");
+        QTest::addColumn<int>("connectionsSeen");
+        using C = RecordingHttpServer::Connections;
+        const qint64 enough = NetworkBrowser::Limits().drainLimit;
+        QTest::newRow("HTTP/1.1") << C::Keep << enough << 1;
+        QTest::newRow("HTTP/1.1, chunked") << C::KeepChunked << enough << 1;
+        QTest::newRow("HTTP/1.0 with keep-alive") << C::Http10KeepAlive << enough << 1;
+        QTest::newRow("HTTP/1.1 with Connection: close") << C::SayClose << enough << 3;
+        QTest::newRow("HTTP/1.0") << C::Http10 << enough << 3;
+        QTest::newRow("no length") << C::NoLength << enough << 3;
+        QTest::newRow("answer longer than the browser reads") << C::Keep << qint64(20) << 3;
+        QTest::newRow("chunked answer longer than the browser reads") << C::KeepChunked << qint64(20) << 3;
+        QTest::newRow("answered and closed") << C::Close << enough << 3;
+    }
+    void keptConnectionCarriesTheNextRequests()
+    {
+        QFETCH(RecordingHttpServer::Connections, connections);
+        QFETCH(qint64, drainLimit);
+        QFETCH(int, connectionsSeen);
+        RecordingHttpServer box;
+        QVERIFY(box.listen());
+        box.setConnections(connections);
+        NetworkBrowser browser(nullptr, {.drainLimit = drainLimit});
+        QStringList failures;
+        browser.setOutcomeHandler([&failures](const QString &, const QString &failure) { failures << failure; });
+        QSignalSpy out(&browser, &NetworkBrowser::requestOut);
+        for (int i = 0; i < 3; ++i) {
+            browser.navigate(QStringLiteral("http://%1/cgi-bin/message?x%2").arg(box.boxAddress()).arg(i));
+            QTRY_COMPARE(failures.size(), i + 1);
+            // Kept or closed once the whole answer is read.
+            QTRY_COMPARE(browser.openConnections(), connectionsSeen == 1 ? 1 : 0);
+        }
+        QCOMPARE(failures, QStringList(3, QString()));
+        QCOMPARE(box.targets(),
+                 (QList<QByteArray>{"/cgi-bin/message?x0", "/cgi-bin/message?x1", "/cgi-bin/message?x2"}));
+        QCOMPARE(box.connectionsSeen(), connectionsSeen);
+        QCOMPARE(out.size(), 3);
+        QCOMPARE(browser.runningRequests(), 0);
+    }
+
+    // The box closes a kept connection while it waits: the next request
+    // goes on a new connection, once.
+    void boxThatClosesAKeptConnectionGetsANewOne()
+    {
+        RecordingHttpServer box;
+        QVERIFY(box.listen());
+        box.setConnections(RecordingHttpServer::Connections::Keep);
+        NetworkBrowser browser;
+        QStringList failures;
+        browser.setOutcomeHandler([&failures](const QString &, const QString &failure) { failures << failure; });
+        browser.navigate(QStringLiteral("http://%1/cgi-bin/message?eins").arg(box.boxAddress()));
+        QTRY_COMPARE(failures.size(), 1);
+        QTRY_COMPARE(browser.openConnections(), 1);
+        QCOMPARE(box.closeIdleConnections(), 1);
+        QTRY_COMPARE(browser.openConnections(), 0);
+        browser.navigate(QStringLiteral("http://%1/cgi-bin/message?zwei").arg(box.boxAddress()));
+        QTRY_COMPARE(failures.size(), 2);
+        QCOMPARE(failures, (QStringList{QString(), QString()}));
+        QCOMPARE(box.targets(), (QList<QByteArray>{"/cgi-bin/message?eins", "/cgi-bin/message?zwei"}));
+        QCOMPARE(box.connectionsSeen(), 2);
+    }
+
+    // A connection lost while a request is under way: a kept one that has
+    // not answered yet may have been closed by the box just as the request
+    // went out, so the request goes once more on a new connection; after
+    // any byte of an answer, or on a new connection, the loss is the
+    // request's failure.
+    void requestThatLosesItsConnection_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QByteArray>("partialAnswer");
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("kept connection, nothing answered: sent again") << true << QByteArray() << 2 << true;
+        QTest::newRow("kept connection, part of an answer: given up") << true << QByteArray("HTTP/1.1 2") << 1 << false;
+        QTest::newRow("new connection, nothing answered: given up") << false << QByteArray() << 1 << false;
+    }
+    void requestThatLosesItsConnection()
+    {
+        QFETCH(bool, kept);
+        QFETCH(QByteArray, partialAnswer);
+        QFETCH(int, sent);
+        QFETCH(bool, answered);
+        RecordingHttpServer box;
+        QVERIFY(box.listen());
+        box.setConnections(kept ? RecordingHttpServer::Connections::Keep : RecordingHttpServer::Connections::Close);
+        NetworkBrowser browser;
+        QStringList failures;
+        browser.setOutcomeHandler([&failures](const QString &, const QString &failure) { failures << failure; });
+        QSignalSpy out(&browser, &NetworkBrowser::requestOut);
+        browser.navigate(QStringLiteral("http://%1/logo.gif").arg(box.boxAddress()));
+        QTRY_COMPARE(failures.size(), 1);
+        QTRY_COMPARE(browser.openConnections(), kept ? 1 : 0);
+
+        box.failNextRequest(partialAnswer);
+        browser.navigate(QStringLiteral("http://%1/cgi-bin/message?x").arg(box.boxAddress()));
+        QTRY_COMPARE(failures.size(), 2);
+        QTRY_COMPARE(browser.runningRequests(), 0);
+        QCOMPARE(box.requestsFor("/cgi-bin/message?x"), sent);
+        if (answered) {
+            QCOMPARE(failures.last(), QString());
+        } else {
+            QVERIFY2(failures.last() == u"Verbindung ohne Antwort geschlossen" ||
+                         failures.last() == u"Gegenstelle hat die Verbindung geschlossen",
+                     qPrintable(failures.last()));
+        }
+        QCOMPARE(box.connectionsSeen(), kept && answered ? 2 : kept ? 1 : 2);
+        QCOMPARE(out.size(), 2);
+        QTest::qWait(100); // bounded wait for a third attempt that must not come
+        QCOMPARE(box.requestsFor("/cgi-bin/message?x"), sent);
     }
 
     void endsWithRequestsRunning()

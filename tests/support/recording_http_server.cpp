@@ -9,12 +9,14 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 constexpr qsizetype maxHeaderSize = 64 * 1024;
 const char *const bufferProperty = "recordingHttpServerBuffer";
 const char *const lineSeenProperty = "recordingHttpServerLineSeen";
+const char *const unansweredProperty = "recordingHttpServerUnanswered";
 
 // 1 x 1 transparent GIF.
 const QByteArray logoGif = QByteArray::fromHex("474946383961010001008000000000"
@@ -115,7 +117,12 @@ void RecordingHttpServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         m_maxOpen = std::max(m_maxOpen, ++m_open);
-        connect(socket, &QObject::destroyed, this, [this] { --m_open; });
+        ++m_seen;
+        m_sockets.append(socket);
+        connect(socket, &QObject::destroyed, this, [this, socket] {
+            --m_open;
+            m_sockets.removeOne(socket);
+        });
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         if (socket->bytesAvailable() > 0)
@@ -148,9 +155,22 @@ void RecordingHttpServer::onReadyRead(QTcpSocket *socket)
         return;
     }
     m_requestHeads.append(buffer.left(headEnd));
-    disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+    socket->setProperty(unansweredProperty, true);
+    if (m_connections == Connections::Close) {
+        disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+    } else {
+        // The connection stays for the next request.
+        socket->setProperty(bufferProperty, buffer.mid(headEnd + 4));
+        socket->setProperty(lineSeenProperty, false);
+    }
     if (!m_answering)
         return;
+    if (std::exchange(m_failNext, false)) {
+        socket->setProperty(unansweredProperty, false);
+        socket->write(m_partialAnswer);
+        socket->disconnectFromHost();
+        return;
+    }
     const QByteArray target = targetOf(requestLine);
     if (!m_heldTarget.isNull() && target == m_heldTarget) {
         // Released even when the browser has given up the connection by then.
@@ -166,6 +186,7 @@ void RecordingHttpServer::onReadyRead(QTcpSocket *socket)
 
 void RecordingHttpServer::answer(QTcpSocket *socket, const QByteArray &requestLine)
 {
+    socket->setProperty(unansweredProperty, false);
     const QByteArray target = targetOf(requestLine);
     if (m_loginRequired && (m_loginTarget.isEmpty() || target == m_loginTarget)) {
         const QByteArray body = "<!DOCTYPE html><html><body><p>401 Unauthorized</p></body></html>";
@@ -182,12 +203,51 @@ void RecordingHttpServer::answer(QTcpSocket *socket, const QByteArray &requestLi
     const bool logo = target == "/logo.gif";
     const auto page = m_pages.constFind(target);
     const QByteArray body = logo ? logoGif : page != m_pages.cend() ? *page : pageFor(target);
-    QByteArray response = "HTTP/1.1 200 OK\r\nContent-Type: ";
+    const bool http10 = m_connections == Connections::Http10 || m_connections == Connections::Http10KeepAlive;
+    QByteArray response = http10 ? "HTTP/1.0 200 OK\r\nContent-Type: " : "HTTP/1.1 200 OK\r\nContent-Type: ";
     response += logo ? "image/gif" : "text/html; charset=utf-8";
-    response += "\r\nContent-Length: " + QByteArray::number(body.size());
-    response += "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
-    if (!requestLine.startsWith("HEAD "))
-        response += body;
+    if (m_connections == Connections::KeepChunked)
+        response += "\r\nTransfer-Encoding: chunked";
+    else if (m_connections != Connections::NoLength)
+        response += "\r\nContent-Length: " + QByteArray::number(body.size());
+    response += "\r\nCache-Control: no-store";
+    if (m_connections == Connections::Close || m_connections == Connections::SayClose)
+        response += "\r\nConnection: close";
+    else if (m_connections == Connections::Http10KeepAlive)
+        response += "\r\nConnection: keep-alive";
+    response += "\r\n\r\n";
+    if (!requestLine.startsWith("HEAD ")) {
+        if (m_connections == Connections::KeepChunked) {
+            const qsizetype half = body.size() / 2;
+            for (const QByteArray &chunk : {body.left(half), body.mid(half)}) {
+                if (!chunk.isEmpty())
+                    response += QByteArray::number(chunk.size(), 16) + ";x=y\r\n" + chunk + "\r\n";
+            }
+            response += "0\r\nX-Trailer: 1\r\n\r\n";
+        } else {
+            response += body;
+        }
+    }
     socket->write(response);
-    socket->disconnectFromHost();
+    if (m_connections == Connections::Close)
+        socket->disconnectFromHost();
+}
+
+int RecordingHttpServer::closeIdleConnections()
+{
+    int closed = 0;
+    for (QTcpSocket *socket : QList<QTcpSocket *>(m_sockets)) {
+        if (socket->state() != QAbstractSocket::ConnectedState || socket->bytesToWrite() > 0 ||
+            socket->property(unansweredProperty).toBool() || !socket->property(bufferProperty).toByteArray().isEmpty())
+            continue;
+        socket->disconnectFromHost();
+        ++closed;
+    }
+    return closed;
+}
+
+void RecordingHttpServer::failNextRequest(const QByteArray &partialAnswer)
+{
+    m_failNext = true;
+    m_partialAnswer = partialAnswer;
 }

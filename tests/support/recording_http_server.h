@@ -58,6 +58,30 @@ public:
     // Requests whose target is target.
     int requestsFor(const QByteArray &target) const;
 
+    // What an answer says about its connection, and what the server then does
+    // with it. Close (the default): "Connection: close", and the server
+    // closes. Every other kind leaves the connection open for the next
+    // request, whatever the answer says, so that a client that uses a
+    // connection again where the answer forbids it shows.
+    enum class Connections {
+        Close,
+        Keep,            // HTTP/1.1 with a Content-Length
+        KeepChunked,     // HTTP/1.1, the body in chunks
+        SayClose,        // HTTP/1.1 with "Connection: close"
+        Http10,          // HTTP/1.0 without "Connection: keep-alive"
+        Http10KeepAlive, // HTTP/1.0 with "Connection: keep-alive"
+        NoLength,        // HTTP/1.1 without a length: the body ends with the connection
+    };
+    void setConnections(Connections connections) { m_connections = connections; }
+    // Connections accepted since the start.
+    int connectionsSeen() const { return m_seen; }
+    // Closes every connection that waits for its next request, as a box
+    // does with idle connections; how many.
+    int closeIdleConnections();
+    // The next request is not answered: its connection is closed, after
+    // partialAnswer when one is given.
+    void failNextRequest(const QByteArray &partialAnswer = {});
+
 signals:
     void requestReceived(const QByteArray &target);
     void heldPageReleased(const QByteArray &target);
@@ -79,4 +103,9 @@ private:
     QByteArray m_loginTarget;
     QByteArray m_realm;
     QHash<QByteArray, QByteArray> m_pages;
+    Connections m_connections = Connections::Close;
+    int m_seen = 0;
+    QList<QTcpSocket *> m_sockets;
+    bool m_failNext = false;
+    QByteArray m_partialAnswer;
 };

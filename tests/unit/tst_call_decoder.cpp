@@ -3,6 +3,7 @@
 #include "core/callerid/handling/call_text.h"
 #include "core/files/text_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -359,22 +360,28 @@ private slots:
         QVERIFY(!DiagnosticFiles::rewriteDebug(dir.filePath("missing/debug.txt"), area));
     }
 
-    void debug2IsRewrittenThenAppended()
+    // debug2.txt is written whole for each call: the call's numbers, then
+    // the steps its handling went through; nothing of an earlier call stays.
+    void debug2HoldsTheLastCallAndItsSteps()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("debug2.txt");
-        QVERIFY(DiagnosticFiles::rewriteDebug2(path, "old", "old", 1, 1));
-        QVERIFY(DiagnosticFiles::appendDebug2(path, "stale"));
+        QVERIFY(DiagnosticFiles::rewriteDebug2(path, "old", "old", 1, 1, {"stale", "and more stale lines"}));
 
-        QVERIFY(DiagnosticFiles::rewriteDebug2(path, "0891234", "4711", 5, 12));
-        for (const QString &line : {QString("1"), QString("2"), DiagnosticFiles::checkLine("0891234"), QString("4"),
-                                    QString("0891234 Anna\t4711 (Büro)\td\tt")})
-            QVERIFY(DiagnosticFiles::appendDebug2(path, line));
+        QVERIFY(DiagnosticFiles::rewriteDebug2(
+            path, "0891234", "4711", 5, 12,
+            {"1", "2", DiagnosticFiles::checkLine("0891234"), "4", "0891234 Anna\t4711 (Büro)\td\tt"}));
         QCOMPARE(readRaw(path), QByteArray("0891234\r\n4711\r\n5\r\n12\r\n\r\n1\r\n2\r\n30  8\r\n4\r\n"
                                            "0891234 Anna\t4711 (B\xFCro)\td\tt\r\n"));
 
-        QVERIFY(DiagnosticFiles::rewriteDebug2(path, "089\r\n1\t2", "47\r11", 5, 12));
-        QCOMPARE(readRaw(path), QByteArray("089??1?2\r\n47?11\r\n5\r\n12\r\n\r\n"));
+        // The numbers get "?" for a line break, a step's line a blank.
+        QVERIFY(DiagnosticFiles::rewriteDebug2(path, "089\r\n1\t2", "47\r11", 5, 12, {"a\r\nb"}));
+        QCOMPARE(readRaw(path), QByteArray("089??1?2\r\n47?11\r\n5\r\n12\r\n\r\na  b\r\n"));
+        QVERIFY(DiagnosticFiles::rewriteDebug2(path, "0891234", "4711", 5, 12));
+        QCOMPARE(readRaw(path), QByteArray("0891234\r\n4711\r\n5\r\n12\r\n\r\n"));
+
+        QVERIFY(!DiagnosticFiles::rewriteDebug2(dir.filePath("missing/debug2.txt"), "1", "2", 3, 4, {"5"}));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"debug2.txt"});
     }
 
     void checkLine_data()

@@ -65,6 +65,12 @@ class TestCallHandler : public QObject
         return settings;
     }
 
+    static QByteArray readRaw(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     // Runs the calls through a fresh handler in a fresh log.
     Outcome run(const std::function<void(CallHandler &)> &calls)
     {
@@ -247,6 +253,103 @@ private slots:
                                            "Anrufer hat aufgelegt"}));
         QCOMPARE(outcome.log.size(), 1);
         QVERIFY(outcome.log.first().startsWith("0301234567 Meier, Hans\t4711 (Büro)\t"));
+    }
+
+    // A CAPI call reaches the boxes and the popup before its diagnostic files
+    // are written; calls that come in together leave the files of the last
+    // one, as if each had written them; a call from the network writes none.
+    void diagnosticFilesFollowTheBoxesAndShowTheLastCall()
+    {
+        const QString debug = m_dir.filePath("debug.txt");
+        const QString debug2 = m_dir.filePath("debug2.txt");
+        QFile::remove(debug);
+        QFile::remove(debug2);
+        QStringList seen;
+        const auto note = [&](const QString &who) {
+            seen << who + (QFile::exists(debug) || QFile::exists(debug2) ? " after the files" : " before the files");
+        };
+        struct Box final : RecordingBrowser
+        {
+            std::function<void()> navigated;
+            void navigate(const QString &address) override
+            {
+                RecordingBrowser::navigate(address);
+                navigated();
+            }
+        } box1, box2;
+        box1.navigated = [&] { note("box 1"); };
+        box2.navigated = [&] { note("box 2"); };
+        struct : Outcome
+        {
+            std::function<void()> popup;
+            void showPopup(const QString &) override { popup(); }
+        } listener;
+        listener.popup = [&] { note("popup"); };
+
+        SettableClock clock;
+        CallListModel list;
+        const CallerSettings inForce = settings();
+        const QByteArray last = connectIndBody(0x102, "4711", 0x21, 0x80, "301234567");
+        {
+            CallHandler handler(ProgramDirectory(m_dir.path()), clock, list, box1, box2, inForce, listener);
+            handler.incomingCall(CapiHeader{}, connectIndBody(0x101, "4711", 0x11, 0x80, "41441234567"));
+            handler.incomingCall(CapiHeader{}, last);
+            const QStringList beforeTheFiles{"box 1 before the files", "box 2 before the files",
+                                             "popup before the files"};
+            QCOMPARE(seen, beforeTheFiles + beforeTheFiles);
+            QTRY_VERIFY(QFile::exists(debug2));
+            QCOMPARE(readRaw(debug), last.mid(6).leftJustified(100, '\0') + "\r\n");
+            QCOMPARE(readRaw(debug2), QByteArray("0301234567\r\n4711\r\n5\r\n11\r\n\r\n1\r\n2\r\n30  3\r\n4\r\n"
+                                                 "0301234567 Meier, Hans\t4711 (B\xFCro)\t12.12.2026\t14:03:22\r\n"));
+
+            QVERIFY(QFile::remove(debug));
+            QVERIFY(QFile::remove(debug2));
+            CallMonitorSession router;
+            for (const CallSourceEvent &event : router.feed("12.12.26 14:03:22;RING;0;0301234567;4711;SIP0;", 0))
+                handler.incomingCall(event);
+            QCoreApplication::processEvents();
+            QVERIFY(!QFile::exists(debug) && !QFile::exists(debug2));
+
+            // A call right before the program ends still leaves its files.
+            handler.incomingCall(CapiHeader{}, connectIndBody(0x103, "4711", 0x21, 0x80, "891234"));
+        }
+        QVERIFY(readRaw(debug2).startsWith("0891234\r\n4711\r\n5\r\n8\r\n\r\n1\r\n"));
+        QCOMPARE(readRaw(debug).size(), 102);
+    }
+
+    // Each call carries its own moment as the locale writes it, also when
+    // calls follow each other within a second, cross into the next second or
+    // day, or the locale changes between them.
+    void eachCallIsStampedWithItsOwnMoment()
+    {
+        SettableClock clock;
+        CallListModel list;
+        RecordingBrowser box1;
+        RecordingBrowser box2;
+        Outcome outcome;
+        CallerSettings inForce = settings();
+        inForce.showdate = 1;
+        CallHandler handler(ProgramDirectory(m_dir.path()), clock, list, box1, box2, inForce, outcome);
+        QStringList stamps;
+        const auto call = [&](quint32 plci) {
+            handler.incomingCall(CapiHeader{}, connectIndBody(plci, "4711", 0x21, 0x80, "301234567"));
+            stamps << list.cellText(0, 2) + u' ' + list.cellText(0, 3) + u'|' +
+                          box1.addresses.last().section(" am ", 1);
+        };
+        call(1);
+        clock.advanceMilliseconds(400);
+        call(2);
+        clock.advanceMilliseconds(700);
+        call(3);
+        clock.setTime(QDateTime(QDate(2026, 12, 13), QTime(14, 3, 23, 100)));
+        call(4);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        call(5);
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        QCOMPARE(stamps, (QStringList{
+                             "12.12.2026 14:03:22|12.12.2026 um 14:03:22", "12.12.2026 14:03:22|12.12.2026 um 14:03:22",
+                             "12.12.2026 14:03:23|12.12.2026 um 14:03:23", "13.12.2026 14:03:23|13.12.2026 um 14:03:23",
+                             "12/13/2026 2:03:23 PM|12/13/2026 um 2:03:23 PM"}));
     }
 
     // Ends the program knows no call for (a second end, a call from before the

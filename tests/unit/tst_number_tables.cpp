@@ -1,3 +1,4 @@
+#include "core/callerid/naming/number_table.h"
 #include "core/files/text_file.h"
 
 #include <QDir>
@@ -180,6 +181,31 @@ private slots:
         const QStringList lines = readTable(fileName);
         const QString subject = fileName == u"countries.txt" ? number.mid(2) : number;
         QCOMPARE(firstMatch(lines, subject), name);
+        NumberTable table(dataPath(fileName));
+        QCOMPARE(table.firstMatch(subject), name);
+    }
+
+    // The table the program keeps in memory answers as the scan of the file
+    // does, for every code of every shipped table, the code alone, cut short
+    // or followed by more digits.
+    void keptTableAnswersAsTheScan_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        for (const QString &file : tableFiles())
+            QTest::newRow(qPrintable(file)) << file;
+    }
+    void keptTableAnswersAsTheScan()
+    {
+        QFETCH(QString, fileName);
+        const QStringList lines = readTable(fileName);
+        NumberTable table(dataPath(fileName));
+        for (const QString &line : lines) {
+            const QString code = codeOf(line);
+            for (const QString &number : {code, code.chopped(1), code + u"0"_s, code + u"9123"_s}) {
+                const QString expected = firstMatch(lines, number);
+                QVERIFY2(table.firstMatch(number) == expected, qPrintable(number));
+            }
+        }
     }
 
     void defaultCallerSettingsHaveFortyLines()

@@ -1,10 +1,14 @@
 #include "core/callerid/naming/origin_lookup.h"
 #include "core/files/file_exists.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
 
 Q_DECLARE_METATYPE(CallerCountry)
 
@@ -102,13 +106,13 @@ private slots:
         QFETCH(QString, callernr);
         QFETCH(QString, country);
         QVERIFY(writeTables({{"countries.txt", table}}));
-        QCOMPARE(OriginLookup::country(ProgramDirectory(m_dir.path()), callernr), country);
+        QCOMPARE(OriginLookup(ProgramDirectory(m_dir.path())).country(callernr), country);
     }
 
     void countryWithoutATable()
     {
         QVERIFY(writeTables({}));
-        QCOMPARE(OriginLookup::country(ProgramDirectory(m_dir.path()), "00431234"), "");
+        QCOMPARE(OriginLookup(ProgramDirectory(m_dir.path())).country("00431234"), "");
     }
 
     void area_data()
@@ -148,6 +152,13 @@ private slots:
         QTest::newRow("line without semicolon passed over")
             << Tables{{"d05.txt", "052 Y\r\n\r\n052;Bielefeld; Stadt \r\n"}} << "0521234" << Country::Deutschland
             << "Bielefeld; Stadt ";
+        QTest::newRow("a code written twice keeps its first name")
+            << Tables{{"d05.txt", "0521;X\r\n052;Bielefeld\r\n052;Falsch\r\n"}} << "0521234" << Country::Deutschland
+            << "X";
+        QTest::newRow("prefix above a longer code")
+            << Tables{{"d05.txt", "05;Weser\r\n052;Bielefeld\r\n"}} << "0521234" << Country::Deutschland << "Weser";
+        QTest::newRow("code longer than the number")
+            << Tables{{"d05.txt", "052123;Lang\r\n05;Kurz\r\n"}} << "0521" << Country::Deutschland << "Kurz";
     }
     void area()
     {
@@ -156,7 +167,64 @@ private slots:
         QFETCH(Country, option);
         QFETCH(QString, area);
         QVERIFY(writeTables(tables));
-        QCOMPARE(OriginLookup::area(ProgramDirectory(m_dir.path()), callernr, option), area);
+        QCOMPARE(OriginLookup(ProgramDirectory(m_dir.path())).area(callernr, option), area);
+    }
+
+    // The program keeps one lookup for its whole run: each table is read
+    // once, and a change of its file, however it was made, is seen at the
+    // next call.
+    void aLastingLookupSeesEveryChangeOfItsTable_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("written again, another size") << "another size";
+        QTest::newRow("same size in place, another time stamp") << "in place";
+        QTest::newRow("same size and time stamp, renamed over it") << "renamed";
+    }
+    void aLastingLookupSeesEveryChangeOfItsTable()
+    {
+        QFETCH(QString, change);
+        QVERIFY(writeTables({{"d08.txt", "089;M\xFCnchen\r\n"}}));
+        const QString path = m_dir.filePath("d08.txt");
+        OriginLookup lookup{ProgramDirectory(m_dir.path())};
+        QCOMPARE(lookup.area("0891234", Country::Deutschland), "München");
+        QCOMPARE(lookup.area("0891234", Country::Deutschland), "München");
+
+        const QDateTime stamp = QFileInfo(path).lastModified();
+        const auto setStamp = [](const QString &file, const QDateTime &time) {
+            QFile f(file);
+            return f.open(QIODevice::ReadWrite) && f.setFileTime(time, QFileDevice::FileModificationTime);
+        };
+        QString expected = "Mxnchen";
+        if (change == "another size") {
+            QVERIFY(writeRaw(path, "089;Muenchen\r\n"));
+            expected = "Muenchen";
+        } else if (change == "in place") {
+            QVERIFY(writeRaw(path, "089;Mxnchen\r\n"));
+            QVERIFY(setStamp(path, stamp.addSecs(-10)));
+        } else {
+            const QString next = m_dir.filePath("d08.neu");
+            QVERIFY(writeRaw(next, "089;Mxnchen\r\n"));
+            QVERIFY(setStamp(next, stamp));
+            QCOMPARE(std::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()), 0);
+        }
+        QCOMPARE(QFileInfo(path).size(), change == "another size" ? 14 : 13);
+        QCOMPARE(lookup.area("0891234", Country::Deutschland), expected);
+    }
+
+    void aTableThatComesAndGoesIsSeen()
+    {
+        QVERIFY(writeTables({}));
+        const QString path = m_dir.filePath("countries.txt");
+        OriginLookup lookup{ProgramDirectory(m_dir.path())};
+        QCOMPARE(lookup.country("00431234"), "");
+        QVERIFY(writeRaw(path, "43;\xD6sterreich\r\n"));
+        QCOMPARE(lookup.country("00431234"), "Österreich");
+        QVERIFY(writeRaw(path, ""));
+        QCOMPARE(lookup.country("00431234"), "");
+        QVERIFY(writeRaw(path, "43;AT\r\n"));
+        QCOMPARE(lookup.country("00431234"), "AT");
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(lookup.country("00431234"), "");
     }
 
     void shippedTables_data()
@@ -186,9 +254,9 @@ private slots:
         QFETCH(Country, option);
         QFETCH(QString, country);
         QFETCH(QString, area);
-        const ProgramDirectory shipped(QStringLiteral(FERNPULT_SOURCE_DIR "/data"));
-        QCOMPARE(OriginLookup::country(shipped, callernr), country);
-        QCOMPARE(OriginLookup::area(shipped, callernr, option), area);
+        OriginLookup shipped(ProgramDirectory(QStringLiteral(FERNPULT_SOURCE_DIR "/data")));
+        QCOMPARE(shipped.country(callernr), country);
+        QCOMPARE(shipped.area(callernr, option), area);
     }
 };
 

@@ -16,6 +16,19 @@ class TestTextFile : public QObject
 {
     Q_OBJECT
 
+    // Both whole-file writers, the one that waits for the disk and the one
+    // for diagnostics that does not, replace a file whole or not at all.
+    static void addBothWriters()
+    {
+        QTest::addColumn<bool>("synced");
+        QTest::newRow("synced") << true;
+        QTest::newRow("unsynced") << false;
+    }
+    static bool write(bool synced, const QString &path, QByteArrayView bytes)
+    {
+        return synced ? TextFile::writeBytes(path, bytes) : TextFile::writeBytesUnsynced(path, bytes);
+    }
+
 private slots:
     void everyByteSurvivesARoundTrip()
     {
@@ -82,18 +95,25 @@ private slots:
         QCOMPARE(TextFile::readLines(path), QStringList({QStringLiteral("Büro"), QString(), QStringLiteral(" z ")}));
     }
 
+    void aFailedWriteLeavesTheOldFile_data() { addBothWriters(); }
     void aFailedWriteLeavesTheOldFile()
     {
+        QFETCH(bool, synced);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("x.txt"));
-        QVERIFY(TextFile::writeLines(path, {QStringLiteral("old")}));
+        QVERIFY(write(synced, path, "old\r\n"));
         {
             const FileSizeLimit limit(8);
             QVERIFY(limit.isSet());
-            QVERIFY(!TextFile::writeLines(path, {QStringLiteral("a line longer than the limit")}));
+            QVERIFY(!write(synced, path, "a line longer than the limit\r\n"));
+            QCOMPARE(TextFile::lastWriteError(), QString::fromLocal8Bit(std::strerror(EFBIG)));
         }
         QCOMPARE(TextFile::readLines(path), QStringList{QStringLiteral("old")});
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("x.txt")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("x.txt")});
+        QVERIFY(write(synced, path, "new\r\n"));
+        QCOMPARE(readRaw(path), QByteArray("new\r\n"));
+        QVERIFY(!write(synced, dir.filePath(QStringLiteral("missing/x.txt")), "x"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("x.txt")});
     }
 
     void aWriteThatCannotHappenIsReported()
@@ -166,15 +186,17 @@ private slots:
         QCOMPARE(readRaw(path), after);
     }
 
+    void writeReplacesWhatALinkPointsTo_data() { addBothWriters(); }
     void writeReplacesWhatALinkPointsTo()
     {
+        QFETCH(bool, synced);
         QTemporaryDir dir;
         const QString real = dir.filePath(QStringLiteral("real.ini"));
         const QString link = dir.filePath(QStringLiteral("rufmon.ini"));
         QVERIFY(TextFile::writeLines(real, {QStringLiteral("alt")}));
         QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
         QVERIFY(QFile::link(real, link));
-        QVERIFY(TextFile::writeLines(link, {QStringLiteral("neu")}));
+        QVERIFY(write(synced, link, "neu\r\n"));
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(readRaw(real), QByteArray("neu\r\n"));
         QCOMPARE(QFile::permissions(real) & 0x7077, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);

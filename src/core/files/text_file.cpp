@@ -110,7 +110,9 @@ std::optional<QByteArray> readBytes(const QString &path)
     return bytes;
 }
 
-bool writeBytes(const QString &path, QByteArrayView bytes)
+namespace {
+
+bool replaceWhole(const QString &path, QByteArrayView bytes, bool synced)
 {
     // The system's words for what went wrong, taken before anything else can
     // change errno.
@@ -153,12 +155,24 @@ bool writeBytes(const QString &path, QByteArrayView bytes)
         return fail();
     // On disk before it replaces the old file, so that a power cut right
     // after the replacement does not leave an empty file.
-    if (::fdatasync(temporary.handle()) != 0)
+    if (synced && ::fdatasync(temporary.handle()) != 0)
         return fail();
     temporary.close();
     if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
         return fail();
     return true;
+}
+
+} // namespace
+
+bool writeBytes(const QString &path, QByteArrayView bytes)
+{
+    return replaceWhole(path, bytes, true);
+}
+
+bool writeBytesUnsynced(const QString &path, QByteArrayView bytes)
+{
+    return replaceWhole(path, bytes, false);
 }
 
 QString lastWriteError()

@@ -28,6 +28,12 @@ std::optional<QByteArray> readBytes(const QString &path);
 // holds either its old or its new content. False when the file was not
 // replaced; the temporary file is gone again then.
 bool writeBytes(const QString &path, QByteArrayView bytes);
+// The same replacement, whole or not at all whatever becomes of the program,
+// but without waiting for the disk: for files whose newest content may be
+// lost in a power cut. After one soon after the write the file may hold its
+// old content or, on file systems that do not write a file's data before its
+// renaming, come back empty.
+bool writeBytesUnsynced(const QString &path, QByteArrayView bytes);
 // Why the last whole-file write on this thread failed, in the system's words
 // (its language as the locale chooses); empty after one that went well.
 QString lastWriteError();

@@ -13,18 +13,16 @@ bool rewriteDebug(const QString &path, const QByteArray &numberArea)
     // file's one line early.
     QByteArray bytes = numberArea;
     bytes.replace('\r', '?').replace('\n', '?');
-    return TextFile::writeBytes(path, bytes + "\r\n");
+    return TextFile::writeBytesUnsynced(path, bytes + "\r\n");
 }
 
-bool rewriteDebug2(const QString &path, const QString &callernr, const QString &calledmsn, int L1, int L2)
+bool rewriteDebug2(const QString &path, const QString &callernr, const QString &calledmsn, int L1, int L2,
+                   const QStringList &handlingLines)
 {
-    return TextFile::writeLines(
-        path, {fileLineSafe(callernr), fileLineSafe(calledmsn), QString::number(L1), QString::number(L2), QString()});
-}
-
-bool appendDebug2(const QString &path, const QString &line)
-{
-    return TextFile::appendLine(path, line);
+    const QStringList lines = QStringList{fileLineSafe(callernr), fileLineSafe(calledmsn), QString::number(L1),
+                                          QString::number(L2), QString()} +
+                              handlingLines;
+    return TextFile::writeBytesUnsynced(path, TextFile::joinLines(lines));
 }
 
 QString checkLine(const QString &callernr)

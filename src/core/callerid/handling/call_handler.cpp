@@ -5,7 +5,6 @@
 #include "core/callerid/capi/diagnostic_files.h"
 #include "core/callerid/handling/call_text.h"
 #include "core/callerid/link/line_number.h"
-#include "core/callerid/naming/origin_lookup.h"
 #include "core/files/file_names.h"
 #include "core/platform/browser.h"
 #include "core/platform/clock.h"
@@ -15,18 +14,29 @@ using namespace Qt::StringLiterals;
 
 CallHandler::CallHandler(const ProgramDirectory &programDirectory, Clock &clock, CallListModel &calls, Browser &box1,
                          Browser &box2, const CallerSettings &settings, Listener &listener)
-    : m_programDirectory(programDirectory), m_phoneBook(m_programDirectory.file(FileNames::PhoneBook)), m_clock(clock),
-      m_calls(calls), m_box1(box1), m_box2(box2), m_settings(settings), m_listener(listener)
-{}
+    : m_programDirectory(programDirectory), m_phoneBook(m_programDirectory.file(FileNames::PhoneBook)),
+      m_origins(m_programDirectory), m_clock(clock), m_calls(calls), m_box1(box1), m_box2(box2), m_settings(settings),
+      m_listener(listener)
+{
+    // A burst of calls writes the files once, for its last call: each call
+    // replaces what the one before it wrote anyway.
+    m_diagnosticsTimer.setSingleShot(true);
+    m_diagnosticsTimer.setInterval(0);
+    QObject::connect(&m_diagnosticsTimer, &QTimer::timeout, &m_diagnosticsTimer, [this] { writeDiagnostics(); });
+}
+
+CallHandler::~CallHandler()
+{
+    writeDiagnostics();
+}
 
 void CallHandler::incomingCall(const CapiHeader &, const QByteArray &body, bool announce)
 {
     const ConnectIndication call = decodeConnectInd(body);
-    const QString debug2 = m_programDirectory.file(FileNames::Debug2);
-    DiagnosticFiles::rewriteDebug(m_programDirectory.file(FileNames::Debug), call.numberArea);
-    DiagnosticFiles::rewriteDebug2(debug2, call.callernr, call.calledmsn, call.L1, call.L2);
-    report(call.plci, call.callernr, call.calledmsn, announce,
-           [&debug2](const QString &line) { DiagnosticFiles::appendDebug2(debug2, line); });
+    QStringList steps;
+    report(call.plci, call.callernr, call.calledmsn, announce, &steps);
+    m_diagnostics = Diagnostics{call.numberArea, call.callernr, call.calledmsn, call.L1, call.L2, std::move(steps)};
+    m_diagnosticsTimer.start();
 }
 
 void CallHandler::incomingCall(const CallSourceEvent &call, bool announce)
@@ -34,43 +44,48 @@ void CallHandler::incomingCall(const CallSourceEvent &call, bool announce)
     // The diagnostic files show a CAPI message's number area; a call from
     // the network has none. Its caller is digits or a marker already; the
     // line it names comes as the source wrote it.
-    report(call.callId, call.callernr, LineNumber::calledNumber(call.calledmsn), announce, [](const QString &) {});
+    report(call.callId, call.callernr, LineNumber::calledNumber(call.calledmsn), announce, nullptr);
 }
 
 void CallHandler::report(quint32 callId, const QString &callernr, const QString &calledmsn, bool announce,
-                         const std::function<void(const QString &)> &diagnose)
+                         QStringList *steps)
 {
-    if (announce && m_settings.prgpop == 1)
-        m_listener.bringUp();
-
-    // A copy: bringing the window up may let an edit in meanwhile.
+    const auto note = [steps](const QString &line) {
+        if (steps)
+            steps->append(line);
+    };
     const CallerSettings settings = m_settings;
     const QString msntext = msnText(calledmsn, settings);
-    diagnose(u"1"_s);
+    note(u"1"_s);
 
-    const QString callercountry = OriginLookup::country(m_programDirectory, callernr);
-    diagnose(u"2"_s);
+    const QString callercountry = m_origins.country(callernr);
+    note(u"2"_s);
     const QString callername = m_phoneBook.lookupName(callernr);
-    diagnose(DiagnosticFiles::checkLine(callernr));
-    const QString callerarea = OriginLookup::area(m_programDirectory, callernr, settings.country);
-    diagnose(u"4"_s);
+    note(DiagnosticFiles::checkLine(callernr));
+    const QString callerarea = m_origins.area(callernr, settings.country);
+    note(u"4"_s);
 
+    // The box's text holds the date and the time only where the settings
+    // say so; formatting them waits until after its request otherwise.
     const QDateTime now = m_clock.now();
-    const QString dateText = LocaleTexts::dateText(now.date());
-    const QString timeText = LocaleTexts::timeText(now.time());
-    const QString callline = composeCallLine(callernr, callername, msntext, dateText, timeText);
-    diagnose(callline);
+    const bool shown = passesCallerFilter(callernr, settings) && passesMsnFilter(calledmsn, settings);
+    QString calltext;
+    if (announce && shown) {
+        const bool stamped = CallerSettings::ticked(settings.showdate) || CallerSettings::ticked(settings.showtime);
+        const Stamp stamp = stamped ? stampOf(now) : Stamp();
+        calltext = composeCallText(callernr, callername, callerarea, callercountry, msntext, settings, stamp.dateText,
+                                   stamp.timeText);
+        for (const BoxNotification &request : notificationRequests(calledmsn, calltext, settings))
+            (request.box == 1 ? m_box1 : m_box2).navigate(request.address);
+    }
+    const Stamp &stamp = stampOf(now);
+    const QString callline = composeCallLine(callernr, callername, msntext, stamp.dateText, stamp.timeText);
+    note(callline);
 
-    notify(callId, callline, callernr, calledmsn, msntext, callername, callerarea, callercountry, settings, dateText,
-           timeText, announce);
-}
-
-void CallHandler::notify(quint32 callId, const QString &callline, const QString &callernr, const QString &calledmsn,
-                         const QString &msntext, const QString &callername, const QString &callerarea,
-                         const QString &callercountry, const CallerSettings &settings, const QString &dateText,
-                         const QString &timeText, bool announce)
-{
-    if (!passesCallerFilter(callernr, settings) || !passesMsnFilter(calledmsn, settings)) {
+    // "Bring the window up" is for every call, whatever the filters say.
+    if (announce && settings.prgpop == 1)
+        m_listener.bringUp();
+    if (!shown) {
         // No row, but its end still belongs in the log under its own line.
         m_calls.rememberCall(callId, callline);
         return;
@@ -78,14 +93,32 @@ void CallHandler::notify(quint32 callId, const QString &callline, const QString 
     m_calls.addCallRow(callline, callId);
     if (!announce)
         return;
-
-    const QString calltext =
-        composeCallText(callernr, callername, callerarea, callercountry, msntext, settings, dateText, timeText);
     m_listener.showCall(calltext);
     if (CallerSettings::ticked(settings.showmsg2box))
         m_listener.showPopup(calltext);
-    for (const BoxNotification &request : notificationRequests(calledmsn, calltext, settings))
-        (request.box == 1 ? m_box1 : m_box2).navigate(request.address);
+}
+
+const CallHandler::Stamp &CallHandler::stampOf(const QDateTime &now)
+{
+    // Formatting by the locale costs more than the rest of naming a call;
+    // the calls of one second share the texts.
+    const QLocale locale;
+    const QTime time = now.time();
+    const QTime second(time.hour(), time.minute(), time.second());
+    if (m_stamp.date != now.date() || m_stamp.second != second || m_stamp.locale != locale)
+        m_stamp = {now.date(), second, locale, LocaleTexts::dateText(now.date()), LocaleTexts::timeText(time)};
+    return m_stamp;
+}
+
+void CallHandler::writeDiagnostics()
+{
+    m_diagnosticsTimer.stop();
+    const std::optional<Diagnostics> call = std::exchange(m_diagnostics, std::nullopt);
+    if (!call)
+        return;
+    DiagnosticFiles::rewriteDebug(m_programDirectory.file(FileNames::Debug), call->numberArea);
+    DiagnosticFiles::rewriteDebug2(m_programDirectory.file(FileNames::Debug2), call->callernr, call->calledmsn,
+                                   call->L1, call->L2, call->steps);
 }
 
 void CallHandler::callEnd(quint32 callId, quint16 reason)

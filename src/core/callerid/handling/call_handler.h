@@ -2,13 +2,19 @@
 
 #include "core/callerid/capi/capi_messages.h"
 #include "core/callerid/handling/caller_settings.h"
+#include "core/callerid/naming/origin_lookup.h"
 #include "core/callerid/naming/phone_book_index.h"
 #include "core/callerid/sources/call_source_event.h"
 #include "core/files/program_directory.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QLocale>
 #include <QString>
-#include <functional>
+#include <QStringList>
+#include <QTimer>
+
+#include <optional>
 
 class Browser;
 class CallListModel;
@@ -17,7 +23,9 @@ class Clock;
 // What the caller display does with an incoming call and with the end of a
 // call: decode, name, log, and report it to the boxes and to whoever shows
 // calls on the PC. The settings are read as they stand at the moment of the
-// call.
+// call. The box requests go out first, as soon as the call is named: what
+// the PC shows and the diagnostic files come after them, and the diagnostic
+// files only once the calls that came in together have all been handled.
 class CallHandler final
 {
 public:
@@ -38,6 +46,8 @@ public:
 
     CallHandler(const ProgramDirectory &programDirectory, Clock &clock, CallListModel &calls, Browser &box1,
                 Browser &box2, const CallerSettings &settings, Listener &listener);
+    // Writes the diagnostic files of a call that is still waiting for them.
+    ~CallHandler();
 
     // A call that is not announced still gets its row and, at its end, its
     // log line; nothing shows it on the PC or the boxes.
@@ -48,19 +58,41 @@ public:
     void callEnd(quint32 callId, quint16 reason);
 
 private:
-    void report(quint32 callId, const QString &callernr, const QString &calledmsn, bool announce,
-                const std::function<void(const QString &)> &diagnose);
-    void notify(quint32 callId, const QString &callline, const QString &callernr, const QString &calledmsn,
-                const QString &msntext, const QString &callername, const QString &callerarea,
-                const QString &callercountry, const CallerSettings &settings, const QString &dateText,
-                const QString &timeText, bool announce);
+    // What debug.txt and debug2.txt are to show of the last CAPI call.
+    struct Diagnostics
+    {
+        QByteArray numberArea;
+        QString callernr;
+        QString calledmsn;
+        int L1 = 0;
+        int L2 = 0;
+        QStringList steps;
+    };
+
+    // A call's date and time as the PC and the boxes show them.
+    struct Stamp
+    {
+        QDate date;
+        QTime second;
+        QLocale locale;
+        QString dateText;
+        QString timeText;
+    };
+
+    void report(quint32 callId, const QString &callernr, const QString &calledmsn, bool announce, QStringList *steps);
+    const Stamp &stampOf(const QDateTime &now);
+    void writeDiagnostics();
 
     ProgramDirectory m_programDirectory;
     PhoneBookIndex m_phoneBook;
+    OriginLookup m_origins;
     Clock &m_clock;
     CallListModel &m_calls;
     Browser &m_box1;
     Browser &m_box2;
     const CallerSettings &m_settings;
     Listener &m_listener;
+    Stamp m_stamp;
+    std::optional<Diagnostics> m_diagnostics;
+    QTimer m_diagnosticsTimer;
 };
