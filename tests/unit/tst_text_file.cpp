@@ -10,6 +10,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "system_reason.h"
 #include "test_files.h"
 
 class TestTextFile : public QObject
@@ -106,7 +107,7 @@ private slots:
             const FileSizeLimit limit(8);
             QVERIFY(limit.isSet());
             QVERIFY(!write(synced, path, "a line longer than the limit\r\n"));
-            QCOMPARE(TextFile::lastWriteError(), QString::fromLocal8Bit(std::strerror(EFBIG)));
+            QCOMPARE(TextFile::lastWriteError(), systemReason(EFBIG));
         }
         QCOMPARE(TextFile::readLines(path), QStringList{QStringLiteral("old")});
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("x.txt")});
@@ -260,12 +261,12 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(!TextFile::writeLines(dir.filePath("fehlt/rufmon.ini"), {"x"}));
-        QCOMPARE(TextFile::lastWriteError(), QString::fromLocal8Bit(std::strerror(ENOENT)));
+        QCOMPARE(TextFile::lastWriteError(), systemReason(ENOENT));
         {
             const FileSizeLimit limit(2);
             QVERIFY(!TextFile::writeLines(dir.filePath("rufmon.ini"), {"zu lang"}));
         }
-        QCOMPARE(TextFile::lastWriteError(), QString::fromLocal8Bit(std::strerror(EFBIG)));
+        QCOMPARE(TextFile::lastWriteError(), systemReason(EFBIG));
         QVERIFY(TextFile::writeLines(dir.filePath("rufmon.ini"), {"x"}));
         QVERIFY(TextFile::lastWriteError().isEmpty());
     }
