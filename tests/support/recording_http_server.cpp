@@ -2,11 +2,9 @@
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
-#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -90,12 +88,6 @@ void RecordingHttpServer::clear()
     m_maxOpen = m_open;
 }
 
-void RecordingHttpServer::holdPage(const QByteArray &target, int holdMs)
-{
-    m_heldTarget = target;
-    m_holdMs = holdMs;
-}
-
 void RecordingHttpServer::requireLogin(const QByteArray &target, const QByteArray &realm)
 {
     m_loginRequired = true;
@@ -169,16 +161,6 @@ void RecordingHttpServer::onReadyRead(QTcpSocket *socket)
         socket->setProperty(unansweredProperty, false);
         socket->write(m_partialAnswer);
         socket->disconnectFromHost();
-        return;
-    }
-    const QByteArray target = targetOf(requestLine);
-    if (!m_heldTarget.isNull() && target == m_heldTarget) {
-        // Released even when the browser has given up the connection by then.
-        QTimer::singleShot(m_holdMs, this, [this, socket = QPointer<QTcpSocket>(socket), requestLine, target] {
-            emit heldPageReleased(target);
-            if (socket && socket->state() == QAbstractSocket::ConnectedState)
-                answer(socket, requestLine);
-        });
         return;
     }
     answer(socket, requestLine);

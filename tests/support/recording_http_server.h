@@ -42,10 +42,6 @@ public:
     // request lines are still recorded, the connections stay open.
     void setAnswering(bool answering) { m_answering = answering; }
 
-    // A box that is slow with one page: requests for target are answered
-    // only after holdMs, when heldPageReleased is sent.
-    void holdPage(const QByteArray &target, int holdMs);
-
     // A box that wants a login: requests for target, or every request when
     // target is empty, are answered 401 with a Basic challenge for realm,
     // whatever credentials they bring.
@@ -84,7 +80,6 @@ public:
 
 signals:
     void requestReceived(const QByteArray &target);
-    void heldPageReleased(const QByteArray &target);
 
 private:
     void onNewConnection();
@@ -97,8 +92,6 @@ private:
     bool m_answering = true;
     int m_open = 0;
     int m_maxOpen = 0;
-    QByteArray m_heldTarget;
-    int m_holdMs = 0;
     bool m_loginRequired = false;
     QByteArray m_loginTarget;
     QByteArray m_realm;
