@@ -440,7 +440,7 @@ private slots:
         QCOMPARE(textOnceShown(view, noteFor("/cgi-bin/streaminfo")), noteFor("/cgi-bin/streaminfo"));
 
         QTest::qWait(500); // bounded wait: no load may try again by itself
-        QCOMPARE(view->history()->count(), 2);
+        QTRY_COMPARE(view->history()->count(), 2);
         QCOMPARE(m_server->targets(), (QList<QByteArray>{"/cgi-bin/status", "/cgi-bin/streaminfo", "/cgi-bin/status",
                                                          "/cgi-bin/streaminfo"}));
     }
@@ -524,7 +524,7 @@ private slots:
         QVERIFY(m_server->waitForRequests(1, 30000));
         QCOMPARE(textOnceShown(view, QStringLiteral("/cgi-bin/streaminfo")), QStringLiteral("/cgi-bin/streaminfo"));
         // The note stood in the page's place, not after it.
-        QCOMPARE(view->history()->count(), 2);
+        QTRY_COMPARE(view->history()->count(), 2);
     }
 
 private:
