@@ -10,7 +10,7 @@ namespace {
 
 QString writeRaw(const QTemporaryDir &dir, const QByteArray &bytes)
 {
-    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    QString path = dir.filePath(QStringLiteral("config.ini"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return {};
