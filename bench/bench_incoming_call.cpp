@@ -31,6 +31,15 @@
 
 namespace {
 
+// A bench has no window to tell of a call.
+struct SilentListener final : CallHandler::Listener
+{
+    void bringUp() override {}
+    void showCall(const QString &) override {}
+    void showPopup(const QString &) override {}
+    void reportCallLogged(bool) override {}
+};
+
 void appendU16(QByteArray &bytes, quint16 value)
 {
     bytes.append(char(value & 0xFF)).append(char(value >> 8));
@@ -132,13 +141,7 @@ void benchToTheBox(const QString &directory)
     RecordingBrowser box2;
     SettableClock clock;
     CallListModel calls;
-    struct : CallHandler::Listener
-    {
-        void bringUp() override {}
-        void showCall(const QString &) override {}
-        void showPopup(const QString &) override {}
-        void reportCallLogged(bool) override {}
-    } nobody;
+    SilentListener nobody;
     CallerSettings inForce = settings();
     inForce.dboxip = QStringLiteral("127.0.0.1:%1").arg(box.port());
     CallHandler handler(ProgramDirectory(directory), clock, calls, box1, box2, inForce, nobody);
@@ -196,13 +199,7 @@ int main(int argc, char *argv[])
         calls.loadCallLog(dir.filePath(QStringLiteral("rufmon.log")));
         RecordingBrowser box1;
         RecordingBrowser box2;
-        struct : CallHandler::Listener
-        {
-            void bringUp() override {}
-            void showCall(const QString &) override {}
-            void showPopup(const QString &) override {}
-            void reportCallLogged(bool) override {}
-        } nobody;
+        SilentListener nobody;
         const CallerSettings inForce = settings();
         CallHandler handler(ProgramDirectory(dir.path()), clock, calls, box1, box2, inForce, nobody);
 
