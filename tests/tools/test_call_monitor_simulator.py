@@ -162,6 +162,28 @@ class Monitor(unittest.TestCase):
         self.assertEqual(control("wait-clients 2 0.1"), ["error timeout 1"])
         self.assertEqual(control("help")[-1], "ok")
 
+    def test_burst_sends_every_call_and_written_tells_when(self):
+        client = self.client()
+        control = self.control()
+        self.assertEqual(control("wait-clients 1 5"), ["ok 1"])
+        self.assertEqual(control("written"), ["ok writes=0"])
+        before = time.monotonic_ns()
+        self.assertEqual(control("burst 3 0301 4711 --line ISDN"), ["ok count=3 clients=1"])
+        for index in range(3):
+            self.assert_line(client.line(), rb";RING;%d;0301%d;4711;ISDN;\r\n" % (index, index + 1))
+        answer = control("written")[0]
+        found = re.fullmatch(r"ok writes=(\d+) first=(\d+) last=(\d+)", answer)
+        self.assertIsNotNone(found, answer)
+        writes, first, last = (int(value) for value in found.groups())
+        self.assertGreaterEqual(writes, 1)
+        # The simulator's clock is the system's monotonic one, as the bench's.
+        self.assertLessEqual(before, first)
+        self.assertLessEqual(first, last)
+        self.assertLessEqual(last, time.monotonic_ns())
+        # Counting starts anew after each question.
+        self.assertEqual(control("written"), ["ok writes=0"])
+        self.assertEqual(control("burst 0 0301 4711"), ["error count must be 1 to 100000"])
+
     def test_bad_commands_are_answered_with_error(self):
         control = self.control()
         for command in ("dial 1", "ring 1", "ring 1 2 --id x", "ring 1 2;3", "call x 1 2", "connect 1 2",
