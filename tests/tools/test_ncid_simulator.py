@@ -258,6 +258,26 @@ class Server(unittest.TestCase):
                 self.assertTrue(answer[0].startswith("error "), answer)
         self.assertEqual(control("help")[-1], "ok")
 
+    def test_burst_sends_and_logs_every_call_and_written_tells_when(self):
+        server = self.server()
+        client = self.started_client(server)
+        control = Control(server.control_port)
+        self.addCleanup(control.close)
+        self.assertEqual(control("wait-clients 1 5"), ["ok 1"])
+        control("written")
+        before = time.monotonic_ns()
+        self.assertEqual(control("burst 3 0301 --line ISDN"), ["ok count=3 clients=1"])
+        for index in range(3):
+            self.assertRegex(client.line(), rb"^CID: \*DATE\*\d{8}\*TIME\*\d{4}\*LINE\*ISDN\*NMBR\*0301%d\*" % (index + 1))
+        self.assertEqual(control("log")[-1], "ok 3")
+        found = re.fullmatch(r"ok writes=(\d+) first=(\d+) last=(\d+)", control("written")[0])
+        self.assertIsNotNone(found)
+        writes, first, last = (int(value) for value in found.groups())
+        self.assertGreaterEqual(writes, 1)
+        self.assertTrue(before <= first <= last <= time.monotonic_ns())
+        self.assertEqual(control("written"), ["ok writes=0"])
+        self.assertTrue(control("burst 0 0301")[0].startswith("error "))
+
     def test_stop_ends_every_thread_and_connection(self):
         before = set(threading.enumerate())
         server = ncid_simulator.NcidSimulator(port=0, control_port=0, hello_wait=LONG_WAIT).start()
