@@ -25,7 +25,10 @@ CapiPoll::CapiPoll(CapiLine &line, Timing timing, TimerSource &timers, QObject *
           MaxWaitingMessages, timers, timing.secondMs, "line messages",
           [this](const Waiting &waiting, bool announce) {
               handle(waiting, announce);
-              endOrphanedCalls();
+              // Only the last message of a registration that is gone can
+              // leave its calls without an end; fail() sees to the rest.
+              if (!m_applId || waiting.registration != m_registration)
+                  endOrphanedCalls();
           },
           [this](const LineState &state) { emit stateChanged(state); }, [this] { attempt(); })
 {

@@ -1,6 +1,7 @@
 #include "core/callerid/handling/call_text.h"
 
 #include "core/box/box_request.h"
+#include "core/callerid/capi/capi_messages.h"
 #include "core/files/file_line_safe.h"
 
 #include <algorithm>
@@ -87,13 +88,13 @@ QString reasonText(quint16 reason)
     switch (reason) {
     case 0x3304:
         return u"Angenommen am Computer"_s;
-    case 0x3490:
+    case CapiMessages::NormalClearing:
         return u"Anrufer hat aufgelegt"_s;
-    case 0x349A:
+    case CapiMessages::NonSelectedClearing:
         return u"Angenommen am S0-Bus"_s;
     case 0x349F:
         return u"Anruf umgeleitet"_s;
-    case 0x34E6:
+    case CapiMessages::RecoveryOnTimerExpiry:
         return u"Abbruch durch VSt"_s;
     default:
         return QString::number(static_cast<qint16>(reason));
