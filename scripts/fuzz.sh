@@ -3,7 +3,8 @@
 # and runs every target from its seed corpus.
 #
 #   scripts/fuzz.sh [seconds]    each target for this long (default 60)
-#   scripts/fuzz.sh --runs N     each target for N inputs (for CI)
+#   scripts/fuzz.sh --runs N     each target for N inputs, from a fixed seed
+#                                (for CI: the same inputs on every run)
 #
 # Prints the executions per target; an input that crashes or breaks an
 # invariant is saved under build-fuzz/crashes/ and the script fails.
@@ -16,7 +17,7 @@ case "${1:-}" in
 "") ;;
 --runs)
     [[ "${2:-}" =~ ^[0-9]+$ ]] || { echo "usage: $0 [seconds] | --runs N" >&2; exit 2; }
-    limit=(-runs="$2")
+    limit=(-runs="$2" -seed=1)
     ;;
 *)
     [[ "$1" =~ ^[0-9]+$ ]] || { echo "usage: $0 [seconds] | --runs N" >&2; exit 2; }
@@ -66,6 +67,15 @@ for seeds in "$top"/tests/fuzz/corpus/*/; do
 done
 
 if ((${#failed[@]})); then
+    # What a remote run shows is all there is to go on: the end of each
+    # failing log and the input that did it.
+    for name in "${failed[@]}"; do
+        echo "== $name"
+        tail -n 40 "$build/logs/$name.log"
+        for input in "$build/crashes/$name-"*; do
+            [[ -f "$input" ]] && echo "input $(basename "$input") as base64: $(base64 -w0 "$input")"
+        done
+    done
     echo "Faults found in: ${failed[*]}; inputs under $build/crashes/" >&2
     exit 1
 fi

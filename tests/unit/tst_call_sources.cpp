@@ -355,6 +355,23 @@ private slots:
         QCOMPARE(session.feed(t + "DISCONNECT;1;0;", 3000), QList<CallSourceEvent>{});
         QCOMPARE(session.nextExpiry(), qint64(-1));
     }
+
+    void expiryFollowsTheOldestOpenCall()
+    {
+        // Calls end out of order and a new call replaces the one on its key:
+        // the next expiry is always the oldest call still open.
+        CallMonitorSession session;
+        const QByteArray t = "13.12.26 20:15:01;";
+        session.feed(t + "RING;0;030;4711;SIP0;", 1000);
+        session.feed(t + "RING;1;089;4711;SIP0;", 2000);
+        session.feed(t + "RING;2;040;4711;SIP0;", 3000);
+        session.feed(t + "DISCONNECT;0;0;", 3500);
+        QCOMPARE(session.nextExpiry(), 2000 + SourceCallTable::MaxOpenMs);
+        session.feed(t + "RING;1;089;4711;SIP0;", 4000);
+        QCOMPARE(session.nextExpiry(), 3000 + SourceCallTable::MaxOpenMs);
+        QCOMPARE(session.expire(3000 + SourceCallTable::MaxOpenMs), QList<CallSourceEvent>{ended(3, 0x3490)});
+        QCOMPARE(session.nextExpiry(), 4000 + SourceCallTable::MaxOpenMs);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestCallSources)

@@ -10,6 +10,7 @@ QList<CallSourceEvent> SourceCallTable::start(const QString &key, const QString 
     if (m_nextCallId == 0)
         m_nextCallId = 1;
     m_open.insert(key, {.callId = callId, .startMs = nowMs, .answered = false});
+    m_byStart.emplace(nowMs, callId);
     events.append({.kind = CallSourceEvent::Kind::IncomingCall,
                    .callId = callId,
                    .callernr = callernr,
@@ -20,11 +21,11 @@ QList<CallSourceEvent> SourceCallTable::start(const QString &key, const QString 
 
 QList<CallSourceEvent> SourceCallTable::end(const QString &key, quint16 reason)
 {
-    const auto found = m_open.constFind(key);
-    if (found == m_open.cend())
+    const auto found = m_open.find(key);
+    if (found == m_open.end())
         return {};
     const quint32 callId = found->callId;
-    m_open.erase(found);
+    forget(found);
     return {
         {.kind = CallSourceEvent::Kind::CallEnd, .callId = callId, .callernr = {}, .calledmsn = {}, .reason = reason}};
 }
@@ -46,6 +47,7 @@ QList<CallSourceEvent> SourceCallTable::endWhere(const std::function<bool(const 
     for (auto it = m_open.begin(); it != m_open.end();) {
         if (due(it.value())) {
             ending.append(it.value());
+            m_byStart.erase({it->startMs, it->callId});
             it = m_open.erase(it);
         } else {
             ++it;
@@ -79,10 +81,11 @@ bool SourceCallTable::isAnswered(const QString &key) const
 
 qint64 SourceCallTable::nextExpiry(qint64 maxOpenMs) const
 {
-    qint64 next = -1;
-    for (const OpenCall &call : m_open) {
-        if (next < 0 || call.startMs + maxOpenMs < next)
-            next = call.startMs + maxOpenMs;
-    }
-    return next;
+    return m_byStart.empty() ? -1 : m_byStart.begin()->first + maxOpenMs;
+}
+
+void SourceCallTable::forget(QHash<QString, OpenCall>::iterator call)
+{
+    m_byStart.erase({call->startMs, call->callId});
+    m_open.erase(call);
 }

@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <functional>
+#include <set>
+#include <utility>
 
 // The calls a source has reported and not yet ended, by the source's own key
 // (a connection id, a line). Every call gets its end exactly once: from the
@@ -41,6 +43,11 @@ private:
         bool answered = false;
     };
 
+    void forget(QHash<QString, OpenCall>::iterator call);
+
     quint32 m_nextCallId = 1;
     QHash<QString, OpenCall> m_open;
+    // The open calls by their start, so that a burst of calls does not look
+    // through all of them for the oldest after each one.
+    std::set<std::pair<qint64, quint32>> m_byStart;
 };
