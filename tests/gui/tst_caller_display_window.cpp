@@ -202,7 +202,7 @@ private slots:
 
         QVERIFY(m_form->isVisible()); // brought up by the call
         const QString calltext = "Eingehender Anruf aus: Berlinvon 0301234567 an 4711 (Büro %0ANord)";
-        QCOMPARE(child<QLineEdit>("lastonbox")->text(), calltext);
+        QTRY_COMPARE(child<QLineEdit>("lastonbox")->text(), calltext);
         QCOMPARE(
             m_box1.addresses.last(),
             "http://192.168.0.10/cgi-bin/message?Eingehender Anruf aus: Berlinvon 0301234567 an 4711 (Büro %0ANord)");
@@ -379,7 +379,7 @@ private slots:
         m_source->send("13.12.26 20:15:01;RING;3;0301234567;4711;SIP0;");
 
         const QString calltext = "Eingehender Anruf aus: Berlinvon 0301234567 an 4711 (Büro %0ANord)";
-        QCOMPARE(child<QLineEdit>("lastonbox")->text(), calltext);
+        QTRY_COMPARE(child<QLineEdit>("lastonbox")->text(), calltext);
         QCOMPARE(m_box1.addresses.last(), "http://192.168.0.10/cgi-bin/message?" + calltext);
         QCOMPARE(m_display->calls().cellText(0, 0), "0301234567 ");
         QCOMPARE(m_display->calls().cellText(0, 1), "4711 (Büro %0ANord)");
@@ -465,7 +465,7 @@ private slots:
         m_display->takeWaitingMessage();
         QCOMPARE(findTopLevel("Form3", true), popup);
         QVERIFY(popup->findChild<QLabel *>("Label1")->text().contains("0301111111"));
-        QVERIFY(child<QLineEdit>("lastonbox")->text().contains("0302222222"));
+        QTRY_VERIFY(child<QLineEdit>("lastonbox")->text().contains("0302222222"));
         // Ten seconds from the first call, not from the second.
         m_timers->advance(8999);
         QCOMPARE(findTopLevel("Form3", true), popup);

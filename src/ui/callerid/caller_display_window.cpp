@@ -32,6 +32,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -70,7 +72,7 @@ CallerDisplayWindow::CallerDisplayWindow(const ProgramDirectory &programDirector
 
     connect(&m_display, &CallerDisplay::stateChanged, this, &CallerDisplayWindow::showLineState);
     connect(&m_display, &CallerDisplay::bringUpWanted, this, &CallerDisplayWindow::bringUp);
-    connect(&m_display, &CallerDisplay::callShown, m_lastonbox, &QLineEdit::setText);
+    connect(&m_display, &CallerDisplay::callShown, this, &CallerDisplayWindow::showLastCall);
     connect(&m_display, &CallerDisplay::popupWanted, this, [](const QString &text) { CallPopup::showCall(text); });
     connect(&m_display, &CallerDisplay::callLogged, this, &CallerDisplayWindow::onCallLogged);
     connect(&m_display, &CallerDisplay::boxNoteChanged, this, &CallerDisplayWindow::showBoxNotes);
@@ -330,6 +332,17 @@ void CallerDisplayWindow::showBoxNotes()
     m_boxNoteLabel->setText(shown.join(u'\n'));
     m_boxNoteLabel->setToolTip(notes.join(u'\n'));
     m_boxNoteLabel->setVisible(!notes.isEmpty());
+}
+
+void CallerDisplayWindow::showLastCall(const QString &calltext)
+{
+    m_lastCallText = calltext;
+    if (std::exchange(m_lastCallPending, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        m_lastCallPending = false;
+        m_lastonbox->setText(m_lastCallText);
+    });
 }
 
 void CallerDisplayWindow::showLineState(const LineState &state)

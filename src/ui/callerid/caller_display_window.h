@@ -58,6 +58,7 @@ private:
     void showLineState(const LineState &state);
     // Why the last request to a box failed, until one succeeds again.
     void showBoxNotes();
+    void showLastCall(const QString &calltext);
     void showSourceSettings();
     std::optional<EquipmentSettings> typedEquipment() const;
     QWidget *buildSourceFrame(QWidget *parent);
@@ -73,6 +74,10 @@ private:
     bool m_applying = false;
 
     QLineEdit *m_lastonbox = nullptr;
+    // Laying a line edit's text out costs more than the rest of a call: in a
+    // burst of calls only the last one is put in, once per turn of the loop.
+    QString m_lastCallText;
+    bool m_lastCallPending = false;
     QTableView *m_grid = nullptr;
     QRadioButton *m_popup = nullptr;
     QRadioButton *m_message = nullptr;
