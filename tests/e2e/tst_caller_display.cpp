@@ -86,7 +86,7 @@ private slots:
                               hexLine("1b00 0100 0283 0500 01010000 0100 00000000 00 00000000 00000000")}));
         QVERIFY(m_box->waitForRequests(1));
         QCOMPARE(messageTargets(),
-                 QList<QByteArray>{"/cgi-bin/message?Eingehender%20Anruf%20aus:%20Berlinvon%20Anna%20Schmidt%20"
+                 QList<QByteArray>{"/cgi-bin/message?Eingehender%20Anruf%20aus:%20Berlin%20von%20Anna%20Schmidt%20"
                                    "(0301234567)%20an%204711%20(B%C3%BCro)"});
 
         QVERIFY(m_line->controlOk("hangup 0x101 0x3490 --msgno 6"));

@@ -71,7 +71,7 @@ private:
     {
         m_capi = std::make_unique<HelperCapiLine>();
         m_poll = std::make_unique<CapiPoll>(*m_capi, FastTiming);
-        m_poll->setIncomingCallHandler([this](const CapiHeader &header, const QByteArray &body, bool) {
+        m_poll->setIncomingCallHandler([this](const CapiHeader &header, const QByteArray &body, bool, qint64) {
             m_headers << header;
             m_bodies << body;
         });

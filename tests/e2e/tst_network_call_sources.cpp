@@ -16,7 +16,7 @@ QStringList callerSettings()
 
 // What a CAPI call from 0301234567 to 4711 shows on an Enigma1 box with these
 // settings (the same numbers through the line give the same text).
-const QByteArray CapiCallText = "/cgi-bin/message?Eingehender%20Anruf%20aus:%20Berlinvon%20Anna%20Schmidt%20"
+const QByteArray CapiCallText = "/cgi-bin/message?Eingehender%20Anruf%20aus:%20Berlin%20von%20Anna%20Schmidt%20"
                                 "(0301234567)%20an%204711%20(B%C3%BCro)";
 
 struct Source
@@ -50,7 +50,7 @@ private:
     // Starts the source simulator and the program; returns once the program
     // is connected and the start-up requests reached the box.
     void startProgram(const Source &source, const QByteArray &boxType = "enigma1",
-                      const QStringList &simulatorArguments = {})
+                      const QStringList &simulatorArguments = {}, const QStringList &settings = callerSettings())
     {
         m_box = std::make_unique<RecordingHttpServer>();
         QVERIFY(m_box->listen());
@@ -60,7 +60,7 @@ private:
         m_run = std::make_unique<ProgramRun>();
         QVERIFY(m_run->isValid());
         QVERIFY(m_run->writeConfig(m_box->boxAddress(), true));
-        QVERIFY(m_run->writeLines("rufmon.ini", callerSettings()));
+        QVERIFY(m_run->writeLines("rufmon.ini", settings));
         QVERIFY(m_run->writeLines("rufmon-nrl.txt", {"0301234567 Anna Schmidt"}));
         QVERIFY(m_run->writeFile("fernpult.ini",
                                  "[Anrufquelle]\nArt=" + QByteArray(source.iniName) + "\nAdresse=127.0.0.1:" +
@@ -140,7 +140,7 @@ private slots:
         QVERIFY(m_box->waitForRequests(1));
         // "Popup" is chosen: an information message that closes itself after 10 s.
         QCOMPARE(messageTargets(),
-                 QList<QByteArray>{"/web/message?text=Eingehender%20Anruf%20aus%3A%20Berlinvon%20Anna%20Schmidt%20"
+                 QList<QByteArray>{"/web/message?text=Eingehender%20Anruf%20aus%3A%20Berlin%20von%20Anna%20Schmidt%20"
                                    "%280301234567%29%20an%204711%20%28B%C3%BCro%29&type=1&timeout=10"});
         // No Enigma1 request follows: the next call's message comes first.
         QVERIFY(m_source->controlOk(QStringLiteral("ring 0301234567 4711")));
@@ -169,6 +169,28 @@ private slots:
         QVERIFY(m_source->controlOk(QStringLiteral("ring 0301234567 4711")));
         QVERIFY(m_box->waitForRequests(1));
         QCOMPARE(messageTargets(), QList<QByteArray>{CapiCallText});
+    }
+
+    // The server names no line unless it knows it ("-"): such a call matches
+    // every empty row of the MSN table, and still puts one message on the TV.
+    void callWithoutALineIsOneMessage()
+    {
+        // MSN 4711 in row 1, rows 2 to 10 empty: all ten to box 1.
+        startProgram(CallerIdServer, "enigma1", {},
+                     callerSettingsLines({"", "", "1", "d", "p", "0", "0", "1", "0", "0"}, {"4711 Büro"},
+                                         QList<QPair<int, int>>(10, {1, 0})));
+        if (QTest::currentTestFailed())
+            return;
+
+        QVERIFY(m_source->controlOk(QStringLiteral("cid 0301234567")));
+        // A later call to a line of its own is the barrier: the box's
+        // requests go out in order, so all of the first call's are in before it.
+        QVERIFY(m_source->controlOk(QStringLiteral("cid 0309999999 --line 4711")));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return messageTargets().size() >= 1 && messageTargets().last().contains("0309999999"); }, 15000));
+        const QList<QByteArray> messages = messageTargets();
+        QCOMPARE(messages.size(), 2);
+        QVERIFY2(messages.first().contains("0301234567"), messages.first().constData());
     }
 
     void replayedCallLogDoesNotReachTheTv()

@@ -101,38 +101,38 @@ private slots:
         QTest::newRow("length 0") << msn + QByteArray(1, 0) << "4711"
                                   << "???" << 5 << 0;
         QTest::newRow("length 0, national byte after it") << msn + QByteArray("\x00\x21", 2) << "4711"
-                                                          << "0???" << 5 << 0;
+                                                          << "???" << 5 << 0;
         QTest::newRow("length 0, international byte after it") << msn + QByteArray("\x00\x11", 2) << "4711"
-                                                               << "00???" << 5 << 0;
+                                                               << "???" << 5 << 0;
 
         QTest::newRow("restricted, ISDN plan") << msn + calling(0x01, 0xA0, {}) << "4711"
-                                               << "ISDN Hidden" << 5 << 2;
+                                               << "Unbekannt" << 5 << 2;
         QTest::newRow("restricted, octet 3 zero") << msn + calling(0x00, 0xA0, {}) << "4711"
                                                   << "Unbekannt" << 5 << 2;
         QTest::newRow("restricted, national, other plan") << msn + calling(0x20, 0xA0, {}) << "4711"
-                                                          << "0HideCode  32" << 5 << 2;
+                                                          << "HideCode  32" << 5 << 2;
         QTest::newRow("restricted, subscriber, other plan") << msn + calling(0x40, 0xA0, {}) << "4711"
                                                             << "HideCode  64" << 5 << 2;
         QTest::newRow("restricted, international, other plan") << msn + calling(0x18, 0xA0, {}) << "4711"
-                                                               << "00HideCode  24" << 5 << 2;
+                                                               << "HideCode  24" << 5 << 2;
         QTest::newRow("restricted, national, ISDN plan") << msn + calling(0x21, 0xA0, {}) << "4711"
-                                                         << "0ISDN Hidden" << 5 << 2;
+                                                         << "Unbekannt" << 5 << 2;
         QTest::newRow("restricted, international, ISDN plan") << msn + calling(0x11, 0xA0, {}) << "4711"
-                                                              << "00ISDN Hidden" << 5 << 2;
+                                                              << "Unbekannt" << 5 << 2;
         QTest::newRow("restricted, screening bits set") << msn + calling(0x01, 0xA3, {}) << "4711"
-                                                        << "ISDN Hidden" << 5 << 2;
+                                                        << "Unbekannt" << 5 << 2;
         QTest::newRow("restricted, extension bit clear") << msn + calling(0x01, 0x20, {}) << "4711"
-                                                         << "ISDN Hidden" << 5 << 2;
+                                                         << "Unbekannt" << 5 << 2;
         QTest::newRow("presentation allowed") << msn + calling(0x01, 0x80, {}) << "4711"
                                               << "" << 5 << 2;
         QTest::newRow("presentation allowed, national") << msn + calling(0x21, 0x80, {}) << "4711"
-                                                        << "0" << 5 << 2;
+                                                        << "" << 5 << 2;
         QTest::newRow("not available, international") << msn + calling(0x11, 0xC3, {}) << "4711"
-                                                      << "00" << 5 << 2;
+                                                      << "Unbekannt" << 5 << 2;
         QTest::newRow("both presentation bits set") << msn + calling(0x01, 0xE0, {}) << "4711"
                                                     << "" << 5 << 2;
         QTest::newRow("length 1 takes octet 3a from the next byte") << msn + QByteArray("\x01\x01\xA0", 3) << "4711"
-                                                                    << "ISDN Hidden" << 5 << 1;
+                                                                    << "Unbekannt" << 5 << 1;
         QTest::newRow("length 1, next byte allows") << msn + QByteArray("\x01\x01\x80", 3) << "4711"
                                                     << "" << 5 << 1;
     }
@@ -223,8 +223,9 @@ private slots:
             << quint32(0x100);
         QTest::newRow("L1 98, L2 in the last byte")
             << body(char(98) + QByteArray(98, '1') + char(30)) << QString(97, u'1') << "" << 98 << 30 << quint32(0x100);
+        // No digit of the caller is left: no type-of-number prefix either.
         QTest::newRow("L1 97, octet 3 in the last byte") << body(char(97) + QByteArray(97, '1') + char(20) + char(0x11))
-                                                         << QString(96, u'1') << "00" << 97 << 20 << quint32(0x100);
+                                                         << QString(96, u'1') << "" << 97 << 20 << quint32(0x100);
         QTest::newRow("L2 255") << body(called("1") + QByteArray("\xFF\x21\x80") + QByteArray(100, '7')) << "1"
                                 << u'0' + QString(94, u'7') << 2 << 255 << quint32(0x100);
         QTest::newRow("body longer than 106 bytes")

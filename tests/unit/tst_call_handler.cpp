@@ -175,7 +175,7 @@ private slots:
             for (const CallSourceEvent &event : router.feed("12.12.26 14:03:22;RING;0;0301234567;4711;SIP0;", 0))
                 handler.incomingCall(event);
         });
-        const QString text = "Eingehender Anruf aus: Berlinvon Meier, Hans (0301234567) an 4711 (Büro) um 14:03:22";
+        const QString text = "Eingehender Anruf aus: Berlin von Meier, Hans (0301234567) an 4711 (Büro) um 14:03:22";
         QCOMPARE(outcome.lastOnBox, text);
         QCOMPARE(outcome.box1, QStringList{"http://10.0.0.1/cgi-bin/message?" + text});
         QCOMPARE(outcome.box2, QStringList{"http://10.0.0.2/cgi-bin/message?popup??" + text});

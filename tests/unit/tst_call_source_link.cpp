@@ -28,7 +28,7 @@ private slots:
         m_timers = new ManualTimerSource;
         m_connection = new ScriptedTextLineConnection;
         m_link = new CallSourceLink(*m_connection, Timing, *m_timers);
-        m_link->setIncomingCallHandler([this](const CallSourceEvent &call, bool announce) {
+        m_link->setIncomingCallHandler([this](const CallSourceEvent &call, bool announce, qint64) {
             m_handled << QStringLiteral("%1 %2 %3 %4")
                              .arg(announce ? QStringLiteral("call") : QStringLiteral("quiet call"))
                              .arg(call.callId)

@@ -104,16 +104,16 @@ private slots:
                                        << "Anna"
                                        << "München"
                                        << "" << 0 << 0
-                                       << "Eingehender Anruf aus: Münchenvon Anna (0891234) an 4711 (Büro)";
+                                       << "Eingehender Anruf aus: München von Anna (0891234) an 4711 (Büro)";
         QTest::newRow("country") << "004312345"
                                  << ""
                                  << ""
                                  << "Österreich" << 0 << 0
-                                 << "Eingehender Anruf Land: Österreichvon 004312345 an 4711 (Büro)";
+                                 << "Eingehender Anruf Land: Österreich von 004312345 an 4711 (Büro)";
         QTest::newRow("area and country") << "1"
                                           << ""
                                           << "A"
-                                          << "L" << 0 << 0 << "Eingehender Anruf aus: ALand: Lvon 1 an 4711 (Büro)";
+                                          << "L" << 0 << 0 << "Eingehender Anruf aus: ALand: L von 1 an 4711 (Büro)";
         QTest::newRow("date") << "1"
                               << ""
                               << ""
@@ -402,7 +402,7 @@ private slots:
         QCOMPARE(notificationRequests("4711", "Anruf", settings), expected);
     }
 
-    void requestOrder_data()
+    void oneRequestPerBox_data()
     {
         QTest::addColumn<QList<int>>("rows");
         QTest::addColumn<QList<QList<int>>>("ticks");
@@ -413,20 +413,23 @@ private slots:
         QTest::newRow("row 1, box 2 only") << QList<int>{1} << QList<QList<int>>{{0, 1}}
                                            << QList<BoxNotification>{{2, "http://box2.local/cgi-bin/message?T"}};
         QTest::newRow("nothing ticked") << QList<int>{1} << QList<QList<int>>{{0, 0}} << QList<BoxNotification>{};
-        QTest::newRow("rows 2 and 5, box 1") << QList<int>{2, 5} << QList<QList<int>>{{1, 0}, {1, 0}}
-                                             << QList<BoxNotification>{{1, "http://10.0.0.1/cgi-bin/message?T"},
-                                                                       {1, "http://10.0.0.1/cgi-bin/message?popup??T"}};
-        QTest::newRow("rows 1 and 4, row by row")
+        QTest::newRow("rows 2 and 5, box 1: row 2 decides")
+            << QList<int>{2, 5} << QList<QList<int>>{{1, 0}, {1, 0}}
+            << QList<BoxNotification>{{1, "http://10.0.0.1/cgi-bin/message?T"}};
+        QTest::newRow("rows 1 and 4: each box its first row")
             << QList<int>{1, 4} << QList<QList<int>>{{0, 1}, {1, 1}}
-            << QList<BoxNotification>{{2, "http://box2.local/cgi-bin/message?T"},
-                                      {1, "http://10.0.0.1/cgi-bin/message??T"},
-                                      {2, "http://box2.local/cgi-bin/message?popup??T"}};
+            << QList<BoxNotification>{{1, "http://10.0.0.1/cgi-bin/message??T"},
+                                      {2, "http://box2.local/cgi-bin/message?T"}};
         QTest::newRow("rows 10 and 3") << QList<int>{10, 3} << QList<QList<int>>{{1, 0}, {0, 1}}
-                                       << QList<BoxNotification>{{2, "http://box2.local/cgi-bin/message?T"},
-                                                                 {1, "http://10.0.0.1/cgi-bin/message?popup??T"}};
+                                       << QList<BoxNotification>{{1, "http://10.0.0.1/cgi-bin/message?popup??T"},
+                                                                 {2, "http://box2.local/cgi-bin/message?T"}};
+        QTest::newRow("every row, both boxes: row 1 decides")
+            << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10} << QList<QList<int>>(10, {1, 1})
+            << QList<BoxNotification>{{1, "http://10.0.0.1/cgi-bin/message?T"},
+                                      {2, "http://box2.local/cgi-bin/message?T"}};
         QTest::newRow("MSN in no row") << QList<int>{} << QList<QList<int>>{} << QList<BoxNotification>{};
     }
-    void requestOrder()
+    void oneRequestPerBox()
     {
         QFETCH(QList<int>, rows);
         QFETCH(QList<QList<int>>, ticks);
@@ -452,6 +455,17 @@ private slots:
         settings.msnRows[2].toBox1 = 0;
         settings.msnRows[2].toBox2 = 0;
         QCOMPARE(notificationRequests("", "T", settings), QList<BoxNotification>());
+
+        // As the settings start: every row empty and sending to both boxes.
+        // Such a call matches all ten rows, and each box still gets one message.
+        for (CallerSettings::MsnRow &row : settings.msnRows) {
+            row.msn.clear();
+            row.toBox1 = 1;
+            row.toBox2 = 1;
+        }
+        QCOMPARE(notificationRequests("", "T", settings),
+                 QList<BoxNotification>(
+                     {{1, "http://10.0.0.1/cgi-bin/message?T"}, {2, "http://box2.local/cgi-bin/message?T"}}));
     }
 
     void enigma2BoxesGetTheirOwnMessage_data()

@@ -3,6 +3,7 @@
 #include "core/box/equipment_settings_store.h"
 #include "core/callerid/handling/caller_display.h"
 #include "core/files/text_file.h"
+#include "manual_timer_source.h"
 #include "recording_browser.h"
 #include "scripted_capi_line.h"
 #include "scripted_text_line_connection.h"
@@ -102,7 +103,7 @@ private slots:
         QSignalSpy logged(m_display.get(), &CallerDisplay::callLogged);
 
         call(1, 0x101);
-        const QString text = "Eingehender Anruf aus: Berlinvon 0301234567 an 4711 (Büro)";
+        const QString text = "Eingehender Anruf aus: Berlin von 0301234567 an 4711 (Büro)";
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().first().toString(), text);
         QCOMPARE(popup.size(), popups);
@@ -114,6 +115,71 @@ private slots:
         QCOMPARE(logged.size(), 1);
         QCOMPARE(logged.first().first().toBool(), true);
         QCOMPARE(m_display->calls().cellText(0, 4), "Anrufer hat aufgelegt");
+    }
+
+    // A withheld caller and one the network cannot tell are "Unbekannt", as
+    // from the network sources: filtered out while unknown calls are not to
+    // be reported, and logged under that name.
+    void withheldLineCallerIsUnknown_data()
+    {
+        QTest::addColumn<int>("octet3");
+        QTest::addColumn<int>("octet3a");
+        QTest::newRow("restricted, national, ISDN plan") << 0x21 << 0xA0;
+        QTest::newRow("not available, international") << 0x11 << 0xC0;
+    }
+    void withheldLineCallerIsUnknown()
+    {
+        QFETCH(int, octet3);
+        QFETCH(int, octet3a);
+        load();
+        QSignalSpy shown(m_display.get(), &CallerDisplay::callShown);
+        QSignalSpy logged(m_display.get(), &CallerDisplay::callLogged);
+        m_capi->deliver(ScriptedCapiLine::connectInd(1, 0x101, "4711", "", quint8(octet3), quint8(octet3a)));
+        m_capi->deliver(ScriptedCapiLine::disconnectInd(2, 0x101, 0x3490));
+        QCOMPARE(logged.size(), 1);
+        QCOMPARE(shown.size(), 0);
+        QCOMPARE(m_box1->addresses, QStringList{"http://192.168.0.10/logo.gif"});
+        const QStringList log = TextFile::readLines(m_dir->filePath("rufmon.log")).value();
+        // The empty line is the one the load starts a new log with.
+        QVERIFY2(log.size() == 2 && log.first().isEmpty(), qPrintable(log.join(u'|')));
+        QVERIFY2(log.last().startsWith("Unbekannt \t4711 (Büro)\t"), qPrintable(log.last()));
+    }
+
+    // Calls that came while the display was off are worked off when it is
+    // switched on, each with the date and time it came: in the box's text,
+    // the list and the log.
+    void callsThatWaitedKeepTheirTime()
+    {
+        QVERIFY(TextFile::writeLines(
+            m_dir->filePath("rufmon.ini"),
+            callerSettingsLines({"alt", "", "1", "d", "p", "0", "0", "0", "1", "1"}, {"4711 Büro"}, {{1, 0}})));
+        ManualTimerSource timers;
+        m_display = std::make_unique<CallerDisplay>(ProgramDirectory(m_dir->path()), m_clock, timers, *m_capi,
+                                                    *m_source, *m_equipment, *m_box1, *m_box2);
+        m_display->load("192.168.0.10");
+        QVERIFY(m_display->poll().isRegistered());
+        QVERIFY(!m_display->poll().isPolling());
+
+        m_clock.setTime(QDateTime(QDate(2026, 12, 12), QTime(8, 36, 5)));
+        call(1, 0x101);
+        timers.advance(14000);
+        m_clock.advanceSeconds(14);
+        m_capi->deliver(ScriptedCapiLine::connectInd(2, 0x201, "4711", "409876543"));
+        timers.advance(31000);
+        m_clock.advanceSeconds(31);
+        m_display->setPolling(true);
+
+        const QStringList messages = m_box1->addresses.mid(1);
+        QCOMPARE(messages.size(), 2);
+        QVERIFY2(messages[0].endsWith("an 4711 (Büro) am 12.12.2026 um 08:36:05"), qPrintable(messages[0]));
+        QVERIFY2(messages[1].endsWith("an 4711 (Büro) am 12.12.2026 um 08:36:19"), qPrintable(messages[1]));
+        const CallListModel &calls = m_display->calls();
+        QCOMPARE(calls.cellText(0, 3), "08:36:19");
+        QCOMPARE(calls.cellText(1, 3), "08:36:05");
+
+        m_capi->deliver(ScriptedCapiLine::disconnectInd(3, 0x101, 0x3490));
+        const QStringList log = TextFile::readLines(m_dir->filePath("rufmon.log")).value();
+        QVERIFY2(log.last().contains("\t12.12.2026\t08:36:05\t"), qPrintable(log.last()));
     }
 
     // An edit is in force from the next call on, saved or not; saving writes it.

@@ -58,7 +58,7 @@ private slots:
         m_line = new ScriptedCapiLine;
         m_line->registerOnOpen = 0x0107;
         m_poll = new CapiPoll(*m_line, Timing, *m_timers);
-        m_poll->setIncomingCallHandler([this](const CapiHeader &header, const QByteArray &body, bool announce) {
+        m_poll->setIncomingCallHandler([this](const CapiHeader &header, const QByteArray &body, bool announce, qint64) {
             m_headers << header;
             m_bodies << body;
             m_line->log << (announce ? QStringLiteral("incoming call") : QStringLiteral("incoming call, not shown"));

@@ -23,6 +23,7 @@ class TestLineUpkeep : public QObject
     };
 
     QList<Handled> m_handled;
+    QList<qint64> m_waits;
     QList<LineState> m_states;
     std::function<void(int)> m_whileHandling;
     std::unique_ptr<ManualTimerSource> m_timers;
@@ -33,8 +34,9 @@ class TestLineUpkeep : public QObject
     {
         return new LineUpkeep<int>(
             capacity, *m_timers, 1000, "items",
-            [this](int item, bool announce) {
+            [this](int item, bool announce, qint64 waitedMs) {
                 m_handled << Handled{item, announce};
+                m_waits << waitedMs;
                 if (m_whileHandling)
                     m_whileHandling(item);
             },
@@ -50,6 +52,7 @@ private slots:
     void init()
     {
         m_handled.clear();
+        m_waits.clear();
         m_states.clear();
         m_whileHandling = nullptr;
         m_timers = std::make_unique<ManualTimerSource>();
@@ -60,12 +63,16 @@ private slots:
     {
         std::unique_ptr<LineUpkeep<int>> upkeep(make(10));
         upkeep->add(1);
+        m_timers->advance(14000);
         upkeep->add(2);
         upkeep->workOff();
         QVERIFY(m_handled.isEmpty());
         QCOMPARE(upkeep->waiting(), 2);
+        m_timers->advance(31000);
         upkeep->setPolling(true);
         QCOMPARE(m_handled, (QList<Handled>{{1, true}, {2, true}}));
+        // Each knows how long it waited, so that its call keeps the time it came.
+        QCOMPARE(m_waits, (QList<qint64>{45000, 31000}));
     }
 
     // A handler that lets the event loop run may bring the next items
@@ -91,12 +98,15 @@ private slots:
     void aFullQueueHandsItsOldestOverUnannounced()
     {
         std::unique_ptr<LineUpkeep<int>> upkeep(make(2));
-        for (int item = 1; item <= 4; ++item)
+        for (int item = 1; item <= 4; ++item) {
             upkeep->add(item);
+            m_timers->advance(1000);
+        }
         QCOMPARE(m_handled, (QList<Handled>{{1, false}, {2, false}}));
         QCOMPARE(upkeep->dropped(), 2);
         upkeep->drainUnannounced();
         QCOMPARE(m_handled.mid(2), (QList<Handled>{{3, false}, {4, false}}));
+        QCOMPARE(m_waits, (QList<qint64>{2000, 2000, 2000, 1000}));
     }
 
     // The next attempt is due when the wait is over, not a moment before;

@@ -35,14 +35,19 @@ QString callerFromOctets(const QByteArray &area, int L1, int L2, int o3, int o3a
     if (L2 >= 3)
         return LineNumber::callerDigits(charactersAt(area, L1 + 5, L1 + L2 + 2));
 
-    const bool restricted = (o3a & 0x20) && !(o3a & 0x40);
-    if (!restricted)
-        return {};
-    if ((o3 & 0x0F) == 0x01)
-        return u"ISDN Hidden"_s;
-    if (o3 == 0)
+    // A withheld caller and one the network cannot tell are "Unbekannt",
+    // as the network sources say; a restriction under another numbering
+    // plan keeps its octet for the diagnostics.
+    switch (o3a & 0x60) {
+    case 0x20:
+        if ((o3 & 0x0F) == 0x01 || o3 == 0)
+            return u"Unbekannt"_s;
+        return u"HideCode  "_s + QString::number(o3);
+    case 0x40:
         return u"Unbekannt"_s;
-    return u"HideCode  "_s + QString::number(o3);
+    default:
+        return {};
+    }
 }
 
 } // namespace
@@ -82,7 +87,12 @@ ConnectIndication decodeConnectInd(const QByteArray &body)
     call.o3a = byteAt(area, call.L1 + 4);
     call.callernr = callerFromOctets(area, call.L1, call.L2, call.o3, call.o3a);
 
+    // The type of number's prefix belongs in front of digits only: a
+    // marker with a "0" in front is no longer recognised as one.
+    const bool digits = call.L2 >= 3 && !call.callernr.isEmpty();
     const QString typeOfNumber = dec2bin(call.o3).mid(1, 3);
+    if (!digits)
+        return call;
     if (typeOfNumber == u"010"_s)
         call.callernr.prepend(u"0"_s);
     else if (typeOfNumber == u"001"_s)

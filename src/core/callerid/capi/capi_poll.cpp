@@ -23,8 +23,8 @@ CapiPoll::CapiPoll(CapiLine &line, Timing timing, TimerSource &timers, QObject *
     : QObject(parent), m_line(line), m_timing(timing), m_registrationTimer(timers.createTimer(this)),
       m_upkeep(
           MaxWaitingMessages, timers, timing.secondMs, "line messages",
-          [this](const Waiting &waiting, bool announce) {
-              handle(waiting, announce);
+          [this](const Waiting &waiting, bool announce, qint64 waitedMs) {
+              handle(waiting, announce, waitedMs);
               // Only the last message of a registration that is gone can
               // leave its calls without an end; fail() sees to the rest.
               if (!m_applId || waiting.registration != m_registration)
@@ -139,7 +139,7 @@ void CapiPoll::takeWaitingMessage()
     m_upkeep.takeOne();
 }
 
-void CapiPoll::handle(const Waiting &waiting, bool announce)
+void CapiPoll::handle(const Waiting &waiting, bool announce, qint64 waitedMs)
 {
     const QByteArray &message = waiting.message;
     const CapiHeader header = parseHeader(message);
@@ -150,7 +150,7 @@ void CapiPoll::handle(const Waiting &waiting, bool announce)
     switch (header.command) {
     case Connect:
         if (m_incomingCall)
-            m_incomingCall(header, indication, announce);
+            m_incomingCall(header, indication, announce, waitedMs);
         // Open from here: a release inside the handler ends it afterwards.
         m_openCalls.removeAll(OpenCall{waiting.registration, address});
         m_openCalls.append({waiting.registration, address});
@@ -201,8 +201,8 @@ void CapiPoll::endOrphanedCalls(bool all)
             return true;
         if (m_applId && call.registration == m_registration)
             return false;
-        return std::none_of(m_upkeep.begin(), m_upkeep.end(),
-                            [&call](const Waiting &waiting) { return waiting.registration == call.registration; });
+        return !m_upkeep.anyWaiting(
+            [&call](const Waiting &waiting) { return waiting.registration == call.registration; });
     };
     QList<OpenCall> ended;
     for (const OpenCall &call : std::as_const(m_openCalls)) {

@@ -39,7 +39,9 @@ class CapiPoll final : public QObject
 public:
     // The header and the body (the bytes after the header) of a CONNECT_IND;
     // announce is false for a call that waited too long to be worth showing.
-    using IncomingCallHandler = std::function<void(const CapiHeader &header, const QByteArray &body, bool announce)>;
+    // waitedMs: how long the message waited to be handled, while the display was off.
+    using IncomingCallHandler =
+        std::function<void(const CapiHeader &header, const QByteArray &body, bool announce, qint64 waitedMs)>;
     using CallEndHandler = std::function<void(quint32 plci, quint16 reason)>;
 
     struct Timing
@@ -104,7 +106,7 @@ private:
     void onFailed(CapiLine::Failure failure, quint16 info, const QString &detail);
     void onRegistrationTimeout();
     void fail(bool notInstalled, const QString &reason);
-    void handle(const Waiting &waiting, bool announce);
+    void handle(const Waiting &waiting, bool announce, qint64 waitedMs);
     // Ends the open calls of registrations that are gone and have no message
     // left waiting; with all, every open call.
     void endOrphanedCalls(bool all = false);

@@ -30,25 +30,25 @@ CallHandler::~CallHandler()
     writeDiagnostics();
 }
 
-void CallHandler::incomingCall(const CapiHeader &, const QByteArray &body, bool announce)
+void CallHandler::incomingCall(const CapiHeader &, const QByteArray &body, bool announce, qint64 waitedMs)
 {
     const ConnectIndication call = decodeConnectInd(body);
     QStringList steps;
-    report(call.plci, call.callernr, call.calledmsn, announce, &steps);
+    report(call.plci, call.callernr, call.calledmsn, announce, waitedMs, &steps);
     m_diagnostics = Diagnostics{call.numberArea, call.callernr, call.calledmsn, call.L1, call.L2, std::move(steps)};
     m_diagnosticsTimer.start();
 }
 
-void CallHandler::incomingCall(const CallSourceEvent &call, bool announce)
+void CallHandler::incomingCall(const CallSourceEvent &call, bool announce, qint64 waitedMs)
 {
     // The diagnostic files show a CAPI message's number area; a call from
     // the network has none. Its caller is digits or a marker already; the
     // line it names comes as the source wrote it.
-    report(call.callId, call.callernr, LineNumber::calledNumber(call.calledmsn), announce, nullptr);
+    report(call.callId, call.callernr, LineNumber::calledNumber(call.calledmsn), announce, waitedMs, nullptr);
 }
 
 void CallHandler::report(quint32 callId, const QString &callernr, const QString &calledmsn, bool announce,
-                         QStringList *steps)
+                         qint64 waitedMs, QStringList *steps)
 {
     const auto note = [steps](const QString &line) {
         if (steps)
@@ -67,7 +67,7 @@ void CallHandler::report(quint32 callId, const QString &callernr, const QString 
 
     // The box's text holds the date and the time only where the settings
     // say so; formatting them waits until after its request otherwise.
-    const QDateTime now = m_clock.now();
+    const QDateTime now = waitedMs > 0 ? m_clock.now().addMSecs(-waitedMs) : m_clock.now();
     const bool shown = passesCallerFilter(callernr, settings) && passesMsnFilter(calledmsn, settings);
     QString calltext;
     if (announce && shown) {

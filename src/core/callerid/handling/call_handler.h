@@ -51,10 +51,12 @@ public:
 
     // A call that is not announced still gets its row and, at its end, its
     // log line; nothing shows it on the PC or the boxes.
-    void incomingCall(const CapiHeader &header, const QByteArray &body, bool announce = true);
+    // waitedMs: how long the call waited to be handled (while the display
+    // was off); its text, row and log line carry the time it came.
+    void incomingCall(const CapiHeader &header, const QByteArray &body, bool announce = true, qint64 waitedMs = 0);
     // A call from a router's call monitor or a caller-id server: the same
     // handling, keyed by the source's call id where a CAPI call has its PLCI.
-    void incomingCall(const CallSourceEvent &call, bool announce = true);
+    void incomingCall(const CallSourceEvent &call, bool announce = true, qint64 waitedMs = 0);
     void callEnd(quint32 callId, quint16 reason);
 
 private:
@@ -79,7 +81,8 @@ private:
         QString timeText;
     };
 
-    void report(quint32 callId, const QString &callernr, const QString &calledmsn, bool announce, QStringList *steps);
+    void report(quint32 callId, const QString &callernr, const QString &calledmsn, bool announce, qint64 waitedMs,
+                QStringList *steps);
     const Stamp &stampOf(const QDateTime &now);
     void writeDiagnostics();
 

@@ -30,6 +30,8 @@ QString composeCallText(const QString &callernr, const QString &callername, cons
     QString text = callerarea.isEmpty() ? u"Eingehender Anruf "_s : u"Eingehender Anruf aus: "_s + callerarea;
     if (!callercountry.isEmpty())
         text += u"Land: "_s + callercountry;
+    if (!text.endsWith(u' '))
+        text += u' ';
     if (!callername.isEmpty())
         text += u"von "_s + callername + u" ("_s + callernr + u')';
     else
@@ -60,14 +62,16 @@ QList<BoxNotification> notificationRequests(const QString &calledmsn, const QStr
         return BoxRequest::callWithKind(boxAddress, kind, calltext);
     };
 
+    // One message per box and call: a call without a called number matches
+    // every empty row, and the box would get one of each row's kind.
     QList<BoxNotification> requests;
-    for (int k = 0; k < 10; ++k) {
-        const CallerSettings::MsnRow &row = settings.msnRows[k];
-        if (row.msn != calledmsn)
-            continue;
-        for (int box = 1; box <= 2; ++box) {
-            if (CallerSettings::ticked(row.toBox(box)))
+    for (int box = 1; box <= 2; ++box) {
+        for (int k = 0; k < 10; ++k) {
+            const CallerSettings::MsnRow &row = settings.msnRows[k];
+            if (row.msn == calledmsn && CallerSettings::ticked(row.toBox(box))) {
                 requests.append({box, request(k + 1, box)});
+                break;
+            }
         }
     }
     return requests;

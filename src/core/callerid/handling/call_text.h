@@ -28,8 +28,9 @@ struct BoxNotification
     friend bool operator==(const BoxNotification &, const BoxNotification &) = default;
 };
 
-// The message requests for a call to calledmsn, in the order they go out: rows
-// 1 to 10, and within a row box 1 before box 2.
+// The message requests for a call to calledmsn, at most one per box, box 1's
+// first: the first of rows 1 to 10 for calledmsn that sends to a box decides
+// the kind of its message.
 QList<BoxNotification> notificationRequests(const QString &calledmsn, const QString &calltext,
                                             const CallerSettings &settings);
 

@@ -36,12 +36,14 @@ CallerDisplay::CallerDisplay(const ProgramDirectory &programDirectory, Clock &cl
         if (m_started && m_started->callSource != CallSource::Capi)
             emit stateChanged(state);
     });
-    m_poll.setIncomingCallHandler([this](const CapiHeader &header, const QByteArray &body, bool announce) {
-        m_handler.incomingCall(header, body, announce);
-    });
+    m_poll.setIncomingCallHandler(
+        [this](const CapiHeader &header, const QByteArray &body, bool announce, qint64 waitedMs) {
+            m_handler.incomingCall(header, body, announce, waitedMs);
+        });
     m_poll.setCallEndHandler([this](quint32 plci, quint16 reason) { m_handler.callEnd(plci, reason); });
-    m_source.setIncomingCallHandler(
-        [this](const CallSourceEvent &call, bool announce) { m_handler.incomingCall(call, announce); });
+    m_source.setIncomingCallHandler([this](const CallSourceEvent &call, bool announce, qint64 waitedMs) {
+        m_handler.incomingCall(call, announce, waitedMs);
+    });
     m_source.setCallEndHandler([this](quint32 callId, quint16 reason) { m_handler.callEnd(callId, reason); });
     box1.setOutcomeHandler(
         [this](const QString &address, const QString &failure) { boxAnswered(1, address, failure); });

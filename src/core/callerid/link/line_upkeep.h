@@ -5,10 +5,12 @@
 #include "core/callerid/link/line_state.h"
 #include "core/callerid/link/reconnect_timer.h"
 #include "core/logging/log_categories.h"
+#include "core/platform/timer_source.h"
 
 #include <QObject>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -20,13 +22,14 @@
 //
 // At most capacity items wait; an older one that has to make room is handed
 // to the handler at once with announce false, so that its call is still
-// answered, listed and logged, only not shown.
+// answered, listed and logged, only not shown. The handler learns how long
+// each item waited: a call keeps the time it came, not the one it is shown at.
 template <typename T> class LineUpkeep final
 {
     Q_DISABLE_COPY_MOVE(LineUpkeep)
 
 public:
-    using Handler = std::function<void(const T &item, bool announce)>;
+    using Handler = std::function<void(const T &item, bool announce, qint64 waitedMs)>;
     using StateHandler = std::function<void(const LineState &state)>;
 
     // timers, secondMs: what the wait between attempts runs on, and the
@@ -35,8 +38,8 @@ public:
     // attemptDue: the wait after a failure is over.
     LineUpkeep(qsizetype capacity, TimerSource &timers, int secondMs, const char *what, Handler handler,
                StateHandler stateChanged, std::function<void()> attemptDue)
-        : m_queue(capacity), m_reconnect(timers, secondMs), m_what(what), m_handler(std::move(handler)),
-          m_stateChanged(std::move(stateChanged))
+        : m_queue(capacity), m_timers(timers), m_reconnect(timers, secondMs), m_what(what),
+          m_handler(std::move(handler)), m_stateChanged(std::move(stateChanged))
     {
         QObject::connect(&m_reconnect, &ReconnectTimer::due, &m_reconnect, std::move(attemptDue));
         QObject::connect(&m_reconnect, &ReconnectTimer::secondsLeftChanged, &m_reconnect, [this](int secondsLeft) {
@@ -72,10 +75,10 @@ public:
     // Queues item; workOff() then handles what may be handled now.
     void add(T item)
     {
-        if (std::optional<T> dropped = m_queue.enqueue(std::move(item))) {
+        if (std::optional<Waiting> dropped = m_queue.enqueue({std::move(item), m_timers.elapsedMs()})) {
             qCWarning(lcCalls).nospace() << "too many " << m_what << " waiting; handled one without showing it, now "
                                          << m_queue.dropped() << " in all";
-            m_handler(*dropped, false);
+            hand(*dropped, false);
         }
     }
 
@@ -108,7 +111,7 @@ public:
         if (m_handling || m_queue.isEmpty())
             return;
         m_handling = true;
-        m_handler(m_queue.dequeue(), true);
+        hand(m_queue.dequeue(), true);
         m_handling = false;
     }
 
@@ -116,17 +119,32 @@ public:
     void drainUnannounced()
     {
         while (!m_handling && !m_queue.isEmpty())
-            m_handler(m_queue.dequeue(), false);
+            hand(m_queue.dequeue(), false);
     }
 
     qsizetype waiting() const { return m_queue.size(); }
     // Items that had to make room in a full queue, since the start.
     qint64 dropped() const { return m_queue.dropped(); }
-    auto begin() const { return m_queue.begin(); }
-    auto end() const { return m_queue.end(); }
+    // Whether any waiting item is one for which waits(item) holds.
+    template <typename Predicate> bool anyWaiting(Predicate waits) const
+    {
+        return std::any_of(m_queue.begin(), m_queue.end(), [&waits](const Waiting &w) { return waits(w.item); });
+    }
 
 private:
-    BoundedQueue<T> m_queue;
+    struct Waiting
+    {
+        T item;
+        qint64 arrivedMs = 0;
+    };
+
+    void hand(const Waiting &waiting, bool announce)
+    {
+        m_handler(waiting.item, announce, m_timers.elapsedMs() - waiting.arrivedMs);
+    }
+
+    BoundedQueue<Waiting> m_queue;
+    TimerSource &m_timers;
     ReconnectTimer m_reconnect;
     const char *m_what;
     Handler m_handler;

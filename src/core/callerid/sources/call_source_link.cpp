@@ -57,7 +57,7 @@ CallSourceLink::CallSourceLink(TextLineConnection &connection, Timing timing, Ti
       m_connectTimer(timers.createTimer(this)), m_expiryTimer(timers.createTimer(this)),
       m_upkeep(
           MaxWaitingEvents, timers, timing.secondMs, "calls",
-          [this](const CallSourceEvent &event, bool announce) { handle(event, announce); },
+          [this](const CallSourceEvent &event, bool announce, qint64 waitedMs) { handle(event, announce, waitedMs); },
           [this](const LineState &state) { emit stateChanged(state); }, [this] { attempt(); })
 {
     connect(m_connectTimer, &Timer::timeout, this, [this] {
@@ -187,12 +187,12 @@ void CallSourceLink::scheduleExpiry()
     m_expiryTimer->start(int(std::clamp<qint64>(due - m_timers.elapsedMs() + 1, 0, SourceCallTable::MaxOpenMs)));
 }
 
-void CallSourceLink::handle(const CallSourceEvent &event, bool announce)
+void CallSourceLink::handle(const CallSourceEvent &event, bool announce, qint64 waitedMs)
 {
     switch (event.kind) {
     case CallSourceEvent::Kind::IncomingCall:
         if (m_incomingCall)
-            m_incomingCall(event, announce);
+            m_incomingCall(event, announce, waitedMs);
         break;
     case CallSourceEvent::Kind::CallEnd:
         if (m_callEnd)

@@ -30,7 +30,8 @@ class CallSourceLink final : public QObject
 
 public:
     // announce is false for a call that waited too long to be worth showing.
-    using IncomingCallHandler = std::function<void(const CallSourceEvent &call, bool announce)>;
+    // waitedMs: how long the call waited to be handled, while the display was off.
+    using IncomingCallHandler = std::function<void(const CallSourceEvent &call, bool announce, qint64 waitedMs)>;
     using CallEndHandler = std::function<void(quint32 callId, quint16 reason)>;
 
     struct Timing
@@ -82,7 +83,7 @@ private:
     void onFailed(const QString &why);
     void enqueue(const QList<CallSourceEvent> &events);
     void scheduleExpiry();
-    void handle(const CallSourceEvent &event, bool announce);
+    void handle(const CallSourceEvent &event, bool announce, qint64 waitedMs);
 
     TextLineConnection &m_connection;
     Timing m_timing;
