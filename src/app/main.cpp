@@ -1,3 +1,4 @@
+#include "adapters/local_server_instance.h"
 #include "adapters/qt_message_boxes.h"
 #include "app/program_parts.h"
 #include "core/program/startup.h"
@@ -48,6 +49,29 @@ int main(int argc, char *argv[])
         return 1;
     }
     const ProgramDirectory &programDirectory = *setup.directory;
+
+    const QString commandLine = Startup::commandLineText(QApplication::arguments().mid(1));
+    LocalServerInstance instance(programDirectory.dataPath());
+    if (Startup::sndmsgText(commandLine)) {
+        // A start that sends a message and ends runs beside the program the
+        // user keeps open, as it always did.
+        instance.lookOnly();
+    } else {
+        switch (instance.claim()) {
+        case SingleInstance::Claim::Running:
+            break;
+        case SingleInstance::Claim::OtherShown:
+            return 0;
+        case SingleInstance::Claim::OtherSilent: {
+            const QString text = u"Fernpult läuft bereits, antwortet aber nicht. Beenden Sie das laufende Programm "
+                                 u"und starten Sie es dann neu."_s;
+            qCritical().noquote() << text;
+            QtMessageBoxes().show(MessageRequest::message(MessageRequest::Icon::Critical, u"Fehler"_s, text));
+            return 1;
+        }
+        }
+    }
+
     if (const auto missing = Startup::firstMissingFile(programDirectory)) {
         // Also on the terminal, for starts without a desktop to read the box on.
         qCritical().noquote() << u"Fehlende Programmdatei:"_s << *missing << u"--"_s
@@ -57,10 +81,10 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    ProgramParts program(programDirectory);
-    if (!program.instanceTest().anotherInstanceRunning())
+    ProgramParts program(programDirectory, instance);
+    if (!instance.anotherInstanceRunning())
         Startup::removeStaleTemporaries(programDirectory);
-    program.mainWindow().startUp(Startup::commandLineText(QApplication::arguments().mid(1)));
+    program.mainWindow().startUp(commandLine);
     const int result = QApplication::exec();
     program.notificationIcon().remove();
     return result;

@@ -6,10 +6,20 @@
 using namespace Qt::StringLiterals;
 
 ProgramParts::ProgramParts(const ProgramDirectory &programDirectory)
-    : m_notificationIcon(Artwork::programIcon(), u"Fernpult"_s),
-      m_instanceTest(programDirectory.dataPath()), m_platform{m_messageBoxes, m_programStarter, m_notificationIcon,
-                                                              m_clock,        m_instanceTest,   m_registry,
-                                                              m_programExit},
+    : ProgramParts(programDirectory, std::make_unique<LocalServerInstance>(programDirectory.dataPath()), nullptr)
+{}
+
+ProgramParts::ProgramParts(const ProgramDirectory &programDirectory, LocalServerInstance &instance)
+    : ProgramParts(programDirectory, nullptr, &instance)
+{}
+
+ProgramParts::ProgramParts(const ProgramDirectory &programDirectory, std::unique_ptr<LocalServerInstance> ownInstance,
+                           LocalServerInstance *instance)
+    : m_ownInstance(std::move(ownInstance)), m_instance(instance ? *instance : *m_ownInstance),
+      m_notificationIcon(Artwork::programIcon(), u"Fernpult"_s), m_platform{m_messageBoxes,     m_programStarter,
+                                                                            m_notificationIcon, m_clock,
+                                                                            m_instance,         m_registry,
+                                                                            m_programExit},
       m_equipment(programDirectory.file(FileNames::Equipment)),
       m_callerDisplay(programDirectory, m_clock, m_line, m_sourceConnection, m_equipment, m_webBrowser1, m_webBrowser2),
       m_callerDisplayFront(programDirectory, m_platform, m_callerDisplay, m_equipment),
@@ -20,4 +30,5 @@ ProgramParts::ProgramParts(const ProgramDirectory &programDirectory)
 {
     m_mainWindow.setCallerDisplay(&m_callerDisplayFront);
     m_mainWindow.setReminders(&m_reminders);
+    QObject::connect(&m_instance, &SingleInstance::showWanted, &m_mainWindow, &MainWindow::bringToFront);
 }

@@ -2,7 +2,7 @@
 
 #include "adapters/application_exit.h"
 #include "adapters/helper_capi_line.h"
-#include "adapters/lock_file_instance_test.h"
+#include "adapters/local_server_instance.h"
 #include "adapters/network_browser.h"
 #include "adapters/process_starter.h"
 #include "adapters/qt_message_boxes.h"
@@ -19,6 +19,8 @@
 #include "ui/main_window/main_window.h"
 #include "ui/reminders/reminders_window.h"
 
+#include <memory>
+
 // The running program: the real platform services and the windows that live
 // for the whole run, wired together. Members are built in this order and
 // torn down in the reverse one.
@@ -27,19 +29,27 @@ class ProgramParts final
     Q_DISABLE_COPY_MOVE(ProgramParts)
 
 public:
+    // The program of the copy that claimed (or looked at) its program
+    // directory through instance.
+    ProgramParts(const ProgramDirectory &programDirectory, LocalServerInstance &instance);
+    // With an instance of its own that claims nothing.
     explicit ProgramParts(const ProgramDirectory &programDirectory);
 
     MainWindow &mainWindow() { return m_mainWindow; }
     RemindersWindow &reminders() { return m_reminders; }
     NotificationIcon &notificationIcon() { return m_notificationIcon; }
-    const InstanceTest &instanceTest() const { return m_instanceTest; }
+    const InstanceTest &instanceTest() const { return m_instance; }
 
 private:
+    ProgramParts(const ProgramDirectory &programDirectory, std::unique_ptr<LocalServerInstance> ownInstance,
+                 LocalServerInstance *instance);
+
+    std::unique_ptr<LocalServerInstance> m_ownInstance;
+    LocalServerInstance &m_instance;
     QtMessageBoxes m_messageBoxes;
     ProcessStarter m_programStarter;
     SystemTrayIcon m_notificationIcon;
     SystemClock m_clock;
-    LockFileInstanceTest m_instanceTest;
     SystemInfoRegistry m_registry;
     ApplicationExit m_programExit;
     Platform m_platform;

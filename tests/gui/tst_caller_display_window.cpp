@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(m_doubles->messageBoxes.shown.size(), 2);
         for (const MessageRequest &box : m_doubles->messageBoxes.shown) {
             QCOMPARE(box.title, "Hinweis");
-            QCOMPARE(box.text, "Einstellungen wurden gespeicher!");
+            QCOMPARE(box.text, "Einstellungen wurden gespeichert!");
             QCOMPARE(box.icon, MessageRequest::Icon::Information);
         }
         const QStringList lines = TextFile::readLines(m_dir->filePath("rufmon.ini")).value();
@@ -201,11 +201,11 @@ private slots:
         m_display->takeWaitingMessage();
 
         QVERIFY(m_form->isVisible()); // brought up by the call
-        const QString calltext = "Eingehender Anruf aus: Berlinvon 0301234567 an 4711 (Büro %0ANord)";
+        const QString calltext = "Eingehender Anruf aus: Berlin von 0301234567 an 4711 (Büro %0ANord)";
         QTRY_COMPARE(child<QLineEdit>("lastonbox")->text(), calltext);
         QCOMPARE(
             m_box1.addresses.last(),
-            "http://192.168.0.10/cgi-bin/message?Eingehender Anruf aus: Berlinvon 0301234567 an 4711 (Büro %0ANord)");
+            "http://192.168.0.10/cgi-bin/message?Eingehender Anruf aus: Berlin von 0301234567 an 4711 (Büro %0ANord)");
         QCOMPARE(m_box2.addresses.size(), 1); // row 1 goes to box 1 only
         QCOMPARE(m_display->calls().cellText(0, 0), "0301234567 ");
         QCOMPARE(m_display->calls().cellText(0, 1), "4711 (Büro %0ANord)");
@@ -215,7 +215,7 @@ private slots:
         QVERIFY(popup);
         QCOMPARE(popup->windowTitle(), "Anruf");
         QCOMPARE(popup->findChild<QLabel *>("Label1")->text(),
-                 "Eingehender Anruf aus: Berlinvon 0301234567 an 4711 (Büro \nNord)");
+                 "Eingehender Anruf aus: Berlin von 0301234567 an 4711 (Büro \nNord)");
 
         m_capi->deliver(ScriptedCapiLine::disconnectInd(10, 0x101, 0x3490));
         m_display->takeWaitingMessage();
@@ -224,6 +224,26 @@ private slots:
         QCOMPARE(log.size(), 2);
         QVERIFY(log.last().startsWith("0301234567 \t4711 (Büro %0ANord)\t"));
         QVERIFY(log.last().endsWith("\tAnrufer hat aufgelegt"));
+    }
+
+    // A cell too long for its column stays on its one line, ends in "…" and
+    // shows whole in its tooltip; the last text on the box shows its beginning.
+    void longTextsStayOnOneLine()
+    {
+        m_capi->deliver(ScriptedCapiLine::connectInd(9, 0x101, "4711", "301234567"));
+        m_capi->deliver(ScriptedCapiLine::disconnectInd(10, 0x101, 0x3490));
+        m_display->takeWaitingMessage();
+        m_display->takeWaitingMessage();
+
+        auto *grid = child<QTableView>("GRID");
+        const QModelIndex reason = grid->model()->index(0, 4);
+        QCOMPARE(reason.data(Qt::ToolTipRole).toString(), "Anrufer hat aufgelegt");
+        QVERIFY(!grid->wordWrap());
+        QCOMPARE(grid->textElideMode(), Qt::ElideRight);
+
+        auto *last = child<QLineEdit>("lastonbox");
+        QTRY_VERIFY(last->text().startsWith("Eingehender Anruf"));
+        QCOMPARE(last->cursorPosition(), 0);
     }
 
     void unsavedEditsCountAtOnce()
@@ -321,7 +341,7 @@ private slots:
         child<QPushButton>("saveini")->click();
 
         QCOMPARE(m_doubles->messageBoxes.shown.size(), 1);
-        QCOMPARE(m_doubles->messageBoxes.shown.first().text, "Einstellungen wurden gespeicher!");
+        QCOMPARE(m_doubles->messageBoxes.shown.first().text, "Einstellungen wurden gespeichert!");
         const QSettings saved(m_dir->filePath("fernpult.ini"), QSettings::IniFormat);
         QCOMPARE(saved.value("Anrufquelle/Art").toString(), "fritzbox");
         QCOMPARE(saved.value("Anrufquelle/Adresse").toString(), "127.0.0.1:1013");
@@ -378,7 +398,7 @@ private slots:
         m_display->setPolling(true);
         m_source->send("13.12.26 20:15:01;RING;3;0301234567;4711;SIP0;");
 
-        const QString calltext = "Eingehender Anruf aus: Berlinvon 0301234567 an 4711 (Büro %0ANord)";
+        const QString calltext = "Eingehender Anruf aus: Berlin von 0301234567 an 4711 (Büro %0ANord)";
         QTRY_COMPARE(child<QLineEdit>("lastonbox")->text(), calltext);
         QCOMPARE(m_box1.addresses.last(), "http://192.168.0.10/cgi-bin/message?" + calltext);
         QCOMPARE(m_display->calls().cellText(0, 0), "0301234567 ");
@@ -409,7 +429,7 @@ private slots:
         m_display->takeWaitingMessage();
         QCOMPARE(
             m_box1.addresses.last(),
-            "http://192.168.0.10/web/message?text=Eingehender%20Anruf%20aus%3A%20Berlinvon%200301234567%20an%204711"
+            "http://192.168.0.10/web/message?text=Eingehender%20Anruf%20aus%3A%20Berlin%20von%200301234567%20an%204711"
             "%20%28B%C3%BCro%20%0ANord%29&type=1&timeout=10");
     }
 
@@ -453,21 +473,26 @@ private slots:
         QVERIFY(log[3].startsWith("0303333333 \t9999\t") && log[3].endsWith("\tAngenommen am Computer"));
     }
 
-    void popupLivesTenSecondsAndKeepsItsFirstText()
+    void popupShowsTheLatestCallForTenSecondsFromIt()
     {
         m_capi->deliver(ScriptedCapiLine::connectInd(1, 0x101, "4711", "301111111"));
         m_capi->deliver(ScriptedCapiLine::connectInd(2, 0x201, "4711", "302222222"));
         m_display->takeWaitingMessage();
         QWidget *popup = findTopLevel("Form3", true);
         QVERIFY(popup);
-        // The second call a second later, while the popup must stay.
+        QVERIFY(popup->findChild<QLabel *>("Label1")->text().contains("0301111111"));
+        // The second call a second later, while the first one's popup is up:
+        // the same popup shows it instead.
         m_timers->advance(1000);
         m_display->takeWaitingMessage();
         QCOMPARE(findTopLevel("Form3", true), popup);
-        QVERIFY(popup->findChild<QLabel *>("Label1")->text().contains("0301111111"));
         QTRY_VERIFY(child<QLineEdit>("lastonbox")->text().contains("0302222222"));
-        // Ten seconds from the first call, not from the second.
-        m_timers->advance(8999);
+        const QString shown = popup->findChild<QLabel *>("Label1")->text();
+        QVERIFY2(shown.contains("0302222222") && !shown.contains("0301111111"), qPrintable(shown));
+        // Ten seconds from the second call, not from the first.
+        m_timers->advance(9000);
+        QCOMPARE(findTopLevel("Form3", true), popup);
+        m_timers->advance(999);
         QCOMPARE(findTopLevel("Form3", true), popup);
         m_timers->advance(1);
         QVERIFY(!findTopLevel("Form3", true));

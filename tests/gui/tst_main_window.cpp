@@ -580,8 +580,58 @@ private slots:
         dialog->findChild<QPushButton *>("Command1")->click();
         QTRY_COMPARE(m_pane->addresses, QStringList{"http://10.1.1.1"});
         QVERIFY(!m_window->configSelect());
-        // Saving "Nein" switches the caller display off, whatever was chosen by hand.
-        QVERIFY(m_window->findChild<QRadioButton *>("Option2")->isChecked());
+        // "Nein" is for the next start: the caller display stays on.
+        QVERIFY(m_window->findChild<QRadioButton *>("Option1")->isChecked());
+    }
+
+    // "Anruferanzeige beim Start" is for the next start; a save leaves EIN or
+    // AUS as the user chose it, and the calls go on being shown or held.
+    void savingTheConfigurationKeepsEinAus_data()
+    {
+        QTest::addColumn<bool>("atStart");
+        QTest::addColumn<QByteArray>("chosen");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("on at start, saved Nein") << true << QByteArray("Option1") << QByteArray("Option2");
+        QTest::newRow("switched on by hand, saved Nein") << false << QByteArray("Option1") << QByteArray("Option2");
+        QTest::newRow("switched off by hand, saved Ja") << true << QByteArray("Option2") << QByteArray("Option1");
+        QTest::newRow("off at start, saved Ja") << false << QByteArray("Option2") << QByteArray("Option1");
+    }
+    void savingTheConfigurationKeepsEinAus()
+    {
+        QFETCH(bool, atStart);
+        QFETCH(QByteArray, chosen);
+        QFETCH(QByteArray, saved);
+        ScriptedCapiLine capi;
+        RecordingBrowser box1;
+        RecordingBrowser box2;
+        QVERIFY(QFile::copy(FERNPULT_SOURCE_DIR "/data/rufmon.ini", m_dir->filePath("rufmon.ini")));
+        ScriptedTextLineConnection source;
+        CallerDisplay display(ProgramDirectory(m_dir->path()), m_doubles->clock, capi, source, *m_equipment, box1,
+                              box2);
+        CallerDisplayFront callerDisplay(ProgramDirectory(m_dir->path()), *m_platform, display, *m_equipment);
+        QVERIFY(writeConfig(sampleValues(), atStart));
+        makeWindow();
+        m_window->setCallerDisplay(&callerDisplay);
+        m_window->startUp({});
+        m_window->findChild<QRadioButton *>(chosen)->click();
+        const bool on = chosen == "Option1";
+        QCOMPARE(display.isPolling(), on);
+
+        trigger("mnu_konfiguration");
+        QWidget *dialog = nullptr;
+        QTRY_VERIFY((dialog = findTopLevel("config")));
+        dialog->findChild<QRadioButton *>(saved)->click();
+        m_doubles->messageBoxes.setNextAnswer(MessageRequest::Answer::Yes);
+        dialog->findChild<QPushButton *>("Command1")->click();
+        QTRY_VERIFY(!m_window->configSelect());
+        QVERIFY(deliverPostedEvents()); // the settings come into force from the event loop
+        QCOMPARE(ConfigFile::ReadConfigFile(m_dir->filePath("config.ini"))->callerDisplayAtStart(), saved == "Option1");
+
+        QCOMPARE(m_window->findChild<QRadioButton *>("Option1")->isChecked(), on);
+        QCOMPARE(m_window->findChild<QRadioButton *>("Option2")->isChecked(), !on);
+        QCOMPARE(display.isPolling(), on);
+        QVERIFY(m_window->statusBar()->currentMessage().contains(on ? "Anruferanzeige aktiviert"
+                                                                    : "Anruferanzeige NICHT aktiviert"));
     }
 
     void trayLeftClickShowsAndHides()
@@ -600,11 +650,11 @@ private slots:
         QVERIFY(startNormally(sampleValues()));
         bool menuWasOpen = false;
         QTimer::singleShot(100, this, [&] {
-            QMenu *menu = m_window->toolsMenu();
+            QMenu *menu = m_window->trayMenu();
             menuWasOpen = menu->isVisible();
             // A click while the menu is open is dropped.
             emit m_doubles->notificationIcon.leftButtonReleased();
-            menu->findChild<QAction *>("mnu_dreamup")->trigger();
+            m_window->findChild<QAction *>("mnu_dreamup")->trigger();
             menu->close();
         });
         emit m_doubles->notificationIcon.rightButtonReleased(QPoint(10, 10));
@@ -612,6 +662,58 @@ private slots:
         QVERIFY(m_window->isHidden());
         QCOMPARE(m_doubles->messageBoxes.shown.size(), 1);
         QVERIFY(m_doubles->messageBoxes.shown.first().text.contains("DreamUP"));
+    }
+
+    void trayMenuOffersTheWindowTheToolsAndTheEnd()
+    {
+        QVERIFY(startNormally(sampleValues()));
+        QStringList captions;
+        for (const QAction *action : m_window->trayMenu()->actions())
+            captions << (action->isSeparator() ? "-" : action->text());
+        QCOMPARE(captions, QStringList({"Fernpult anzeigen", "-", "DreamEdit", "DreamboxEdit", "DreamUP", "DreamUP LAN",
+                                        "-", "Beenden"}));
+        // The tools are the menu bar's own entries.
+        for (QAction *action : m_window->toolsMenu()->actions())
+            QVERIFY2(m_window->trayMenu()->actions().contains(action), qPrintable(action->text()));
+    }
+
+    void trayMenuShowsTheWindow()
+    {
+        QVERIFY(startNormally(sampleValues()));
+        QVERIFY(m_window->isHidden());
+        trigger("mnu_tray_anzeigen");
+        QVERIFY(m_window->isVisible());
+        QVERIFY(!m_window->isMinimized());
+        // Also when it waits minimised.
+        m_doubles->notificationIcon.available = false;
+        m_window->showMinimized();
+        QTRY_VERIFY(m_window->isMinimized());
+        trigger("mnu_tray_anzeigen");
+        QVERIFY(m_window->isVisible());
+        QVERIFY(!m_window->isMinimized());
+    }
+
+    void trayMenuEndsAsEndeDoes_data()
+    {
+        QTest::addColumn<int>("reminders");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("no reminders") << 0 << false << true;
+        QTest::newRow("reminders, yes") << 2 << true << true;
+        QTest::newRow("reminders, no") << 2 << false << false;
+    }
+    void trayMenuEndsAsEndeDoes()
+    {
+        QFETCH(int, reminders);
+        QFETCH(bool, yes);
+        QFETCH(bool, ends);
+        m_reminders.n = reminders;
+        QVERIFY(startNormally(sampleValues()));
+        m_doubles->messageBoxes.setNextAnswer(yes ? MessageRequest::Answer::Yes : MessageRequest::Answer::No);
+        trigger("mnu_tray_beenden");
+        QCOMPARE(m_doubles->messageBoxes.shown.size(), reminders > 0 ? 1 : 0);
+        QCOMPARE(m_doubles->programExit.endCount, ends ? 1 : 0);
+        QCOMPARE(m_doubles->notificationIcon.inTray, !ends);
     }
 
     void minimisingHidesToTray()

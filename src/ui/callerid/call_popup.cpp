@@ -30,7 +30,7 @@ CallPopup::CallPopup(const QString &popuptext) : QWidget(nullptr, WindowFlags::c
 
     // The label fills the window inside its margin.
     const int margin = Twips::toPixels(120);
-    m_callText = WindowBuilding::placed(new QLabel(labelText(popuptext), this), u"Label1"_s,
+    m_callText = WindowBuilding::placed(new QLabel(this), u"Label1"_s,
                                         QRect(margin, margin, width() - 2 * margin, height() - margin));
     QFont font(u"Arial"_s);
     font.setPointSizeF(9.75);
@@ -45,9 +45,15 @@ CallPopup::CallPopup(const QString &popuptext) : QWidget(nullptr, WindowFlags::c
     m_callText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     TimerSource &timers = s_timers ? *s_timers : SystemTimerSource::shared();
-    Timer *closeTimer = WindowBuilding::named(timers.createTimer(this), u"Timer1"_s);
-    connect(closeTimer, &Timer::timeout, this, &QWidget::close);
-    closeTimer->start(LifeMs);
+    m_closeTimer = WindowBuilding::named(timers.createTimer(this), u"Timer1"_s);
+    connect(m_closeTimer, &Timer::timeout, this, &QWidget::close);
+    showText(popuptext);
+}
+
+void CallPopup::showText(const QString &popuptext)
+{
+    m_callText->setText(labelText(popuptext));
+    m_closeTimer->start(LifeMs);
 }
 
 QString CallPopup::labelText(const QString &popuptext)
@@ -59,14 +65,15 @@ QString CallPopup::labelText(const QString &popuptext)
 
 CallPopup *CallPopup::showCall(const QString &popuptext)
 {
-    if (!s_loaded)
+    if (s_loaded)
+        s_loaded->showText(popuptext);
+    else
         s_loaded = new CallPopup(popuptext);
-    s_loaded->show();
     s_loaded->raiseWindow();
     return s_loaded;
 }
 
 void CallPopup::raiseWindow()
 {
-    restoreInFront(this);
+    raiseWithoutFocus(this);
 }

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QLabel;
+class Timer;
 class TimerSource;
 
 // The call popup on the PC: the call text for ten seconds.
@@ -17,8 +18,8 @@ public:
     // at start) for the system's timers. Tests let the ten seconds pass at once.
     static void setTimerSource(TimerSource *timers);
 
-    // Loads the popup with popuptext and brings it up. While a popup is still
-    // up it is only brought up again: it keeps its first text and its time.
+    // Loads the popup with popuptext and brings it up. A popup that is still
+    // up takes the new text and lives ten seconds from now.
     static CallPopup *showCall(const QString &popuptext);
 
     static QString labelText(const QString &popuptext);
@@ -27,9 +28,11 @@ private:
     static constexpr int LifeMs = 10000;
 
     explicit CallPopup(const QString &popuptext);
+    void showText(const QString &popuptext);
     void raiseWindow();
 
     QLabel *m_callText = nullptr;
+    Timer *m_closeTimer = nullptr;
     static QPointer<CallPopup> s_loaded;
     static TimerSource *s_timers;
 };

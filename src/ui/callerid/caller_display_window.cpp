@@ -108,6 +108,9 @@ void CallerDisplayWindow::buildControls()
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A row is one line high: a long cell ends in "…" and shows whole in its tooltip.
+    m_grid->setWordWrap(false);
+    m_grid->setTextElideMode(Qt::ElideRight);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     m_grid->setMinimumHeight(Twips::toPixels(1700));
     callsLabel->setBuddy(m_grid);
@@ -135,7 +138,7 @@ void CallerDisplayWindow::buildControls()
     auto *programLayout = new QVBoxLayout(programFrame);
     m_prgpop = WindowBuilding::named(new QCheckBox(u"Popup"_s, programFrame), u"prgpop"_s);
     m_showmsg2box = WindowBuilding::named(new QCheckBox(u"Nummer Popup"_s, programFrame), u"showmsg2box"_s);
-    m_deutschland = WindowBuilding::named(new QRadioButton(u"Deuschland"_s, programFrame), u"deutschland"_s);
+    m_deutschland = WindowBuilding::named(new QRadioButton(u"Deutschland"_s, programFrame), u"deutschland"_s);
     m_oesterreich = WindowBuilding::named(new QRadioButton(u"Österreich"_s, programFrame), u"oesterreich"_s);
     m_andere = WindowBuilding::named(new QRadioButton(u"Anderes Land"_s, programFrame), u"andere"_s);
     for (QWidget *widget :
@@ -342,6 +345,8 @@ void CallerDisplayWindow::showLastCall(const QString &calltext)
     QTimer::singleShot(0, this, [this] {
         m_lastCallPending = false;
         m_lastonbox->setText(m_lastCallText);
+        // Where the text begins: who calls and from where, not the date at its end.
+        m_lastonbox->setCursorPosition(0);
     });
 }
 
@@ -402,7 +407,7 @@ void CallerDisplayWindow::onSaveIni()
         return;
     }
     m_platform.messageBoxes.show(MessageRequest::message(MessageRequest::Icon::Information, u"Hinweis"_s,
-                                                         u"Einstellungen wurden gespeicher!"_s));
+                                                         u"Einstellungen wurden gespeichert!"_s));
 }
 
 void CallerDisplayWindow::onCallLogged(bool written)
@@ -443,7 +448,8 @@ void CallerDisplayWindow::onGridDoubleClicked(const QModelIndex &index)
 
 void CallerDisplayWindow::bringUp()
 {
-    restoreInFront(this);
+    // A call comes while the user may be typing elsewhere: the list shows, the keys stay where they go.
+    raiseWithoutFocus(this);
 }
 
 void CallerDisplayWindow::closeEvent(QCloseEvent *event)

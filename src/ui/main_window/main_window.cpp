@@ -262,6 +262,16 @@ void MainWindow::buildMenus()
                 [this, tool] { onBoxTool(tool); });
     }
 
+    // The tray icon's menu: the tools, and the way back to the window and out of the program.
+    m_trayMenu = new QMenu(this);
+    m_trayMenu->setObjectName(u"mnu_tray"_s);
+    connect(addEntry(m_trayMenu, "mnu_tray_anzeigen", u"Fernpult anzeigen"_s), &QAction::triggered, this,
+            &MainWindow::bringToFront);
+    m_trayMenu->addSeparator();
+    m_trayMenu->addActions(m_toolsMenu->actions());
+    m_trayMenu->addSeparator();
+    connect(addEntry(m_trayMenu, "mnu_tray_beenden", u"Beenden"_s), &QAction::triggered, this, &MainWindow::onEnde);
+
     QMenu *other = bar->addMenu(u"Sonstiges"_s);
     other->setObjectName(u"mnu_sonstiges"_s);
     connect(addEntry(other, "mnu_errinerung", u"Erinnerungen"_s), &QAction::triggered, this,
@@ -329,6 +339,14 @@ void MainWindow::startUp(const QString &commandLineText)
     m_exitTicks = 1;
     loadEquipment();
 
+    if (sndmsg && m_programDirectory.hasFile(FileNames::Config)) {
+        // The one-shot sender runs beside the program the user keeps open:
+        // no icon of its own, no caller display that would show each call twice.
+        hide();
+        sendSndmsg(*sndmsg);
+        return;
+    }
+
     hide();
     m_platform.notificationIcon.add();
 
@@ -391,7 +409,9 @@ void MainWindow::applySettings()
     if (m_callerDisplay && !m_callerDisplay->isLoaded())
         m_callerDisplay->load(boxip());
 
-    {
+    // "Anruferanzeige beim Start" chooses EIN or AUS once, when the settings
+    // first come into force; a later save leaves the user's choice alone.
+    if (!m_callerDisplayOn->isChecked() && !m_callerDisplayOff->isChecked()) {
         // One switch of the poll, also when the option was selected already.
         const QSignalBlocker blocker(m_callerDisplayOn);
         (m_settings.callerDisplayAtStart() ? m_callerDisplayOn : m_callerDisplayOff)->setChecked(true);
@@ -497,9 +517,14 @@ void MainWindow::onTrayClick(TrayClick click, const QPoint &position)
             hideToTray();
         }
     } else if (click == TrayClick::RightButtonUp) {
-        m_toolsMenu->exec(position);
+        m_trayMenu->exec(position);
     }
     m_trayBusy = false;
+}
+
+void MainWindow::bringToFront()
+{
+    restoreInFront(this);
 }
 
 void MainWindow::onFtp()

@@ -52,6 +52,9 @@ public:
     bool configFirst() const { return m_configFirst; }
     bool configSelect() const { return m_configSelect; }
     QMenu *toolsMenu() const { return m_toolsMenu; }
+    QMenu *trayMenu() const { return m_trayMenu; }
+    // The window restored in front, from the tray menu or for a later start of the program.
+    void bringToFront();
     void refreshStatusBar();
 
 protected:
@@ -110,6 +113,7 @@ private:
     QRadioButton *m_callerDisplayOn = nullptr;
     QRadioButton *m_callerDisplayOff = nullptr;
     QMenu *m_toolsMenu = nullptr;
+    QMenu *m_trayMenu = nullptr;
     QPushButton *m_pmtButton = nullptr;
     QTimer *m_statusTimer = nullptr;
     QTimer *m_exitTimer = nullptr;
