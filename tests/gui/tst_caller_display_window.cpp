@@ -119,6 +119,7 @@ private slots:
         QCOMPARE(m_display->settings().dboxip, "192.168.0.10");
         QCOMPARE(m_display->settings().dboxip2, "192.168.0.20");
         QVERIFY(child<QRadioButton>("deutschland")->isChecked());
+        QCOMPARE(child<QRadioButton>("deutschland")->text(), "Deutschland");
         QVERIFY(child<QRadioButton>("popup")->isChecked());
         QVERIFY(child<QCheckBox>("showmsg2box")->isChecked());
         QVERIFY(!child<QCheckBox>("showunknown")->isChecked());
