@@ -4,15 +4,70 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 
 using Type = LineFrame::Type;
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The library's answer when it finds no way to a line at all.
+constexpr quint16 RegisterNotInstalled = 0x1009;
+
+// The names under which the caller display window offers the other call sources.
+const QString NoLineSetUp =
+    u"auf diesem Rechner ist keine ISDN-Leitung eingerichtet: weder ein CAPI-Gerät (/dev/capi20) noch eine Leitung "
+    u"über das Netz (eine Zeile REMOTE in ~/.capi20rc oder /etc/capi20.conf). Anrufe kommen auch über den "
+    u"„Router-Anrufmonitor (z. B. FRITZ!Box)“ oder den „Caller-ID-Server (NCID)“: unter „Anrufquelle“ wählen und "
+    u"speichern"_s;
+
+bool hasRemoteLine(const QString &configFile)
+{
+    QFile file(configFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // The library reads only a few lines of it; a sane file is small.
+    const QList<QByteArray> lines = file.read(64 * 1024).split('\n');
+    return std::any_of(lines.cbegin(), lines.cend(), [](const QByteArray &line) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        return words.size() >= 2 && words.first().compare("REMOTE", Qt::CaseInsensitive) == 0;
+    });
+}
+
+} // namespace
+
 HelperCapiLine::HelperCapiLine(QObject *parent) : HelperCapiLine(defaultHelperPath(), parent)
 {}
 
-HelperCapiLine::HelperCapiLine(const QString &helperPath, QObject *parent) : CapiLine(parent), m_helperPath(helperPath)
+HelperCapiLine::HelperCapiLine(const QString &helperPath, QObject *parent)
+    : HelperCapiLine(helperPath, machineSetupPlaces(), parent)
 {}
+
+HelperCapiLine::HelperCapiLine(const QString &helperPath, const SetupPlaces &places, QObject *parent)
+    : CapiLine(parent), m_helperPath(helperPath), m_setupPlaces(places)
+{}
+
+HelperCapiLine::SetupPlaces HelperCapiLine::machineSetupPlaces()
+{
+    // The helper runs with the program's environment, so the library reads
+    // this HOME.
+    const QString home = qEnvironmentVariable("HOME");
+    QStringList configFiles;
+    if (!home.isEmpty())
+        configFiles << home + u"/.capi20rc"_s;
+    configFiles << u"/etc/capi20.conf"_s;
+    return {configFiles, {u"/dev/capi20"_s, u"/dev/isdn/capi20"_s}};
+}
+
+bool HelperCapiLine::lineIsSetUp(const SetupPlaces &places)
+{
+    return std::any_of(places.devices.cbegin(), places.devices.cend(),
+                       [](const QString &device) { return QFileInfo::exists(device); }) ||
+           std::any_of(places.configFiles.cbegin(), places.configFiles.cend(), hasRemoteLine);
+}
 
 HelperCapiLine::~HelperCapiLine()
 {
@@ -54,8 +109,15 @@ void HelperCapiLine::open(quint16 maxLogicalConnection, quint16 maxBDataBlocks, 
     m_phase = Phase::Registering;
     auto *process = new QProcess(this);
     m_process = process;
-    // The library's own diagnostics go where the program's go.
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The library prints its diagnostics at every attempt, ten lines when no
+    // line is set up at all; they belong in the log, not on the user's
+    // terminal.
+    if (lcLine().isDebugEnabled()) {
+        connect(process, &QProcess::readyReadStandardError, process, [process] { logHelperOutput(process, false); });
+        connect(process, &QProcess::finished, process, [process] { logHelperOutput(process, true); });
+    } else {
+        process->setStandardErrorFile(QProcess::nullDevice());
+    }
     connect(process, &QProcess::readyReadStandardOutput, this, &HelperCapiLine::onReadyRead);
     connect(process, &QProcess::finished, this, &HelperCapiLine::onHelperEnded);
     connect(process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
@@ -96,7 +158,8 @@ void HelperCapiLine::onReadyRead()
                 emit messageArrived(frame->payload);
             break;
         case Type::Refused:
-            fail(Failure::Refused, frame->value(), {});
+            fail(Failure::Refused, frame->value(),
+                 frame->value() == RegisterNotInstalled && !lineIsSetUp(m_setupPlaces) ? NoLineSetUp : QString());
             break;
         case Type::NotInstalled:
             fail(Failure::NotInstalled, 0, {});
@@ -112,6 +175,17 @@ void HelperCapiLine::onReadyRead()
         qCWarning(lcLine) << "the line helper sent something that is no frame; it is ended";
         fail(Failure::Lost, 0, u"das Hilfsprogramm fernpult-line sandte Unlesbares"_s);
     }
+}
+
+void HelperCapiLine::logHelperOutput(QProcess *process, bool ended)
+{
+    process->setReadChannel(QProcess::StandardError);
+    while (process->canReadLine() || (ended && process->bytesAvailable() > 0)) {
+        const QByteArray line = process->readLine().trimmed();
+        if (!line.isEmpty())
+            qCDebug(lcLine).noquote() << "fernpult-line:" << QString::fromLocal8Bit(line);
+    }
+    process->setReadChannel(QProcess::StandardOutput);
 }
 
 void HelperCapiLine::onHelperEnded()

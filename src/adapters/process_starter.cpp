@@ -1,5 +1,7 @@
 #include "adapters/process_starter.h"
 
+#include "core/logging/log_categories.h"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -32,6 +34,19 @@ QString runOptionFor(const QString &terminal)
         if (known.name == name)
             return known.runOption;
     return u"-e"_s; // what TERMINAL is commonly expected to understand
+}
+
+// xdg-open's exit status, in the user's words.
+QString openFailure(int exitCode)
+{
+    switch (exitCode) {
+    case 3:
+        return u"auf diesem Rechner ist kein Programm für Adressen dieser Art eingerichtet"_s;
+    case 4:
+        return u"das Programm für Adressen dieser Art meldete einen Fehler"_s;
+    default:
+        return u"xdg-open endete mit Status %1"_s.arg(exitCode);
+    }
 }
 
 } // namespace
@@ -99,4 +114,53 @@ bool ProcessStarter::start(const QString &commandLine, ShowHint, bool inTerminal
         return QProcess::startDetached(resolved, arguments);
     const QString terminalProgram = terminal.takeFirst();
     return QProcess::startDetached(terminalProgram, terminal + QStringList{resolved} + arguments);
+}
+
+void ProcessStarter::open(const QString &address, const OpenFailed &failed)
+{
+    const QString opener = findProgram(u"xdg-open"_s);
+    if (opener.isEmpty()) {
+        qCWarning(lcBox) << "no xdg-open to open" << address;
+        if (failed)
+            failed(u"xdg-open (Paket xdg-utils) ist nicht installiert"_s);
+        return;
+    }
+    // Without a parent: a program that xdg-open waits for (a terminal with
+    // telnet, say) must outlive this one, which a QProcess destroyed at the
+    // end would kill.
+    auto *process = new QProcess;
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    // Read as it comes, so that a chatty program never fills the pipe; it is
+    // English and for the log only.
+    QObject::connect(process, &QProcess::readyReadStandardOutput, process, [process] {
+        while (process->canReadLine()) {
+            const QByteArray line = process->readLine().trimmed();
+            qCDebug(lcBox).noquote() << "xdg-open:" << QString::fromLocal8Bit(line);
+        }
+    });
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, address, failed](int exitCode, QProcess::ExitStatus status) {
+                         const QByteArray rest = process->readAll().trimmed();
+                         if (!rest.isEmpty())
+                             qCDebug(lcBox).noquote() << "xdg-open:" << QString::fromLocal8Bit(rest);
+                         process->deleteLater();
+                         if (status == QProcess::NormalExit && exitCode == 0)
+                             return;
+                         const QString reason =
+                             status == QProcess::NormalExit ? openFailure(exitCode) : u"xdg-open ist abgestürzt"_s;
+                         qCWarning(lcBox) << "could not open" << address << "-" << reason;
+                         if (failed)
+                             failed(reason);
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, address, failed](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart)
+                             return;
+                         process->deleteLater();
+                         qCWarning(lcBox) << "could not start xdg-open for" << address << "-" << process->errorString();
+                         if (failed)
+                             failed(u"xdg-open konnte nicht gestartet werden: "_s + process->errorString());
+                     });
+    process->start(opener, {address});
 }

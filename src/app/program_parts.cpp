@@ -19,7 +19,7 @@ ProgramParts::ProgramParts(const ProgramDirectory &programDirectory, std::unique
       m_notificationIcon(Artwork::programIcon(), u"Fernpult"_s), m_platform{m_messageBoxes,     m_programStarter,
                                                                             m_notificationIcon, m_clock,
                                                                             m_instance,         m_registry,
-                                                                            m_programExit},
+                                                                            m_programExit,      m_notifications},
       m_equipment(programDirectory.file(FileNames::Equipment)),
       m_callerDisplay(programDirectory, m_clock, m_line, m_sourceConnection, m_equipment, m_webBrowser1, m_webBrowser2),
       m_callerDisplayFront(programDirectory, m_platform, m_callerDisplay, m_equipment),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "adapters/application_exit.h"
+#include "adapters/dbus_desktop_notifications.h"
 #include "adapters/helper_capi_line.h"
 #include "adapters/local_server_instance.h"
 #include "adapters/network_browser.h"
@@ -52,6 +53,7 @@ private:
     SystemClock m_clock;
     SystemInfoRegistry m_registry;
     ApplicationExit m_programExit;
+    DBusDesktopNotifications m_notifications;
     Platform m_platform;
 
     WebEnginePane m_pane;

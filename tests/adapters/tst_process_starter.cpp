@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 // Starts real programs: stand-ins for terminal emulators and clients in a
@@ -148,6 +150,57 @@ private slots:
         // with nothing to wait for that must come after it.
         QTest::qWait(300);
         QVERIFY(!QFile::exists(m_record));
+    }
+
+    // xdg-open looks up the desktop's program for the address's scheme and
+    // says by its exit status whether one took it; its English lines are
+    // no business of the terminal the program was started from.
+    void addressGoesToTheDesktopsProgram_data()
+    {
+        QTest::addColumn<int>("exitCode");   // of the xdg-open stand-in; -1: none on PATH
+        QTest::addColumn<QString>("reason"); // empty: no failure
+
+        QTest::newRow("taken") << 0 << QString();
+        QTest::newRow("no program for the scheme")
+            << 3 << u"auf diesem Rechner ist kein Programm für Adressen dieser Art eingerichtet"_s;
+        QTest::newRow("program failed") << 4 << u"das Programm für Adressen dieser Art meldete einen Fehler"_s;
+        QTest::newRow("other status") << 1 << u"xdg-open endete mit Status 1"_s;
+        QTest::newRow("no xdg-open") << -1 << u"xdg-open (Paket xdg-utils) ist nicht installiert"_s;
+    }
+    void addressGoesToTheDesktopsProgram()
+    {
+        QFETCH(int, exitCode);
+        QFETCH(QString, reason);
+        const QString opener = m_bin + u"/xdg-open"_s;
+        if (exitCode >= 0) {
+            QFile script(opener);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" > '" + QFile::encodeName(m_record) + ".tmp' && mv '" +
+                         QFile::encodeName(m_record) + ".tmp' '" + QFile::encodeName(m_record) +
+                         "'\necho \"xdg-open: no method available for opening '$1'\"\necho oops >&2\nexit " +
+                         QByteArray::number(exitCode) + "\n");
+            script.close();
+            QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        QProcessEnvironment environment;
+        environment.insert(u"PATH"_s, m_bin);
+        ProcessStarter starter(environment);
+
+        // Shared: a late answer must not land on a finished test's stack.
+        const auto failures = std::make_shared<QStringList>();
+        starter.open(u"ftp://192.168.0.10"_s, [failures](const QString &why) { *failures << why; });
+        if (exitCode < 0) {
+            QCOMPARE(*failures, QStringList{reason});
+            return;
+        }
+        QCOMPARE(waitForRecord(), QStringList{u"ftp://192.168.0.10"_s});
+        if (reason.isEmpty()) {
+            // Bounded wait: a success is the absence of a failure.
+            QTest::qWait(300);
+            QVERIFY(failures->isEmpty());
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(*failures, QStringList{reason}, 10000);
+        }
     }
 };
 

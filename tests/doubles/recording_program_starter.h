@@ -3,6 +3,7 @@
 #include "core/platform/program_starter.h"
 
 #include <QList>
+#include <QStringList>
 
 class RecordingProgramStarter final : public ProgramStarter
 {
@@ -13,6 +14,13 @@ public:
         return result;
     }
 
+    void open(const QString &address, const OpenFailed &failed) override
+    {
+        opened.append(address);
+        if (!openFailure.isEmpty() && failed)
+            failed(openFailure);
+    }
+
     struct Start
     {
         QString commandLine;
@@ -21,4 +29,7 @@ public:
     };
     QList<Start> started;
     bool result = true;
+    QStringList opened;
+    // Why the desktop could not open an address; empty when it could.
+    QString openFailure;
 };

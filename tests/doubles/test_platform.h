@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/platform.h"
+#include "fake_desktop_notifications.h"
 #include "fake_instance_test.h"
 #include "fake_notification_icon.h"
 #include "fake_registry.h"
@@ -19,9 +20,11 @@ struct TestPlatform
     FakeInstanceTest instanceTest;
     FakeRegistry registry;
     RecordingProgramExit programExit;
+    FakeDesktopNotifications notifications;
 
     Platform platform()
     {
-        return {messageBoxes, programStarter, notificationIcon, clock, instanceTest, registry, programExit};
+        return {messageBoxes, programStarter, notificationIcon, clock,
+                instanceTest, registry,       programExit,      notifications};
     }
 };

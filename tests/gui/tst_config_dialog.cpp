@@ -82,6 +82,10 @@ private slots:
     void saveWritesFieldsInFileOrder_data();
     void saveWritesFieldsInFileOrder();
     void emptyAddressIsRefused();
+    void badAddressIsRefused_data();
+    void badAddressIsRefused();
+    void addressFormsAreSaved_data();
+    void addressFormsAreSaved();
     void saveAnsweredNoKeepsDialog();
     void unchangedSaveKeepsNoMarkers();
     void failedWriteKeepsDialog_data();
@@ -321,9 +325,9 @@ void TestConfigDialog::saveWritesFieldsInFileOrder_data()
                       "\"no\"\r\n"
                       "\"C:\\WINDOWS\\telnet.exe\"\r\n"
                       "\"yes\"\r\n");
-    QTest::newRow("single blank as address, Nein")
-        << QStringList{u" "_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s} << false
-        << QByteArray("\" \"\r\n"
+    QTest::newRow("ipv6 address with port, Nein")
+        << QStringList{u"[fd00::1]:8080"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s} << false
+        << QByteArray("\"[fd00::1]:8080\"\r\n"
                       "\"no\"\r\n"
                       "\"no\"\r\n"
                       "\"no\"\r\n"
@@ -399,6 +403,72 @@ void TestConfigDialog::emptyAddressIsRefused()
                                       "\"no\"\r\n"
                                       "\"no\"\r\n"));
     QCOMPARE(m_savedCount, 0);
+}
+
+void TestConfigDialog::badAddressIsRefused_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("named"); // what the message must name
+    QTest::addColumn<bool>("asksForIpv4");
+
+    QTest::newRow("program path after the port")
+        << u"127.0.0.1:34457/usr/bin/xclock"_s << u"„/usr/bin/xclock“"_s << false;
+    QTest::newRow("single blank") << u" "_s << u"Leerzeichen"_s << false;
+    QTest::newRow("scheme") << u"http://dm7025"_s << u"ohne http://"_s << false;
+    QTest::newRow("ipv6 without brackets") << u"fd00::1"_s << u"eckige Klammern"_s << false;
+    QTest::newRow("bad character in a name") << u"dm7025;reboot"_s << u"„;“"_s << false;
+    QTest::newRow("port out of range") << u"dm7025:70000"_s << u"„70000“"_s << false;
+    QTest::newRow("ipv4 number too large") << u"192.168.0.256"_s << u"„256“"_s << true;
+}
+
+void TestConfigDialog::badAddressIsRefused()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, named);
+    QFETCH(bool, asksForIpv4);
+    const QByteArray before =
+        fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s});
+    QVERIFY(writeConfig(before));
+    open();
+    setField(u"Text1"_s, address);
+    click(u"Command1"_s);
+    processDeletes();
+
+    // Refused before the question whether to save.
+    QCOMPARE(m_test->messageBoxes.shown.size(), 1);
+    const MessageRequest shown = m_test->messageBoxes.shown.first();
+    QCOMPARE(shown.icon, Icon::Information);
+    QCOMPARE(shown.title, u"Fehler"_s);
+    QVERIFY2(shown.text.contains(named), qPrintable(shown.text));
+    QCOMPARE(shown.text.contains(u"xxx.xxx.xxx.xxx"_s), asksForIpv4);
+    QVERIFY(m_dialog && m_dialog->isVisible());
+    QCOMPARE(child<QLineEdit>(u"Text1"_s)->text(), address);
+    QCOMPARE(readConfig(), before);
+    QCOMPARE(m_savedCount, 0);
+}
+
+void TestConfigDialog::addressFormsAreSaved_data()
+{
+    QTest::addColumn<QString>("address");
+
+    QTest::newRow("host name") << u"dm7025.fritz.box"_s;
+    QTest::newRow("ipv4 with port") << u"192.168.178.20:8080"_s;
+    QTest::newRow("ipv6 in brackets") << u"[fd00::20]"_s;
+    QTest::newRow("user and password") << u"root:dreambox@192.168.0.5"_s;
+}
+
+void TestConfigDialog::addressFormsAreSaved()
+{
+    QFETCH(QString, address);
+    open();
+    agree(m_dialog);
+    setField(u"Text1"_s, address);
+    click(u"Command1"_s);
+
+    QCOMPARE(m_test->messageBoxes.shown.size(), 2);
+    QCOMPARE(m_test->messageBoxes.shown.at(1).text, u"Änderungen wurden gespeichert"_s);
+    QVERIFY(readConfig().startsWith('"' + address.toLatin1() + "\"\r\n"));
+    QCOMPARE(m_savedCount, 1);
 }
 
 void TestConfigDialog::saveAnsweredNoKeepsDialog()

@@ -194,35 +194,54 @@ private slots:
     {
         QTest::addColumn<QByteArray>("control");
         QTest::addColumn<QString>("address");
-        QTest::newRow("Screenshot OSD") << QByteArray("Command13") << "http://192.168.0.10/cgi-bin/screenshot";
-        QTest::newRow("menu Screenshot") << QByteArray("mnu_screenshot") << "http://192.168.0.10/cgi-bin/screenshot";
-        QTest::newRow("EPG") << QByteArray("Command14") << "http://192.168.0.10/cgi-bin/getcurrentepg";
-        QTest::newRow("Settings akt.") << QByteArray("Command19") << "http://192.168.0.10/cgi-bin/reloadSettings";
-        QTest::newRow("Startseite") << QByteArray("Command17") << "http://192.168.0.10";
-        QTest::newRow("PMT") << QByteArray("Command16") << "http://192.168.0.10/cgi-bin/getPMT?";
-        QTest::newRow("Streaminfo") << QByteArray("Command15") << "http://192.168.0.10/cgi-bin/streaminfo";
-        QTest::newRow("HTTP") << QByteArray("Command6") << "http://192.168.0.10";
-        QTest::newRow("Verbindung herstellen") << QByteArray("Command12") << "http://192.168.0.10";
-        QTest::newRow("menu Verbinden") << QByteArray("mnu_connect1") << "http://192.168.0.10";
-        QTest::newRow("menu http") << QByteArray("mnu_http") << "http://192.168.0.10";
-        QTest::newRow("FTP without client") << QByteArray("Command7") << "ftp://192.168.0.10";
-        QTest::newRow("menu ftp") << QByteArray("mnu_ftp") << "ftp://192.168.0.10";
-        QTest::newRow("TELNET without client") << QByteArray("Command8") << "telnet://192.168.0.10";
-        QTest::newRow("menu telnet") << QByteArray("mnu_telnet") << "telnet://192.168.0.10";
+        // Addresses the pane cannot show go to the desktop's program for them.
+        QTest::addColumn<bool>("toDesktop");
+        QTest::newRow("Screenshot OSD") << QByteArray("Command13") << "http://192.168.0.10/cgi-bin/screenshot" << false;
+        QTest::newRow("menu Screenshot") << QByteArray("mnu_screenshot") << "http://192.168.0.10/cgi-bin/screenshot"
+                                         << false;
+        QTest::newRow("EPG") << QByteArray("Command14") << "http://192.168.0.10/cgi-bin/getcurrentepg" << false;
+        QTest::newRow("Settings akt.") << QByteArray("Command19") << "http://192.168.0.10/cgi-bin/reloadSettings"
+                                       << false;
+        QTest::newRow("Startseite") << QByteArray("Command17") << "http://192.168.0.10" << false;
+        QTest::newRow("PMT") << QByteArray("Command16") << "http://192.168.0.10/cgi-bin/getPMT?" << false;
+        QTest::newRow("Streaminfo") << QByteArray("Command15") << "http://192.168.0.10/cgi-bin/streaminfo" << false;
+        QTest::newRow("HTTP") << QByteArray("Command6") << "http://192.168.0.10" << false;
+        QTest::newRow("Verbindung herstellen") << QByteArray("Command12") << "http://192.168.0.10" << false;
+        QTest::newRow("menu Verbinden") << QByteArray("mnu_connect1") << "http://192.168.0.10" << false;
+        QTest::newRow("menu http") << QByteArray("mnu_http") << "http://192.168.0.10" << false;
+        QTest::newRow("FTP without client") << QByteArray("Command7") << "ftp://192.168.0.10" << true;
+        QTest::newRow("menu ftp") << QByteArray("mnu_ftp") << "ftp://192.168.0.10" << true;
+        QTest::newRow("TELNET without client") << QByteArray("Command8") << "telnet://192.168.0.10" << true;
+        QTest::newRow("menu telnet") << QByteArray("mnu_telnet") << "telnet://192.168.0.10" << true;
         QTest::newRow("update page") << QByteArray("mnu_newversion")
-                                     << "http://www.fernpult.de/update.php?version=1.7.0.0";
-        QTest::newRow("contact") << QByteArray("mnu_kontakt") << "mailto:kontakt@fernpult.de";
+                                     << "http://www.fernpult.de/update.php?version=1.7.0.0" << false;
+        QTest::newRow("contact") << QByteArray("mnu_kontakt") << "mailto:kontakt@fernpult.de" << true;
     }
     void boxButtonsSendTheirRequests()
     {
         QFETCH(QByteArray, control);
         QFETCH(QString, address);
+        QFETCH(bool, toDesktop);
         QVERIFY(startNormally(sampleValues()));
         m_pane->addresses.clear();
         activate(control);
-        QCOMPARE(m_pane->addresses, QStringList{address});
+        QCOMPARE(m_pane->addresses, toDesktop ? QStringList() : QStringList{address});
+        QCOMPARE(m_doubles->programStarter.opened, toDesktop ? QStringList{address} : QStringList());
         QVERIFY(m_doubles->messageBoxes.shown.isEmpty());
         QVERIFY(m_doubles->programStarter.started.isEmpty());
+    }
+
+    // Where no program on the desktop takes the address, the user is told why.
+    void addressNobodyOpensIsReported()
+    {
+        QVERIFY(startNormally(sampleValues()));
+        m_doubles->programStarter.openFailure = "kein Programm für diese Adresse eingerichtet";
+        activate("Command7");
+        QCOMPARE(m_doubles->messageBoxes.shown.size(), 1);
+        const MessageRequest &box = m_doubles->messageBoxes.shown.first();
+        QCOMPARE(box.title, "Fehler");
+        QCOMPARE(box.icon, MessageRequest::Icon::Critical);
+        QVERIFY2(box.text.contains("kein Programm für diese Adresse eingerichtet"), qPrintable(box.text));
     }
 
     void enigma2BoxGetsItsOwnPages_data()
@@ -247,7 +266,10 @@ private slots:
         QCOMPARE(m_pane->addresses, QStringList{"http://192.168.0.10/"});
         m_pane->addresses.clear();
         activate(control);
-        QCOMPARE(m_pane->addresses, QStringList{address});
+        // FTP is the desktop's, whatever the box speaks.
+        const bool toDesktop = address.startsWith("ftp:");
+        QCOMPARE(m_pane->addresses, toDesktop ? QStringList() : QStringList{address});
+        QCOMPARE(m_doubles->programStarter.opened, toDesktop ? QStringList{address} : QStringList());
         QVERIFY(m_doubles->messageBoxes.shown.isEmpty());
     }
 
@@ -451,7 +473,8 @@ private slots:
         RunningClock clock(QDateTime(QDate(2026, 12, 12), QTime(14, 3, 22, 400)));
         const Platform base = *m_platform;
         m_platform = std::make_unique<Platform>(Platform{base.messageBoxes, base.programStarter, base.notificationIcon,
-                                                         clock, base.instanceTest, base.registry, base.programExit});
+                                                         clock, base.instanceTest, base.registry, base.programExit,
+                                                         base.notifications});
         QVERIFY(startNormally(sampleValues(), true));
         m_window->showNormal();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));

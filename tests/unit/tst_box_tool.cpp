@@ -3,6 +3,8 @@
 #include <QTest>
 
 using Kind = BoxToolAction::Kind;
+
+Q_DECLARE_METATYPE(BoxToolAction)
 using ShowHint = ProgramStarter::ShowHint;
 
 // The rules by which a configured client is started: which command line it
@@ -98,16 +100,110 @@ private slots:
         QCOMPARE(action.inTerminal, inTerminal);
     }
 
-    void clientsNotConfiguredGoToThePane()
+    // Without a client the address goes to the desktop's program for its
+    // scheme, on the protocol's own port: the box address's port is the web
+    // interface's.
+    void clientsNotConfiguredOpenTheAddress_data()
     {
-        const BoxToolAction ftp = BoxTool::ftp(QStringLiteral("no"), QStringLiteral("192.168.0.10"));
-        QCOMPARE(ftp.kind, Kind::Navigate);
-        QCOMPARE(ftp.address, QStringLiteral("ftp://192.168.0.10"));
-        QVERIFY(!ftp.inTerminal);
-        const BoxToolAction telnet = BoxTool::telnet(QStringLiteral("no"), QStringLiteral("192.168.0.10"));
-        QCOMPARE(telnet.kind, Kind::Navigate);
-        QCOMPARE(telnet.address, QStringLiteral("telnet://192.168.0.10"));
-        QVERIFY(!telnet.inTerminal);
+        QTest::addColumn<QString>("boxip");
+        QTest::addColumn<QString>("ftp");
+        QTest::addColumn<QString>("telnet");
+
+        QTest::newRow("ipv4") << "192.168.0.10"
+                              << "ftp://192.168.0.10"
+                              << "telnet://192.168.0.10";
+        QTest::newRow("web port goes") << "192.168.0.10:8080"
+                                       << "ftp://192.168.0.10"
+                                       << "telnet://192.168.0.10";
+        QTest::newRow("host name with port") << "dm7025.fritz.box:81"
+                                             << "ftp://dm7025.fritz.box"
+                                             << "telnet://dm7025.fritz.box";
+        QTest::newRow("ipv6 with port") << "[fd00::1]:80"
+                                        << "ftp://[fd00::1]"
+                                        << "telnet://[fd00::1]";
+        QTest::newRow("user and password stay") << "root:dreambox@192.168.0.10:80"
+                                                << "ftp://root:dreambox@192.168.0.10"
+                                                << "telnet://root:dreambox@192.168.0.10";
+        // Saved before addresses were checked: joined as it always was.
+        QTest::newRow("old unchecked address") << "192.168.0.10/x"
+                                               << "ftp://192.168.0.10/x"
+                                               << "telnet://192.168.0.10/x";
+    }
+    void clientsNotConfiguredOpenTheAddress()
+    {
+        QFETCH(QString, boxip);
+        QFETCH(QString, ftp);
+        QFETCH(QString, telnet);
+        const BoxToolAction ftpAction = BoxTool::ftp(QStringLiteral("no"), boxip);
+        QCOMPARE(ftpAction.kind, Kind::Open);
+        QCOMPARE(ftpAction.address, ftp);
+        QVERIFY(ftpAction.message.contains(QStringLiteral("FTP-Client")));
+        const BoxToolAction telnetAction = BoxTool::telnet(QStringLiteral("no"), boxip);
+        QCOMPARE(telnetAction.kind, Kind::Open);
+        QCOMPARE(telnetAction.address, telnet);
+        QVERIFY(telnetAction.message.contains(QStringLiteral("Telnet-Client")));
+    }
+
+    void telnetGetsTheHostWithoutTheWebPort_data()
+    {
+        QTest::addColumn<QString>("boxip");
+        QTest::addColumn<QString>("commandLine");
+
+        QTest::newRow("ipv4 with port") << "192.168.0.10:8080"
+                                        << "/usr/bin/telnet 192.168.0.10";
+        QTest::newRow("ipv6 in brackets") << "[fd00::1]:80"
+                                          << "/usr/bin/telnet fd00::1";
+        QTest::newRow("user and password stay out") << "root:pw@dm7025"
+                                                    << "/usr/bin/telnet dm7025";
+    }
+    void telnetGetsTheHostWithoutTheWebPort()
+    {
+        QFETCH(QString, boxip);
+        QFETCH(QString, commandLine);
+        QCOMPARE(BoxTool::telnet(QStringLiteral("/usr/bin/telnet"), boxip).commandLine, commandLine);
+    }
+
+    // What the user reads when nothing could be opened or started: German,
+    // naming what failed.
+    void failuresAreTold_data()
+    {
+        QTest::addColumn<BoxToolAction>("action");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("no ftp program") << BoxTool::ftp("no", "192.168.0.10:80") << "kein Programm"
+                                        << "Die Box konnte nicht per FTP geöffnet werden (ftp://192.168.0.10). Bitte "
+                                           "klicken Sie auf Konfiguration und geben Sie einen Pfad zu einem "
+                                           "FTP-Client ein.\n\nGrund: kein Programm";
+        QTest::newRow("ftp client missing")
+            << BoxTool::ftp("/usr/bin/lftp", "192.168.0.10") << ""
+            << "Der FTP-Client „/usr/bin/lftp“ konnte nicht gestartet werden. Bitte klicken Sie auf Konfiguration "
+               "und prüfen Sie den Pfad.";
+        QTest::newRow("telnet client missing")
+            << BoxTool::telnet("/usr/bin/telnet", "192.168.0.10") << ""
+            << "Der Telnet-Client „/usr/bin/telnet“ konnte nicht gestartet werden. Bitte klicken Sie auf "
+               "Konfiguration und prüfen Sie den Pfad.";
+        QTest::newRow("tool missing") << BoxTool::tool(BoxTool::Tool::DreamUpLan, "/opt/dreamup") << ""
+                                      << "DreamUP LAN „/opt/dreamup“ konnte nicht gestartet werden. Bitte klicken "
+                                         "Sie auf Konfiguration und prüfen Sie den Pfad.";
+        QTest::newRow("no mail program")
+            << BoxTool::contact("kontakt@fernpult.de") << "kein Programm"
+            << "Es konnte kein E-Mail-Programm geöffnet werden. Sie erreichen uns unter kontakt@fernpult.de.\n\n"
+               "Grund: kein Programm";
+    }
+    void failuresAreTold()
+    {
+        QFETCH(BoxToolAction, action);
+        QFETCH(QString, reason);
+        QFETCH(QString, text);
+        QCOMPARE(BoxTool::failureText(action, reason), text);
+    }
+
+    void contactOpensAMail()
+    {
+        const BoxToolAction action = BoxTool::contact(QStringLiteral("kontakt@fernpult.de"));
+        QCOMPARE(action.kind, Kind::Open);
+        QCOMPARE(action.address, QStringLiteral("mailto:kontakt@fernpult.de"));
     }
 
     void toolsNeverRunInATerminal()

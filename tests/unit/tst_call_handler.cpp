@@ -35,12 +35,17 @@ struct Outcome : CallHandler::Listener
     QStringList box2;
     QString lastOnBox;
     QStringList popups;
+    QList<CallNotice> notices;
     QStringList row;
     QStringList log;
 
     void bringUp() override {}
     void showCall(const QString &calltext) override { lastOnBox = calltext; }
-    void showPopup(const QString &calltext) override { popups << calltext; }
+    void showPopup(const QString &calltext, const CallNotice &notice) override
+    {
+        popups << calltext;
+        notices << notice;
+    }
     void reportCallLogged(bool) override {}
 };
 
@@ -282,7 +287,7 @@ private slots:
         struct : Outcome
         {
             std::function<void()> popup;
-            void showPopup(const QString &) override { popup(); }
+            void showPopup(const QString &, const CallNotice &) override { popup(); }
         } listener;
         listener.popup = [&] { note("popup"); };
 

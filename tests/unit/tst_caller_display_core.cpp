@@ -107,6 +107,16 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().first().toString(), text);
         QCOMPARE(popup.size(), popups);
+        if (popups) {
+            // The desktop's notification gets the call's parts on their own.
+            const auto notice = popup.first().at(1).value<CallNotice>();
+            QCOMPARE(notice.callernr, "0301234567");
+            QCOMPARE(notice.caller(), "0301234567");
+            QCOMPARE(notice.origin, "Berlin");
+            QCOMPARE(notice.msntext, "4711 (Büro)");
+            QCOMPARE(notice.timeText, "14:03:22");
+            QVERIFY(notice.hasNumber());
+        }
         QCOMPARE(up.size(), bringUps);
         QCOMPARE(m_box1->addresses.last(), "http://192.168.0.10/cgi-bin/message?" + text);
         QCOMPARE(m_display->calls().cellText(0, 0), "0301234567 ");

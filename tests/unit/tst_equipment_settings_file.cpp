@@ -77,6 +77,16 @@ private slots:
             << QList<BadValue>{{"Anrufquelle/Art", "sip", "capi"},
                                {"Box1/Typ", "enigma3", "enigma1"},
                                {"Box2/Typ", "a, b", "enigma1"}};
+        QTest::newRow("the PC's notice") << QByteArray("[Anzeige]\nAmPC=Benachrichtigung\n")
+                                         << EquipmentSettings{Source::Capi, "", Box::Enigma1, Box::Enigma1,
+                                                              EquipmentSettings::PcNotice::Notification}
+                                         << QList<BadValue>{};
+        QTest::newRow("both notices") << QByteArray("[Anzeige]\nAmPC=beides\n")
+                                      << EquipmentSettings{Source::Capi, "", Box::Enigma1, Box::Enigma1,
+                                                           EquipmentSettings::PcNotice::Both}
+                                      << QList<BadValue>{};
+        QTest::newRow("unknown notice") << QByteArray("[Anzeige]\nAmPC=blinken\n") << EquipmentSettings{}
+                                        << QList<BadValue>{{"Anzeige/AmPC", "blinken", "fenster"}};
         QTest::newRow("bad address") << QByteArray("[Anrufquelle]\nArt=fritzbox\nAdresse=fritz.box:99999\n")
                                      << EquipmentSettings{Source::Fritzbox, "", Box::Enigma1, Box::Enigma1}
                                      << QList<BadValue>{{"Anrufquelle/Adresse", "fritz.box:99999", ""}};
@@ -187,7 +197,8 @@ private slots:
     void writesAndKeepsForeignKeys()
     {
         writeFile("[Anrufquelle]\nArt=capi\n[Eigenes]\nNotiz=bleibt\n");
-        const EquipmentSettings settings{Source::Ncid, "[::1]:3334", Box::Enigma2, Box::Enigma2};
+        const EquipmentSettings settings{Source::Ncid, "[::1]:3334", Box::Enigma2, Box::Enigma2,
+                                         EquipmentSettings::PcNotice::Both};
         QVERIFY(EquipmentSettingsFile::write(path(), settings));
         const auto read = EquipmentSettingsFile::read(path());
         QCOMPARE(read.settings, settings);

@@ -1,6 +1,6 @@
 #include "core/box/box_tool.h"
 
-#include "core/box/box_request.h"
+#include "core/box/box_address.h"
 
 #include <QStringList>
 
@@ -56,43 +56,111 @@ bool isHostWord(const QString &boxip)
                        [](QChar c) { return c.isLetterOrNumber() || QStringView(u".-:_[]%").contains(c); });
 }
 
+// The box address for another protocol than the web interface: its user and
+// password stay, its port is the web interface's and goes. An address the
+// check refuses (an old settings file's) is joined as it always was.
+QString protocolAddress(const QString &scheme, const QString &boxip)
+{
+    const BoxAddress::Checked checked = BoxAddress::check(boxip);
+    if (!checked.address)
+        return scheme + u"://"_s + boxip;
+    const BoxAddress &address = *checked.address;
+    return scheme + u"://"_s + (address.userInfo.isEmpty() ? QString() : address.userInfo + u'@') +
+           address.hostInAddress();
+}
+
+QString hostArgument(const QString &boxip)
+{
+    const BoxAddress::Checked checked = BoxAddress::check(boxip);
+    if (checked.address)
+        return checked.address->host;
+    return isHostWord(boxip) ? boxip : QString();
+}
+
+QString quoted(const QString &text)
+{
+    return u"„"_s + text + u"“"_s;
+}
+
+QString toolName(BoxTool::Tool tool)
+{
+    switch (tool) {
+    case BoxTool::Tool::DreamEdit:
+        return u"DreamEdit"_s;
+    case BoxTool::Tool::DreamboxEdit:
+        return u"DreamBoxEdit"_s;
+    case BoxTool::Tool::DreamUp:
+        return u"DreamUP"_s;
+    case BoxTool::Tool::DreamUpLan:
+        return u"DreamUP LAN"_s;
+    }
+    return {};
+}
+
+QString notStarted(const QString &what, const QString &path)
+{
+    return what + u" "_s + quoted(path) +
+           u" konnte nicht gestartet werden. Bitte klicken Sie auf Konfiguration und prüfen Sie den Pfad."_s;
+}
+
+QString noClient(const QString &protocol, const QString &address)
+{
+    return u"Die Box konnte nicht per "_s + protocol + u" geöffnet werden ("_s + address +
+           u"). Bitte klicken Sie auf Konfiguration und geben Sie einen Pfad zu einem "_s + protocol +
+           u"-Client ein."_s;
+}
+
 } // namespace
 
 namespace BoxTool {
 
 BoxToolAction ftp(const QString &ftp_path, const QString &boxip)
 {
-    if (ftp_path == ConfigFile::NotGiven)
-        return {Kind::Navigate, BoxRequest::address(BoxRequest::Page::Ftp, boxip), {}, ShowHint::Hidden, {}};
-    return {Kind::Start, {}, ftp_path, ShowHint::NormalWithFocus, {}, isConsoleFtpClient(ftp_path)};
+    if (ftp_path == ConfigFile::NotGiven) {
+        const QString address = protocolAddress(u"ftp"_s, boxip);
+        return {Kind::Open, address, {}, ShowHint::Hidden, noClient(u"FTP"_s, address)};
+    }
+    return {Kind::Start,
+            {},
+            ftp_path,
+            ShowHint::NormalWithFocus,
+            notStarted(u"Der FTP-Client"_s, ftp_path),
+            isConsoleFtpClient(ftp_path)};
 }
 
 BoxToolAction telnet(const QString &telnet_path, const QString &boxip)
 {
-    if (telnet_path == ConfigFile::NotGiven)
-        return {Kind::Navigate, BoxRequest::address(BoxRequest::Page::Telnet, boxip), {}, ShowHint::Hidden, {}};
-    const QString commandLine =
-        takesHostArgument(telnet_path) && isHostWord(boxip) ? telnet_path + u' ' + boxip : telnet_path;
-    return {Kind::Start, {}, commandLine, ShowHint::NormalWithFocus, {}, !isGraphicalTelnetClient(telnet_path)};
+    if (telnet_path == ConfigFile::NotGiven) {
+        const QString address = protocolAddress(u"telnet"_s, boxip);
+        return {Kind::Open, address, {}, ShowHint::Hidden, noClient(u"Telnet"_s, address)};
+    }
+    const QString host = takesHostArgument(telnet_path) ? hostArgument(boxip) : QString();
+    const QString commandLine = host.isEmpty() ? telnet_path : telnet_path + u' ' + host;
+    return {Kind::Start,
+            {},
+            commandLine,
+            ShowHint::NormalWithFocus,
+            notStarted(u"Der Telnet-Client"_s, telnet_path),
+            !isGraphicalTelnetClient(telnet_path)};
+}
+
+BoxToolAction contact(const QString &mailAddress)
+{
+    return {Kind::Open,
+            u"mailto:"_s + mailAddress,
+            {},
+            ShowHint::Hidden,
+            u"Es konnte kein E-Mail-Programm geöffnet werden. Sie erreichen uns unter "_s + mailAddress + u'.'};
+}
+
+QString failureText(const BoxToolAction &action, const QString &reason)
+{
+    return reason.isEmpty() ? action.message : action.message + u"\n\nGrund: "_s + reason;
 }
 
 QString missingPathMessage(Tool tool)
 {
-    QString name;
-    switch (tool) {
-    case Tool::DreamEdit:
-        name = u"DreamEdit"_s;
-        break;
-    case Tool::DreamboxEdit:
-        name = u"DreamBoxEdit"_s;
-        break;
-    case Tool::DreamUp:
-        name = u"DreamUP"_s;
-        break;
-    case Tool::DreamUpLan:
-        name = u"DreamUP LAN"_s;
-        break;
-    }
+    const QString name = toolName(tool);
     return u"Sie haben keinen Pfad zu "_s + name +
            u" eingegeben. Bitte klicken Sie auf Konfiguration und geben Sie einen Pfad zu "_s + name + u" ein."_s;
 }
@@ -101,7 +169,7 @@ BoxToolAction tool(Tool tool, const QString &path)
 {
     if (path.isEmpty())
         return {Kind::ReportMissingPath, {}, {}, ShowHint::Hidden, missingPathMessage(tool)};
-    return {Kind::Start, {}, path, ShowHint::Hidden, {}};
+    return {Kind::Start, {}, path, ShowHint::Hidden, notStarted(toolName(tool), path)};
 }
 
 } // namespace BoxTool

@@ -14,11 +14,15 @@ struct EquipmentSettings
 {
     enum class CallSource { Capi, Fritzbox, Ncid };
     enum class BoxType { Enigma1, Enigma2 };
+    // How the PC shows a call when its popup is on: the program's own popup
+    // window, the desktop's notification, or both.
+    enum class PcNotice { Window, Notification, Both };
 
     CallSource callSource = CallSource::Capi;
     QString address; // "host" or "host:port" as the user wrote it; empty when none
     BoxType box1 = BoxType::Enigma1;
     BoxType box2 = BoxType::Enigma1;
+    PcNotice pcNotice = PcNotice::Window;
 
     static quint16 defaultPort(CallSource source);
 

@@ -19,6 +19,7 @@ const QString SourceKind = u"Anrufquelle/Art"_s;
 const QString SourceAddressKey = u"Anrufquelle/Adresse"_s;
 const QString Box1Type = u"Box1/Typ"_s;
 const QString Box2Type = u"Box2/Typ"_s;
+const QString PcNoticeKey = u"Anzeige/AmPC"_s;
 
 // A value as written: a comma makes QSettings read a list, which is never
 // a value of ours but should be shown as the user wrote it.
@@ -196,6 +197,19 @@ QString EquipmentSettingsFile::name(EquipmentSettings::BoxType type)
     return type == EquipmentSettings::BoxType::Enigma2 ? u"enigma2"_s : u"enigma1"_s;
 }
 
+QString EquipmentSettingsFile::name(EquipmentSettings::PcNotice notice)
+{
+    switch (notice) {
+    case EquipmentSettings::PcNotice::Notification:
+        return u"benachrichtigung"_s;
+    case EquipmentSettings::PcNotice::Both:
+        return u"beides"_s;
+    case EquipmentSettings::PcNotice::Window:
+        break;
+    }
+    return u"fenster"_s;
+}
+
 EquipmentSettingsFile::Read EquipmentSettingsFile::read(const QString &path)
 {
     Read result;
@@ -216,6 +230,9 @@ EquipmentSettingsFile::Read EquipmentSettingsFile::read(const QString &path)
     readEnum(file, SourceKind, {Source::Capi, Source::Fritzbox, Source::Ncid}, settings.callSource, result.badValues);
     readEnum(file, Box1Type, {Box::Enigma1, Box::Enigma2}, settings.box1, result.badValues);
     readEnum(file, Box2Type, {Box::Enigma1, Box::Enigma2}, settings.box2, result.badValues);
+    using Notice = EquipmentSettings::PcNotice;
+    readEnum(file, PcNoticeKey, {Notice::Window, Notice::Notification, Notice::Both}, settings.pcNotice,
+             result.badValues);
 
     const QString address = valueText(file.value(SourceAddressKey)).trimmed();
     if (address.isEmpty() || settings.callSource == Source::Capi || SourceAddress::parse(address, settings.callSource))
@@ -252,6 +269,7 @@ bool EquipmentSettingsFile::write(const QString &path, const EquipmentSettings &
     file.setValue(SourceAddressKey, settings.address);
     file.setValue(Box1Type, name(settings.box1));
     file.setValue(Box2Type, name(settings.box2));
+    file.setValue(PcNoticeKey, name(settings.pcNotice));
     file.sync();
     return file.status() == QSettings::NoError;
 }

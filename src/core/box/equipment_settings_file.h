@@ -49,5 +49,6 @@ QString badValuesText(const QString &fileName, const QList<BadValue> &badValues)
 
 QString name(EquipmentSettings::CallSource source);
 QString name(EquipmentSettings::BoxType type);
+QString name(EquipmentSettings::PcNotice notice);
 
 } // namespace EquipmentSettingsFile

@@ -2,6 +2,7 @@
 
 class BrowserPane;
 class Clock;
+class DesktopNotifications;
 class InstanceTest;
 class MessageBoxes;
 class NotificationIcon;
@@ -19,4 +20,5 @@ struct Platform
     InstanceTest &instanceTest;
     Registry &registry;
     ProgramExit &programExit;
+    DesktopNotifications &notifications;
 };

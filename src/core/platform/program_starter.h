@@ -2,13 +2,28 @@
 
 #include <QString>
 
+#include <functional>
+
 // Starts an outside program from one command line, never through a shell. A
 // console program asks for a terminal window to run in.
 class ProgramStarter
 {
 public:
     enum class ShowHint { Hidden = 0, NormalWithFocus = 1 };
+    // Why an address could not be opened, in German, for the user.
+    using OpenFailed = std::function<void(const QString &reason)>;
 
     virtual ~ProgramStarter() = default;
     virtual bool start(const QString &commandLine, ShowHint hint, bool inTerminal) = 0;
+
+    // Hands an address (ftp://, telnet://, mailto:) to the desktop's program
+    // for its scheme without waiting for it. Where none takes it, failed is
+    // called, at once or later from the event loop. A starter that knows no
+    // more of the desktop starts xdg-open, which looks the program up, and
+    // learns only whether xdg-open could be started.
+    virtual void open(const QString &address, const OpenFailed &failed)
+    {
+        if (!start(QStringLiteral("xdg-open ") + address, ShowHint::NormalWithFocus, false) && failed)
+            failed(QStringLiteral("xdg-open (Paket xdg-utils) konnte nicht gestartet werden"));
+    }
 };

@@ -24,9 +24,10 @@ public:
 
     static QString labelText(const QString &popuptext);
 
-private:
+    // How long a call stays on the PC, in the popup and in a notification.
     static constexpr int LifeMs = 10000;
 
+private:
     explicit CallPopup(const QString &popuptext);
     void showText(const QString &popuptext);
     void raiseWindow();

@@ -4,6 +4,7 @@
 
 #include "core/callerid/calllist/column_widths_file.h"
 #include "core/files/file_names.h"
+#include "core/platform/desktop_notifications.h"
 #include "core/platform/message_boxes.h"
 #include "core/platform/notification_icon.h"
 #include "core/platform/platform.h"
@@ -44,6 +45,7 @@ int checkValue(const QCheckBox *box)
 }
 
 using CallSource = EquipmentSettings::CallSource;
+using PcNotice = EquipmentSettings::PcNotice;
 
 QString addressHint(CallSource source)
 {
@@ -73,7 +75,11 @@ CallerDisplayWindow::CallerDisplayWindow(const ProgramDirectory &programDirector
     connect(&m_display, &CallerDisplay::stateChanged, this, &CallerDisplayWindow::showLineState);
     connect(&m_display, &CallerDisplay::bringUpWanted, this, &CallerDisplayWindow::bringUp);
     connect(&m_display, &CallerDisplay::callShown, this, &CallerDisplayWindow::showLastCall);
-    connect(&m_display, &CallerDisplay::popupWanted, this, [](const QString &text) { CallPopup::showCall(text); });
+    connect(&m_display, &CallerDisplay::popupWanted, this, &CallerDisplayWindow::showPopup);
+    connect(&m_platform.notifications, &DesktopNotifications::actionInvoked, this,
+            &CallerDisplayWindow::onNoticeAction);
+    connect(&m_platform.notifications, &DesktopNotifications::failed, this,
+            [this](const QString &callernr) { onNoticeFailed(callernr); });
     connect(&m_display, &CallerDisplay::callLogged, this, &CallerDisplayWindow::onCallLogged);
     connect(&m_display, &CallerDisplay::boxNoteChanged, this, &CallerDisplayWindow::showBoxNotes);
     showLineState(m_display.state());
@@ -141,8 +147,14 @@ void CallerDisplayWindow::buildControls()
     m_deutschland = WindowBuilding::named(new QRadioButton(u"Deutschland"_s, programFrame), u"deutschland"_s);
     m_oesterreich = WindowBuilding::named(new QRadioButton(u"Österreich"_s, programFrame), u"oesterreich"_s);
     m_andere = WindowBuilding::named(new QRadioButton(u"Anderes Land"_s, programFrame), u"andere"_s);
+    m_pcNotice = WindowBuilding::named(new QComboBox(programFrame), u"pcnotice"_s);
+    m_pcNotice->addItem(u"als Fenster"_s, int(PcNotice::Window));
+    m_pcNotice->addItem(u"als Benachrichtigung"_s, int(PcNotice::Notification));
+    m_pcNotice->addItem(u"als Fenster und Benachrichtigung"_s, int(PcNotice::Both));
+    m_pcNotice->setToolTip(u"Wie das Nummer-Popup auf dem PC erscheint: im eigenen Fenster des Programms, als "
+                           u"Benachrichtigung des Desktops oder beides"_s);
     for (QWidget *widget :
-         std::initializer_list<QWidget *>{m_prgpop, m_showmsg2box, m_deutschland, m_oesterreich, m_andere})
+         std::initializer_list<QWidget *>{m_prgpop, m_showmsg2box, m_pcNotice, m_deutschland, m_oesterreich, m_andere})
         programLayout->addWidget(widget);
     auto *countryGroup = new QButtonGroup(programFrame);
     for (QRadioButton *button : {m_deutschland, m_oesterreich, m_andere})
@@ -239,6 +251,7 @@ void CallerDisplayWindow::showSourceSettings()
     const EquipmentSettings &settings = m_equipment.settings();
     m_sourceKind->setCurrentIndex(m_sourceKind->findData(int(settings.callSource)));
     m_sourceAddress->setText(settings.address);
+    m_pcNotice->setCurrentIndex(m_pcNotice->findData(int(settings.pcNotice)));
 }
 
 std::optional<EquipmentSettings> CallerDisplayWindow::typedEquipment() const
@@ -246,6 +259,7 @@ std::optional<EquipmentSettings> CallerDisplayWindow::typedEquipment() const
     EquipmentSettings settings = m_equipment.settings();
     settings.callSource = CallSource(m_sourceKind->currentData().toInt());
     settings.address = singleLine(m_sourceAddress->text()).trimmed();
+    settings.pcNotice = PcNotice(m_pcNotice->currentData().toInt());
     if (settings.callSource != CallSource::Capi && !SourceAddress::parse(settings.address, settings.callSource))
         return std::nullopt;
     return settings;
@@ -348,6 +362,51 @@ void CallerDisplayWindow::showLastCall(const QString &calltext)
         // Where the text begins: who calls and from where, not the date at its end.
         m_lastonbox->setCursorPosition(0);
     });
+}
+
+void CallerDisplayWindow::showPopup(const QString &calltext, const CallNotice &notice)
+{
+    // The choice counts from the next call on, saved or not, as the others here.
+    const auto how = PcNotice(m_pcNotice->currentData().toInt());
+    if (how != PcNotice::Notification)
+        CallPopup::showCall(calltext);
+    if (how == PcNotice::Window)
+        return;
+    if (how == PcNotice::Notification) {
+        m_noticeOnlyText = calltext;
+        m_noticeOnlyCaller = notice.callernr;
+    }
+    QStringList body;
+    if (!notice.callername.isEmpty())
+        body << notice.callernr;
+    if (!notice.origin.isEmpty())
+        body << notice.origin;
+    body << u"an %1 um %2"_s.arg(notice.msntext, notice.timeText);
+    QList<DesktopNotifications::Action> actions{{u"default"_s, u"Anrufliste öffnen"_s}};
+    if (notice.hasNumber())
+        actions.append({u"telefonbuch"_s, u"Ins Telefonbuch …"_s});
+    m_platform.notifications.notify(u"Anruf von %1"_s.arg(notice.caller()), body.join(u'\n'), actions, notice.callernr,
+                                    CallPopup::LifeMs);
+}
+
+void CallerDisplayWindow::onNoticeAction(const QString &callernr, const QString &actionKey)
+{
+    if (actionKey == u"default"_s) {
+        // The user asked for the list: the window takes the keyboard.
+        restoreInFront(this);
+    } else if (actionKey == u"telefonbuch"_s) {
+        showPhoneBookEditor();
+        m_putname->startEntry(callernr);
+    }
+}
+
+void CallerDisplayWindow::onNoticeFailed(const QString &callernr)
+{
+    // A call meant for the desktop's notification alone is never lost: the
+    // popup window shows it instead.
+    if (callernr != m_noticeOnlyCaller || m_noticeOnlyText.isEmpty())
+        return;
+    CallPopup::showCall(std::exchange(m_noticeOnlyText, QString()));
 }
 
 void CallerDisplayWindow::showLineState(const LineState &state)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/box/equipment_settings_store.h"
+#include "core/callerid/handling/call_notice.h"
 #include "core/callerid/handling/caller_settings.h"
 #include "core/callerid/link/line_state.h"
 #include "core/files/program_directory.h"
@@ -59,6 +60,9 @@ private:
     // Why the last request to a box failed, until one succeeds again.
     void showBoxNotes();
     void showLastCall(const QString &calltext);
+    void showPopup(const QString &calltext, const CallNotice &notice);
+    void onNoticeAction(const QString &callernr, const QString &actionKey);
+    void onNoticeFailed(const QString &callernr);
     void showSourceSettings();
     std::optional<EquipmentSettings> typedEquipment() const;
     QWidget *buildSourceFrame(QWidget *parent);
@@ -102,5 +106,10 @@ private:
     QLabel *m_boxNoteLabel = nullptr;
     QComboBox *m_sourceKind = nullptr;
     QLineEdit *m_sourceAddress = nullptr;
+    QComboBox *m_pcNotice = nullptr;
+    // The last call put up as a notification only: shown in the popup
+    // window after all when the desktop cannot show it.
+    QString m_noticeOnlyText;
+    QString m_noticeOnlyCaller;
     QPointer<PhoneBookEditor> m_putname;
 };

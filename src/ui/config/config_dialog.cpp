@@ -1,5 +1,6 @@
 #include "ui/config/config_dialog.h"
 
+#include "core/box/box_address.h"
 #include "core/files/file_names.h"
 #include "core/platform/message_boxes.h"
 #include "ui/common/screen_centre.h"
@@ -262,6 +263,12 @@ void ConfigDialog::save()
     MessageBoxes &boxes = m_platform.messageBoxes;
     if (singleLine(m_boxAddress->text()).isEmpty()) {
         boxes.show(MessageRequest::message(MessageRequest::Icon::Information, u"Fehler"_s, IpRequired));
+        return;
+    }
+    // Every request to the box is joined from this address: whatever else
+    // came with it would ride along in each of them.
+    if (const BoxAddress::Checked checked = BoxAddress::check(singleLine(m_boxAddress->text())); !checked.address) {
+        boxes.show(MessageRequest::message(MessageRequest::Icon::Information, u"Fehler"_s, checked.problem));
         return;
     }
     if (boxes.show(MessageRequest::question(

@@ -287,7 +287,7 @@ void MainWindow::buildMenus()
     connect(addEntry(info, "mnu_newversion", u"Neue Version verfügbar?"_s), &QAction::triggered, this,
             [this] { navigate(MakerInfo::updatePage()); });
     connect(addEntry(info, "mnu_kontakt", u"Kontakt"_s), &QAction::triggered, this,
-            [this] { navigate(u"mailto:"_s + MakerInfo::contactAddress()); });
+            [this] { runToolAction(BoxTool::contact(MakerInfo::contactAddress())); });
 
     QAction *ende = bar->addAction(u"Ende"_s);
     ende->setObjectName(u"mnu_ende"_s);
@@ -550,8 +550,18 @@ void MainWindow::runToolAction(const BoxToolAction &action)
     case BoxToolAction::Kind::Navigate:
         navigate(action.address);
         break;
+    case BoxToolAction::Kind::Open:
+        // The answer may come after the window is gone, at the program's end.
+        m_platform.programStarter.open(action.address, [self = QPointer(this), action](const QString &reason) {
+            if (self)
+                self->m_platform.messageBoxes.show(MessageRequest::message(MessageRequest::Icon::Critical, u"Fehler"_s,
+                                                                           BoxTool::failureText(action, reason)));
+        });
+        break;
     case BoxToolAction::Kind::Start:
-        m_platform.programStarter.start(action.commandLine, action.hint, action.inTerminal);
+        if (!m_platform.programStarter.start(action.commandLine, action.hint, action.inTerminal))
+            m_platform.messageBoxes.show(
+                MessageRequest::message(MessageRequest::Icon::Critical, u"Fehler"_s, BoxTool::failureText(action, {})));
         break;
     case BoxToolAction::Kind::ReportMissingPath:
         m_platform.messageBoxes.show(

@@ -166,6 +166,16 @@ void PhoneBookEditor::saveClicked()
     close();
 }
 
+void PhoneBookEditor::startEntry(const QString &number)
+{
+    // An entry taken out for editing lives only in the fields: it stays.
+    if (m_entrypending)
+        return;
+    m_numberField->setText(number);
+    m_nameField->clear();
+    m_nameField->setFocus();
+}
+
 void PhoneBookEditor::closeEvent(QCloseEvent *event)
 {
     if (m_savedclose) {

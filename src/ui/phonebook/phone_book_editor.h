@@ -21,6 +21,10 @@ class PhoneBookEditor final : public QWidget
 public:
     PhoneBookEditor(const ProgramDirectory &programDirectory, MessageBoxes &messageBoxes, QWidget *parent = nullptr);
 
+    // A new entry for number: the number in its field, the name's field
+    // empty and ready for the keyboard.
+    void startEntry(const QString &number);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 

@@ -95,7 +95,11 @@ void CallHandler::report(quint32 callId, const QString &callernr, const QString 
         return;
     m_listener.showCall(calltext);
     if (CallerSettings::ticked(settings.showmsg2box))
-        m_listener.showPopup(calltext);
+        m_listener.showPopup(calltext, {.callernr = callernr,
+                                        .callername = callername,
+                                        .origin = callerarea.isEmpty() ? callercountry : callerarea,
+                                        .msntext = msntext,
+                                        .timeText = stamp.timeText});
 }
 
 const CallHandler::Stamp &CallHandler::stampOf(const QDateTime &now)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/callerid/capi/capi_messages.h"
+#include "core/callerid/handling/call_notice.h"
 #include "core/callerid/handling/caller_settings.h"
 #include "core/callerid/naming/origin_lookup.h"
 #include "core/callerid/naming/phone_book_index.h"
@@ -38,8 +39,9 @@ public:
         virtual void bringUp() = 0;
         // The text of a reported call, as the boxes get it.
         virtual void showCall(const QString &calltext) = 0;
-        // The call popup on the PC is on.
-        virtual void showPopup(const QString &calltext) = 0;
+        // The call popup on the PC is on: the text as the boxes get it, and
+        // the call's parts for a desktop notification.
+        virtual void showPopup(const QString &calltext, const CallNotice &notice) = 0;
         // After every call end: whether its line got into the call log.
         virtual void reportCallLogged(bool written) = 0;
     };

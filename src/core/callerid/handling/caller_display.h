@@ -77,7 +77,7 @@ signals:
     void bringUpWanted();
     // A reported call's text, as the boxes got it ("Letzte Anzeige").
     void callShown(const QString &calltext);
-    void popupWanted(const QString &calltext);
+    void popupWanted(const QString &calltext, const CallNotice &notice);
     // After each call end: whether its line got into the call log.
     void callLogged(bool written);
     void boxNoteChanged(int box, const QString &note);
@@ -88,7 +88,7 @@ private:
 
     void bringUp() override { emit bringUpWanted(); }
     void showCall(const QString &calltext) override { emit callShown(calltext); }
-    void showPopup(const QString &calltext) override { emit popupWanted(calltext); }
+    void showPopup(const QString &calltext, const CallNotice &notice) override { emit popupWanted(calltext, notice); }
     void reportCallLogged(bool written) override { emit callLogged(written); }
 
     ProgramDirectory m_programDirectory;
