@@ -25,8 +25,15 @@ and, as an Enigma2 receiver's web interface (OpenWebif) answers them:
                                 "enigma2 type=<n> timeout=<s>" (an XML answer,
                                 e2state True, as the receiver gives it; a request
                                 without text is answered e2state False)
-    /web/getcurrent, /web/signal, /web/servicelistreload, /web/about,
-    /web/deviceinfo, /grab      small fixed answers
+    /web/getcurrent             the service and its current and next event, as
+                                OpenWebif gives them (start in seconds since 1970,
+                                duration in seconds)
+    /web/signal                 SNR, BER and AGC of the tuner
+    /web/servicelistreload?mode=<m>
+                                e2state True for mode 0, 1 or 2, with OpenWebif's
+                                text for the mode; e2state False for any other
+    /web/about, /web/deviceinfo, /grab
+                                small fixed answers
 
 Anything else is answered with 404. A message text is percent-decoded (UTF-8,
 or Windows-1252 where it is not UTF-8). The kinds of call notification in
@@ -131,19 +138,43 @@ def split_message(query):
     return "", decode_text(query)
 
 
+# 15.01.2026, 20:00 and 20:15 in Germany.
+NOW_START = 1768503600
+NEXT_START = 1768504500
+
+
+def enigma2_event(title, description, extended, start, duration):
+    return ("<e2event>"
+            "<e2eventservicereference>1:0:19:283D:3FB:1:C00000:0:0:0:</e2eventservicereference>"
+            "<e2eventservicename>Das Erste HD</e2eventservicename>"
+            "<e2eventprovidername>ARD</e2eventprovidername>"
+            f"<e2eventname>{html.escape(title)}</e2eventname><e2eventtitle>{html.escape(title)}</e2eventtitle>"
+            f"<e2eventdescription>{html.escape(description)}</e2eventdescription>"
+            f"<e2eventstart>{start}</e2eventstart><e2eventduration>{duration}</e2eventduration>"
+            f"<e2eventdescriptionextended>{html.escape(extended)}</e2eventdescriptionextended>"
+            "</e2event>")
+
+
+SERVICE_LIST_RELOADS = {
+    b"0": "reloading lamedb and user bouquets",
+    b"1": "reloading lamedb",
+    b"2": "reloading user bouquets",
+}
+
 ENIGMA2_PAGES = {
     "/web/getcurrent": ("text/xml; charset=utf-8",
                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<e2currentserviceinformation>"
-                        "<e2service><e2servicename>Das Erste HD</e2servicename></e2service>"
-                        "<e2eventlist><e2event><e2eventname>Tagesschau</e2eventname></e2event>"
-                        "<e2event><e2eventname>Wetter</e2eventname></e2event></e2eventlist>"
-                        "</e2currentserviceinformation>\n"),
+                        "<e2service><e2servicereference>1:0:19:283D:3FB:1:C00000:0:0:0:</e2servicereference>"
+                        "<e2servicename>Das Erste HD</e2servicename><e2providername>ARD</e2providername></e2service>"
+                        "<e2eventlist>"
+                        + enigma2_event("Tagesschau", "Nachrichten", "Die Nachrichten des Tages & das Wetter.",
+                                        NOW_START, 900)
+                        + enigma2_event("Tatort: Schöne Grüße aus Münster", "Krimi, Deutschland 2025",
+                                        "Thiel und Boerne ermitteln.", NEXT_START, 5400)
+                        + "</e2eventlist></e2currentserviceinformation>\n"),
     "/web/signal": ("text/xml; charset=utf-8",
-                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<e2frontendstatus><e2snrdb>12.5 dB</e2snrdb>"
-                    "<e2snr>75 %</e2snr><e2ber>0</e2ber><e2acg>80 %</e2acg></e2frontendstatus>\n"),
-    "/web/servicelistreload": ("text/xml; charset=utf-8",
-                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<e2simplexmlresult><e2state>True"
-                               "</e2state><e2statetext>Senderliste neu geladen</e2statetext></e2simplexmlresult>\n"),
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<e2frontendstatus>\n\t<e2snrdb>12.30 dB</e2snrdb>\n"
+                    "\t<e2snr>78 %</e2snr>\n\t<e2ber>0</e2ber>\n\t<e2acg>95 %</e2acg>\n</e2frontendstatus>\n"),
     "/web/about": ("text/xml; charset=utf-8",
                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<e2abouts><e2about><e2enigmaversion>"
                    "Simulator 1.0 (enigma2)</e2enigmaversion></e2about></e2abouts>\n"),
@@ -315,6 +346,14 @@ class BoxSimulator:
             return (200, "text/xml; charset=utf-8",
                     ('<?xml version="1.0" encoding="UTF-8"?>\n<e2simplexmlresult><e2state>%s</e2state>'
                      "<e2statetext>%s</e2statetext></e2simplexmlresult>\n" % (state, text)).encode("utf-8"))
+        if path == "/web/servicelistreload":
+            fields = dict(pair.partition(b"=")[::2] for pair in query.split(b"&"))
+            text = SERVICE_LIST_RELOADS.get(fields.get(b"mode"))
+            state = "True" if text is not None else "False"
+            return (200, "text/xml; charset=utf-8",
+                    ('<?xml version="1.0" encoding="UTF-8"?>\n<e2simplexmlresult><e2state>%s</e2state>'
+                     "<e2statetext>%s</e2statetext></e2simplexmlresult>\n"
+                     % (state, text if text is not None else "invalid mode")).encode("utf-8"))
         if path in ENIGMA2_PAGES:
             content_type, body = ENIGMA2_PAGES[path]
             return 200, content_type, body.encode("utf-8")

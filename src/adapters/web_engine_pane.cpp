@@ -10,6 +10,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimeZone>
 #include <QTimer>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
@@ -75,6 +79,23 @@ const char16_t placeNoteScript[] = u"(function (html) {"
                                    u"    document.appendChild(root);"
                                    u"})(%1[0]);";
 
+// The German reason of a fetch that got no answer, as the hidden requests give theirs.
+QString noAnswerReason(const QNetworkReply &reply)
+{
+    switch (reply.error()) {
+    case QNetworkReply::ConnectionRefusedError:
+        return u"Verbindung abgelehnt"_s;
+    case QNetworkReply::RemoteHostClosedError:
+        return u"Verbindung ohne Antwort geschlossen"_s;
+    case QNetworkReply::HostNotFoundError:
+        return u"Adresse nicht gefunden"_s;
+    case QNetworkReply::TimeoutError:
+        return u"Zeitüberschreitung"_s;
+    default:
+        return reply.errorString();
+    }
+}
+
 bool isHttp(const QUrl &url)
 {
     return url.scheme() == u"http" || url.scheme() == u"https";
@@ -82,10 +103,12 @@ bool isHttp(const QUrl &url)
 
 } // namespace
 
-WebEnginePane::WebEnginePane(ExternalHandler externalHandler, int loadWaitMs, int settleMs, qint64 pageLimitBytes)
+WebEnginePane::WebEnginePane(ExternalHandler externalHandler, int loadWaitMs, int settleMs, qint64 pageLimitBytes,
+                             int answerWaitMs)
     : m_externalHandler(std::move(externalHandler)), m_view(new QWebEngineView), m_hidden(new NetworkBrowser(this)),
       m_loadWait(new QTimer(this)), m_settle(new QTimer(this)), m_hiddenWait(new QTimer(this)),
-      m_sizeCheck(new QTimer(this)), m_noteWait(new QTimer(this)), m_pageLimitBytes(pageLimitBytes)
+      m_sizeCheck(new QTimer(this)), m_noteWait(new QTimer(this)), m_answers(new QNetworkAccessManager(this)),
+      m_answerWait(new QTimer(this)), m_pageLimitBytes(pageLimitBytes)
 {
     if (!m_externalHandler)
         m_externalHandler = [](const QUrl &url) { QDesktopServices::openUrl(url); };
@@ -127,10 +150,17 @@ WebEnginePane::WebEnginePane(ExternalHandler externalHandler, int loadWaitMs, in
     m_noteWait->setSingleShot(true);
     m_noteWait->setInterval(loadWaitMs);
     connect(m_noteWait, &QTimer::timeout, this, &WebEnginePane::onNotePlaced);
+    // The whole answer, not each piece of it: a box that trickles must not
+    // keep the fetch for ever.
+    m_answerWait->setSingleShot(true);
+    m_answerWait->setInterval(answerWaitMs);
+    connect(m_answerWait, &QTimer::timeout, this, &WebEnginePane::onAnswerWaitOver);
 }
 
 WebEnginePane::~WebEnginePane()
 {
+    if (m_answerReply)
+        m_answerReply->disconnect(this);
     // Placed in a window, the view belongs to that window.
     if (m_view && !m_view->parent())
         delete m_view;
@@ -200,6 +230,7 @@ void WebEnginePane::startNext()
         if (kind != Step::Kind::Load && m_loading)
             return;
         const Step step = m_queue.dequeue();
+        ++m_viewStep;
         QWebEngineHistory *history = m_view->history();
         switch (step.kind) {
         case Step::Kind::Back:
@@ -211,6 +242,10 @@ void WebEnginePane::startNext()
                 m_view->forward();
             break;
         case Step::Kind::Load:
+            if (const std::optional<Enigma2AnswerPage::Answer> answer = Enigma2AnswerPage::answerAt(step.url)) {
+                fetchAnswer(*answer, step.url);
+                break;
+            }
             m_requestPending = true;
             m_loading = true;
             m_loadWait->start();
@@ -257,6 +292,7 @@ void WebEnginePane::onHiddenRequestOut()
     if (!m_hiddenBusy)
         return;
     m_hiddenBusy = false;
+    m_answerHoldsQueue = false;
     m_hiddenWait->stop();
     startNextLater();
 }
@@ -366,4 +402,117 @@ void WebEnginePane::onNotePlaced()
     m_notePending = false;
     m_noteWait->stop();
     startNextLater();
+}
+
+void WebEnginePane::fetchAnswer(Enigma2AnswerPage::Answer answer, const QUrl &url)
+{
+    // The answer before is not wanted any more; its request is out.
+    if (QNetworkReply *before = m_answerReply.data()) {
+        before->disconnect(this);
+        before->abort();
+        before->deleteLater();
+    }
+    QNetworkRequest request(url);
+    // A redirect is shown as the box's answer, not followed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    m_answerTooLarge = false;
+    m_answerTimedOut = false;
+    // Held like a hidden request until it is out; a step back or forward
+    // waits for the page as for any load.
+    m_hiddenBusy = true;
+    m_answerHoldsQueue = true;
+    m_hiddenWait->start();
+    m_loading = true;
+    m_loadWait->start();
+    QNetworkReply *reply = m_answers->get(request);
+    m_answerReply = reply;
+    m_answerWait->start();
+    const quint64 step = m_viewStep;
+    connect(reply, &QNetworkReply::requestSent, this, [this, reply] { onAnswerRequestOut(reply); });
+    connect(reply, &QNetworkReply::downloadProgress, this,
+            [this, reply](qint64 received, qint64) { onAnswerProgress(reply, received); });
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, answer, step] { onAnswerFetched(reply, answer, step); });
+}
+
+void WebEnginePane::onAnswerRequestOut(const QNetworkReply *reply)
+{
+    if (reply == m_answerReply && m_answerHoldsQueue)
+        onHiddenRequestOut();
+}
+
+void WebEnginePane::onAnswerProgress(QNetworkReply *reply, qint64 received)
+{
+    if (received <= AnswerLimitBytes || reply != m_answerReply)
+        return;
+    m_answerTooLarge = true;
+    reply->abort();
+}
+
+void WebEnginePane::onAnswerWaitOver()
+{
+    if (!m_answerReply)
+        return;
+    m_answerTimedOut = true;
+    m_answerReply->abort();
+}
+
+void WebEnginePane::onAnswerFetched(QNetworkReply *reply, Enigma2AnswerPage::Answer answer, quint64 step)
+{
+    reply->deleteLater();
+    if (reply != m_answerReply)
+        return;
+    // A request that never got out (a refused connection) frees the queue now.
+    onAnswerRequestOut(reply);
+    m_answerReply = nullptr;
+    m_answerWait->stop();
+    const QUrl url = reply->url();
+    // An aborted reply has nothing left to read.
+    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const bool answered = !m_answerTooLarge && !m_answerTimedOut && status.isValid() && status.toInt() >= 200 &&
+                          status.toInt() < 300 && body.size() <= AnswerLimitBytes;
+    const QString page = answered ? Enigma2AnswerPage::fromAnswer(answer, body, QTimeZone::systemTimeZone())
+                                  : answerFailure(answer, *reply, body);
+    if (step != m_viewStep || !m_view) {
+        qCDebug(lcPane) << "the answer of" << url.toDisplayString(QUrl::RemoveUserInfo)
+                        << "came after the view's next step - not shown";
+        return;
+    }
+    // Inline content without a base address has an origin of its own that
+    // reaches nothing; the page's policy forbids fetching and scripts besides.
+    m_loading = true;
+    m_loadWait->start();
+    m_view->setHtml(page, QUrl());
+}
+
+QString WebEnginePane::answerFailure(Enigma2AnswerPage::Answer kind, const QNetworkReply &reply,
+                                     const QByteArray &body) const
+{
+    using Enigma2AnswerPage::fromFailure;
+    const QString address = reply.url().toDisplayString(QUrl::RemoveUserInfo);
+    if (m_answerTooLarge || body.size() > AnswerLimitBytes) {
+        qCWarning(lcPane) << "the answer at" << address << "passed" << AnswerLimitBytes << "bytes - not read on";
+        const QString limit =
+            QLocale(QLocale::German).formattedDataSize(AnswerLimitBytes, 0, QLocale::DataSizeTraditionalFormat);
+        return fromFailure(kind, u"Die Antwort der Box ist zu groß (über %1) und wurde nicht gelesen."_s.arg(limit));
+    }
+    if (m_answerTimedOut) {
+        qCWarning(lcPane) << "no whole answer at" << address << "within" << m_answerWait->interval() << "ms";
+        return fromFailure(kind, u"Die Box hat nicht innerhalb von %1 s geantwortet."_s.arg(
+                                     QLocale(QLocale::German).toString(m_answerWait->interval() / 1000.0)));
+    }
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.toInt() == 401) {
+        qCWarning(lcPane) << "the box asks for a login at" << address << "- no credentials are known";
+        return fromFailure(kind, loginSentence());
+    }
+    if (status.isValid()) {
+        qCWarning(lcPane) << address << "answered with HTTP status" << status.toInt();
+        return fromFailure(kind, u"Die Box antwortet mit HTTP-Status %1."_s.arg(status.toInt()), body);
+    }
+    const QString reason = noAnswerReason(reply);
+    qCWarning(lcPane) << "no answer at" << address << "-" << reason;
+    return fromFailure(kind, u"Die Box hat nicht geantwortet: %1."_s.arg(reason));
 }

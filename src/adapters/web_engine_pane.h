@@ -1,6 +1,7 @@
 #pragma once
 
 #include "adapters/received_bytes_meter.h"
+#include "core/box/enigma2_answer_page.h"
 #include "core/platform/browser_pane.h"
 
 #include <QObject>
@@ -11,6 +12,8 @@
 
 class NetworkBrowser;
 class QAuthenticator;
+class QNetworkAccessManager;
+class QNetworkReply;
 class QTimer;
 class QWebEngineLoadingInfo;
 class QWebEngineView;
@@ -53,6 +56,15 @@ class QWebEngineView;
 //   loads a page, the pane reads every 50 ms how much the box has sent
 //   (ReceivedBytesMeter) and puts the note in once that passes the limit,
 //   which ends the load. The view's next step waits for the note.
+//
+// An Enigma2 box answers the EPG, the stream information and the reload of
+// its service list with bare XML, which the engine would show as a raw tree
+// under an English banner. The pane fetches these answers itself and shows a
+// German page made from them (Enigma2AnswerPage) as inline content, which
+// may fetch nothing and run nothing. Such a fetch holds the next request as a
+// hidden one does, until it is on the wire; its answer is shown only if no
+// other step of the view came after it. It ends at answerWaitMs, or once the
+// answer passes AnswerLimitBytes, with a page that says why.
 class WebEnginePane final : public QObject, public BrowserPane
 {
     Q_OBJECT
@@ -62,11 +74,13 @@ public:
     using ExternalHandler = std::function<void(const QUrl &)>;
 
     static constexpr qint64 DefaultPageLimitBytes = 20 * 1024 * 1024;
+    // An answer is a few kilobytes.
+    static constexpr qint64 AnswerLimitBytes = 1024 * 1024;
 
     // ftp, telnet and mailto addresses go to externalHandler; without one,
     // to the desktop's handler for the scheme.
     explicit WebEnginePane(ExternalHandler externalHandler = {}, int loadWaitMs = 5000, int settleMs = 50,
-                           qint64 pageLimitBytes = DefaultPageLimitBytes);
+                           qint64 pageLimitBytes = DefaultPageLimitBytes, int answerWaitMs = 10000);
     ~WebEnginePane() override;
 
     void navigate(const QString &address) override;
@@ -96,6 +110,12 @@ private:
     void onSizeCheck();
     void showNote(const QString &sentence, const QUrl &url);
     void onNotePlaced();
+    void fetchAnswer(Enigma2AnswerPage::Answer answer, const QUrl &url);
+    void onAnswerRequestOut(const QNetworkReply *reply);
+    void onAnswerProgress(QNetworkReply *reply, qint64 received);
+    void onAnswerWaitOver();
+    void onAnswerFetched(QNetworkReply *reply, Enigma2AnswerPage::Answer answer, quint64 step);
+    QString answerFailure(Enigma2AnswerPage::Answer kind, const QNetworkReply &reply, const QByteArray &body) const;
 
     ExternalHandler m_externalHandler;
     QPointer<QWebEngineView> m_view;
@@ -105,6 +125,8 @@ private:
     QTimer *m_hiddenWait;
     QTimer *m_sizeCheck;
     QTimer *m_noteWait;
+    QNetworkAccessManager *m_answers;
+    QTimer *m_answerWait;
     qint64 m_pageLimitBytes;
     ReceivedBytesMeter m_meter;
     // The page being measured.
@@ -122,4 +144,13 @@ private:
     bool m_loginDeclined = false;
     // A note on its way into the page that is shown.
     bool m_notePending = false;
+    // Counts the view's steps, and the fetches of answers that stand for one.
+    quint64 m_viewStep = 0;
+    // The answer being fetched, if any.
+    QPointer<QNetworkReply> m_answerReply;
+    // Its request holds the next one until it is on the wire.
+    bool m_answerHoldsQueue = false;
+    // Why it was ended by the pane, if it was.
+    bool m_answerTooLarge = false;
+    bool m_answerTimedOut = false;
 };

@@ -1,4 +1,5 @@
 #include "caller_settings_lines.h"
+#include "core/box/equipment_settings_file.h"
 #include "core/callerid/handling/caller_display.h"
 #include "core/files/text_file.h"
 #include "manual_timer_source.h"
@@ -245,6 +246,87 @@ private slots:
         auto *last = child<QLineEdit>("lastonbox");
         QTRY_VERIFY(last->text().startsWith("Eingehender Anruf"));
         QCOMPARE(last->cursorPosition(), 0);
+    }
+
+    // The PC's popup as a window, as the desktop's notification, or both; the
+    // choice counts from the next call on and is saved with the others.
+    void pcNoticeTakesTheChosenForm_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<bool>("window");
+        QTest::addColumn<bool>("notification");
+        QTest::newRow("window") << int(EquipmentSettings::PcNotice::Window) << true << false;
+        QTest::newRow("notification") << int(EquipmentSettings::PcNotice::Notification) << false << true;
+        QTest::newRow("both") << int(EquipmentSettings::PcNotice::Both) << true << true;
+    }
+    void pcNoticeTakesTheChosenForm()
+    {
+        QFETCH(int, choice);
+        QFETCH(bool, window);
+        QFETCH(bool, notification);
+        auto *how = child<QComboBox>("pcnotice");
+        how->setCurrentIndex(how->findData(choice));
+        m_capi->deliver(ScriptedCapiLine::connectInd(9, 0x101, "4711", "301234567"));
+        m_display->takeWaitingMessage();
+
+        QCOMPARE(findTopLevel("Form3", true) != nullptr, window);
+        QCOMPARE(m_doubles->notifications.shown.size(), notification ? 1 : 0);
+        if (notification) {
+            const FakeDesktopNotifications::Notice &notice = m_doubles->notifications.shown.first();
+            QCOMPARE(notice.summary, "Anruf von 0301234567");
+            QCOMPARE(notice.body, "Berlin\nan 4711 (Büro %0ANord) um 14:03:22");
+            QCOMPARE(notice.context, "0301234567");
+            QCOMPARE(notice.lifeMs, CallPopup::LifeMs);
+            QCOMPARE(m_doubles->notifications.actionKeys(0), (QStringList{"default", "telefonbuch"}));
+            QCOMPARE(notice.actions.at(0).label, "Anrufliste öffnen");
+            QCOMPARE(notice.actions.at(1).label, "Ins Telefonbuch …");
+        }
+
+        child<QPushButton>("saveini")->click();
+        const QSettings saved(m_dir->filePath("fernpult.ini"), QSettings::IniFormat);
+        // The file is left alone while nothing in it changes.
+        QCOMPARE(saved.value("Anzeige/AmPC", "fenster").toString(),
+                 EquipmentSettingsFile::name(EquipmentSettings::PcNotice(choice)));
+    }
+
+    // A caller with no number to keep gets no "Ins Telefonbuch …".
+    void withheldCallerIsNotOfferedForThePhoneBook()
+    {
+        auto *how = child<QComboBox>("pcnotice");
+        how->setCurrentIndex(how->findData(int(EquipmentSettings::PcNotice::Notification)));
+        child<QCheckBox>("showunknown")->click();
+        m_capi->deliver(ScriptedCapiLine::connectInd(9, 0x101, "4711", "", 0x21, 0xA0));
+        m_display->takeWaitingMessage();
+        QCOMPARE(m_doubles->notifications.shown.size(), 1);
+        QCOMPARE(m_doubles->notifications.shown.first().summary, "Anruf von Unbekannt");
+        QCOMPARE(m_doubles->notifications.actionKeys(0), QStringList{"default"});
+    }
+
+    void noticeActionsOpenTheListAndThePhoneBook()
+    {
+        m_doubles->notifications.actionInvoked("0301234567", "default");
+        QVERIFY(m_form->isVisible());
+
+        m_doubles->notifications.actionInvoked("0301234567", "telefonbuch");
+        QWidget *editor = findTopLevel("putname", true);
+        QVERIFY(editor);
+        QCOMPARE(editor->findChild<QLineEdit *>("Text2")->text(), "0301234567");
+        QVERIFY(editor->findChild<QLineEdit *>("Text3")->text().isEmpty());
+    }
+
+    // A call meant for the notification alone that the desktop cannot show
+    // comes up in the popup window instead.
+    void callTheDesktopCannotShowComesUpInThePopup()
+    {
+        auto *how = child<QComboBox>("pcnotice");
+        how->setCurrentIndex(how->findData(int(EquipmentSettings::PcNotice::Notification)));
+        m_capi->deliver(ScriptedCapiLine::connectInd(9, 0x101, "4711", "301234567"));
+        m_display->takeWaitingMessage();
+        QVERIFY(!findTopLevel("Form3", true));
+        m_doubles->notifications.failed("0301234567", "org.freedesktop.Notifications was not provided");
+        QWidget *popup = findTopLevel("Form3", true);
+        QVERIFY(popup);
+        QVERIFY(popup->findChild<QLabel *>("Label1")->text().contains("0301234567"));
     }
 
     void unsavedEditsCountAtOnce()

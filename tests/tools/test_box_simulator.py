@@ -8,6 +8,7 @@ import tempfile
 import threading
 import unittest
 from pathlib import Path
+from xml.etree import ElementTree
 
 from simulator_helpers import TIMEOUT, load_tool
 
@@ -270,6 +271,44 @@ class Enigma2(unittest.TestCase):
                 status, _, body = exchange(self.box.port, b"GET " + path + b" HTTP/1.1")
                 self.assertEqual(status, 200)
                 self.assertTrue(body)
+
+    def test_current_events_as_openwebif_gives_them(self):
+        status, header, body = exchange(self.box.port, b"GET /web/getcurrent HTTP/1.1")
+        self.assertEqual(status, 200)
+        self.assertIn("Content-Type: text/xml; charset=utf-8", header)
+        root = ElementTree.fromstring(body)
+        self.assertEqual(root.tag, "e2currentserviceinformation")
+        self.assertEqual(root.findtext("e2service/e2servicename"), "Das Erste HD")
+        events = [(event.findtext("e2eventtitle"), event.findtext("e2eventname"), int(event.findtext("e2eventstart")),
+                   int(event.findtext("e2eventduration"))) for event in root.findall("e2eventlist/e2event")]
+        self.assertEqual(events, [
+            ("Tagesschau", "Tagesschau", 1768503600, 900),
+            ("Tatort: Schöne Grüße aus Münster", "Tatort: Schöne Grüße aus Münster", 1768504500, 5400),
+        ])
+        self.assertEqual(root.findtext("e2eventlist/e2event/e2eventdescriptionextended"),
+                         "Die Nachrichten des Tages & das Wetter.")
+
+    def test_signal(self):
+        _, _, body = exchange(self.box.port, b"GET /web/signal HTTP/1.1")
+        root = ElementTree.fromstring(body)
+        self.assertEqual(root.tag, "e2frontendstatus")
+        self.assertEqual([(child.tag, child.text) for child in root],
+                         [("e2snrdb", "12.30 dB"), ("e2snr", "78 %"), ("e2ber", "0"), ("e2acg", "95 %")])
+
+    def test_service_list_reload_by_mode(self):
+        cases = [
+            (b"?mode=0", "True", "reloading lamedb and user bouquets"),
+            (b"?mode=2", "True", "reloading user bouquets"),
+            (b"?mode=7", "False", "invalid mode"),
+            (b"", "False", "invalid mode"),
+        ]
+        for query, state, text in cases:
+            with self.subTest(query=query):
+                status, _, body = exchange(self.box.port, b"GET /web/servicelistreload" + query + b" HTTP/1.1")
+                self.assertEqual(status, 200)
+                root = ElementTree.fromstring(body)
+                self.assertEqual((root.tag, root.findtext("e2state"), root.findtext("e2statetext")),
+                                 ("e2simplexmlresult", state, text))
 
 
 if __name__ == "__main__":
