@@ -9,9 +9,10 @@ packages=(
     qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin
     libcapi20-3 libcapi20-dev
     iso-codes gettext
-    desktop-file-utils appstream dpkg-dev file
+    desktop-file-utils appstream dpkg-dev file lintian
     qt6-translations-l10n
     xvfb xauth openbox x11-utils
+    dbus-daemon dbus-bin dunst
     fonts-dejavu-core
 )
 
