@@ -20,11 +20,6 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char **environ;
-
 // Focus and stacking are the window manager's: this test runs under an X
 // server and window manager of its own (tests/support/with_x_server.sh).
 class TestCallKeepsFocus : public QObject
@@ -154,28 +149,5 @@ private slots:
     }
 };
 
-// Under ctest the platform is offscreen, where every shown window is active:
-// the test runs itself again under an X server with a window manager.
-int main(int argc, char **argv)
-{
-    if (qgetenv("QT_QPA_PLATFORM") != "xcb") {
-        const QByteArray script = FERNPULT_SOURCE_DIR "/tests/support/with_x_server.sh";
-        std::vector<char *> arguments{const_cast<char *>(script.constData())};
-        for (int i = 0; i < argc; ++i)
-            arguments.push_back(argv[i]);
-        arguments.push_back(nullptr);
-        pid_t child = 0;
-        if (posix_spawn(&child, script.constData(), nullptr, nullptr, arguments.data(), environ) != 0)
-            return 1;
-        int status = 0;
-        if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
-            return 1;
-        // with_x_server.sh says why it skipped; there is nothing to test without X.
-        return WEXITSTATUS(status) == 77 ? 0 : WEXITSTATUS(status);
-    }
-    QApplication app(argc, argv);
-    TestCallKeepsFocus test;
-    return QTest::qExec(&test, argc, argv);
-}
-
+QTEST_MAIN(TestCallKeepsFocus)
 #include "tst_call_keeps_focus.moc"
