@@ -1,4 +1,6 @@
+#include "../unit/test_files.h"
 #include "core/box/equipment_settings_store.h"
+#include "core/program/autostart_entry.h"
 #include "test_platform.h"
 #include "ui/config/agreement_dialog.h"
 #include "ui/config/config_dialog.h"
@@ -17,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <optional>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using Icon = MessageRequest::Icon;
@@ -99,11 +103,19 @@ private slots:
     void boxTypesAreShownAndSaved();
     void boxTypesThatCannotBeWrittenAreReported();
 
+    void autostartTickWritesUntickRemoves();
+    void autostartShowsExistingEntry_data();
+    void autostartShowsExistingEntry();
+    void autostartFailureKeepsBox_data();
+    void autostartFailureKeepsBox();
+
 private:
     ConfigDialog *open();
     [[nodiscard]] bool writeConfig(const QByteArray &bytes);
     QByteArray readConfig() const;
     QString configPath() const { return m_dir->filePath(u"config.ini"_s); }
+    QString autostartFolder() const { return m_dir->filePath(u"xdg-config/autostart"_s); }
+    QString autostartPath() const { return autostartFolder() + u"/de.fernpult.Fernpult.desktop"_s; }
     template <typename T> T *child(const QString &name) const
     {
         T *widget = m_dialog ? m_dialog->findChild<T *>(name) : nullptr;
@@ -130,6 +142,8 @@ void TestConfigDialog::init()
     m_equipment = std::make_unique<EquipmentSettingsStore>(m_dir->filePath(u"fernpult.ini"_s));
     QVERIFY(m_dir->isValid());
     m_test = std::make_unique<TestPlatform>();
+    // Never the desktop's own autostart folder of the machine running the tests.
+    qputenv("XDG_CONFIG_HOME", m_dir->filePath(u"xdg-config"_s).toUtf8());
     m_savedCount = 0;
     m_callerDisplayCount = 0;
     m_dialogOpenWhenSaved = false;
@@ -139,7 +153,10 @@ void TestConfigDialog::cleanup()
 {
     delete m_dialog.data();
     m_test.reset();
+    if (QFileInfo::exists(autostartFolder()))
+        QFile::setPermissions(autostartFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_dir.reset();
+    qunsetenv("XDG_CONFIG_HOME");
 }
 
 ConfigDialog *TestConfigDialog::open()
@@ -688,6 +705,169 @@ void TestConfigDialog::boxTypesThatCannotBeWrittenAreReported()
     // config.ini is written all the same, and the dialog's work is done.
     QVERIFY(readConfig().startsWith("\"192.168.0.2\""));
     QCOMPARE(m_savedCount, 1);
+}
+
+void TestConfigDialog::autostartTickWritesUntickRemoves()
+{
+    const QByteArray config =
+        fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s});
+    QVERIFY(writeConfig(config));
+    open();
+    auto *autostart = child<QCheckBox>(u"autostart"_s);
+    QVERIFY(autostart->isVisible());
+    QCOMPARE(autostart->text(), u"Beim Anmelden starten"_s);
+    QVERIFY(!autostart->isChecked());
+
+    QTest::mouseClick(autostart, Qt::LeftButton);
+    QVERIFY(autostart->isChecked());
+    QFile entry(autostartPath());
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    const QByteArray written = entry.readAll();
+    entry.close();
+    QCOMPARE(written, AutostartEntry::text(QCoreApplication::applicationFilePath()));
+    QVERIFY(written.contains("\nExec=" + QCoreApplication::applicationFilePath().toUtf8() + '\n'));
+    // At once, without the question whether to save, and config.ini stays.
+    QVERIFY(m_test->messageBoxes.shown.isEmpty());
+    QCOMPARE(readConfig(), config);
+    QCOMPARE(m_savedCount, 0);
+
+    // The next opening shows the entry.
+    m_test->messageBoxes.setNextAnswer(Answer::Yes);
+    m_dialog->close();
+    processDeletes();
+    QVERIFY(!m_dialog);
+    open();
+    autostart = child<QCheckBox>(u"autostart"_s);
+    QVERIFY(autostart->isChecked());
+
+    // Another program's entry beside ours is not touched.
+    QFile other(autostartFolder() + u"/anderes.desktop"_s);
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    QVERIFY(other.write("[Desktop Entry]\nType=Application\nExec=anderes\n") > 0);
+    other.close();
+    QTest::mouseClick(autostart, Qt::LeftButton);
+    QVERIFY(!autostart->isChecked());
+    QVERIFY(!QFileInfo::exists(autostartPath()));
+    QVERIFY(QFileInfo::exists(other.fileName()));
+    QCOMPARE(m_test->messageBoxes.shown.size(), 1); // the question of the close above
+}
+
+void TestConfigDialog::autostartShowsExistingEntry_data()
+{
+    QTest::addColumn<QByteArray>("entry"); // "<program>" stands for the running executable
+    QTest::addColumn<bool>("expectedTicked");
+    QTest::addColumn<bool>("firstRun");
+
+    const QByteArray ours = "[Desktop Entry]\nType=Application\nName=Fernpult\nExec=\"<program>\"\n";
+    QTest::newRow("none") << QByteArray() << false << false;
+    QTest::newRow("ours") << ours << true << false;
+    QTest::newRow("ours, first run") << ours << true << true;
+    QTest::newRow("switched off") << ours + "X-GNOME-Autostart-enabled=false\n" << false << false;
+    QTest::newRow("hidden") << ours + "Hidden=true\n" << false << false;
+    QTest::newRow("another program's") << QByteArray("[Desktop Entry]\nType=Application\nExec=/usr/bin/anderes\n")
+                                       << false << false;
+}
+
+void TestConfigDialog::autostartShowsExistingEntry()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(bool, expectedTicked);
+    QFETCH(bool, firstRun);
+    if (!firstRun)
+        QVERIFY(
+            writeConfig(fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s})));
+    entry.replace("<program>", QCoreApplication::applicationFilePath().toUtf8());
+    if (!entry.isEmpty()) {
+        QVERIFY(QDir().mkpath(autostartFolder()));
+        QFile file(autostartPath());
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(entry) == entry.size());
+    }
+    open();
+    if (firstRun)
+        agree(m_dialog);
+    QCOMPARE(child<QCheckBox>(u"autostart"_s)->isChecked(), expectedTicked);
+    QVERIFY(m_test->messageBoxes.shown.isEmpty());
+    QCOMPARE(QFileInfo::exists(autostartPath()), !entry.isEmpty());
+}
+
+void TestConfigDialog::autostartFailureKeepsBox_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<bool>("ticked"); // the box before the click
+    QTest::addColumn<QString>("expectedText");
+
+    const QString notWritten = u"Der Eintrag für den Start beim Anmelden konnte nicht in die Datei "_s;
+    QTest::newRow("autostart is a file") << u"file"_s << false << notWritten;
+    QTest::newRow("disk full") << u"full"_s << false << notWritten;
+    QTest::newRow("another program's entry") << u"foreign"_s << false << notWritten;
+    QTest::newRow("folder read-only, untick")
+        << u"read-only"_s << true << u"Der Eintrag für den Start beim Anmelden (Datei "_s;
+}
+
+void TestConfigDialog::autostartFailureKeepsBox()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(bool, ticked);
+    QFETCH(QString, expectedText);
+    if (obstacle == u"read-only" && geteuid() == 0)
+        QSKIP("root removes files from a read-only folder");
+    QVERIFY(writeConfig(fileBytes({u"192.168.0.1"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s, u"no"_s})));
+    QVERIFY(QDir().mkpath(QFileInfo(autostartFolder()).path()));
+    QByteArray before;
+    if (obstacle == u"file") {
+        before = "kein Ordner";
+        QFile file(autostartFolder());
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(before) == before.size());
+    } else {
+        QVERIFY(QDir().mkpath(autostartFolder()));
+        if (obstacle == u"foreign")
+            before = "[Desktop Entry]\nType=Application\nExec=/usr/bin/anderes\n";
+        if (ticked)
+            before = AutostartEntry::text(QCoreApplication::applicationFilePath());
+        if (!before.isEmpty()) {
+            QFile file(autostartPath());
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(before) == before.size());
+        }
+        if (obstacle == u"read-only")
+            QVERIFY(QFile::setPermissions(autostartFolder(), QFile::ReadOwner | QFile::ExeOwner));
+    }
+    open();
+    auto *autostart = child<QCheckBox>(u"autostart"_s);
+    QCOMPARE(autostart->isChecked(), ticked);
+
+    {
+        std::optional<FileSizeLimit> limit;
+        if (obstacle == u"full") {
+            limit.emplace(16);
+            QVERIFY(limit->isSet());
+        }
+        QTest::mouseClick(autostart, Qt::LeftButton);
+    }
+
+    QCOMPARE(autostart->isChecked(), ticked);
+    QCOMPARE(m_test->messageBoxes.shown.size(), 1);
+    const MessageRequest &failure = m_test->messageBoxes.shown.first();
+    QCOMPARE(failure.icon, Icon::Critical);
+    QCOMPARE(failure.buttons, Buttons::Ok);
+    QCOMPARE(failure.title, u"Fehler"_s);
+    QVERIFY2(failure.text.startsWith(expectedText), qPrintable(failure.text));
+    QVERIFY2(failure.text.contains(autostartPath()), qPrintable(failure.text));
+    // The system's reason (or why the file is left alone) after the message.
+    const qsizetype reasonAt = failure.text.indexOf(u"\n\nGrund: "_s);
+    QVERIFY2(reasonAt > 0 && failure.text.size() > reasonAt + 9, qPrintable(failure.text));
+
+    // Nothing half written, nothing removed.
+    QFile file(obstacle == u"file" ? autostartFolder() : autostartPath());
+    if (before.isEmpty()) {
+        QVERIFY(!file.exists());
+        QCOMPARE(QDir(autostartFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{});
+    } else {
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+    QCOMPARE(readConfig().left(15), QByteArray("\"192.168.0.1\"\r\n"));
+    QCOMPARE(m_savedCount, 0);
 }
 
 QTEST_MAIN(TestConfigDialog)

@@ -3,14 +3,18 @@
 #include "core/box/box_address.h"
 #include "core/files/file_names.h"
 #include "core/platform/message_boxes.h"
+#include "core/program/autostart_entry.h"
 #include "ui/common/screen_centre.h"
 #include "ui/common/single_line.h"
 #include "ui/common/window_building.h"
 #include "ui/common/write_failure.h"
 #include "ui/config/agreement_dialog.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -139,6 +143,13 @@ void ConfigDialog::buildControls()
     optionsLayout->addStretch();
     addRow(u"Anruferanzeige beim Start:"_s, options, nullptr);
 
+    // Takes effect at once, as the desktop's own autostart settings do: the
+    // entry is the desktop's, not part of config.ini.
+    m_autostart = WindowBuilding::named(new QCheckBox(u"Beim Anmelden starten"_s, this), u"autostart"_s);
+    m_autostart->setToolTip(u"Startet Fernpult bei der Anmeldung am Desktop in den Infobereich. Wirkt sofort."_s);
+    grid->addWidget(m_autostart, row, 1, Qt::AlignLeft);
+    ++row;
+
     m_callerDisplayButton =
         WindowBuilding::named(new QPushButton(u"Anruferanzeige konfigurieren"_s, this), u"Command3"_s);
     m_saveButton = WindowBuilding::named(new QPushButton(u"Speichern"_s, this), u"Command1"_s);
@@ -158,6 +169,7 @@ void ConfigDialog::buildControls()
 
     connect(m_saveButton, &QPushButton::clicked, this, &ConfigDialog::save);
     connect(m_cancelButton, &QPushButton::clicked, this, &ConfigDialog::close);
+    connect(m_autostart, &QCheckBox::clicked, this, &ConfigDialog::onAutostartClicked);
     connect(m_callerDisplayButton, &QPushButton::clicked, this, [this] {
         if (m_hooks.showCallerDisplay)
             m_hooks.showCallerDisplay();
@@ -200,8 +212,31 @@ EquipmentSettings ConfigDialog::typedEquipment() const
     return settings;
 }
 
+AutostartEntry ConfigDialog::autostartEntry() const
+{
+    return {AutostartEntry::folderFor(qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::homePath()),
+            QCoreApplication::applicationFilePath()};
+}
+
+void ConfigDialog::onAutostartClicked(bool checked)
+{
+    const AutostartEntry entry = autostartEntry();
+    const AutostartEntry::Result result = checked ? entry.enable() : entry.disable();
+    if (!result.done) {
+        const QString path = QDir::toNativeSeparators(entry.filePath());
+        const QString text =
+            (checked ? u"Der Eintrag für den Start beim Anmelden konnte nicht in die Datei %1 geschrieben werden."_s
+                     : u"Der Eintrag für den Start beim Anmelden (Datei %1) konnte nicht entfernt werden."_s)
+                .arg(path) +
+            u"\n\nGrund: "_s + result.reason;
+        m_platform.messageBoxes.show(MessageRequest::message(MessageRequest::Icon::Critical, u"Fehler"_s, text));
+    }
+    m_autostart->setChecked(entry.state() == AutostartEntry::State::Enabled);
+}
+
 void ConfigDialog::load()
 {
+    m_autostart->setChecked(autostartEntry().state() == AutostartEntry::State::Enabled);
     m_box1Type->setCurrentIndex(m_box1Type->findData(int(m_equipment.settings().box1)));
     m_box2Type->setCurrentIndex(m_box2Type->findData(int(m_equipment.settings().box2)));
     if (!m_programDirectory.hasFile(FileNames::Config)) {

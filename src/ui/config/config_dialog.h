@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+class AutostartEntry;
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -51,6 +53,8 @@ private:
     QComboBox *boxTypeChoice(const QString &name);
     EquipmentSettings typedEquipment() const;
     void save();
+    AutostartEntry autostartEntry() const;
+    void onAutostartClicked(bool checked);
     bool mayClose();
 
     ProgramDirectory m_programDirectory;
@@ -72,6 +76,7 @@ private:
     QLineEdit *m_telnetClientPath = nullptr;
     QRadioButton *m_callerDisplayAtStart = nullptr;
     QRadioButton *m_noCallerDisplayAtStart = nullptr;
+    QCheckBox *m_autostart = nullptr;
     QPushButton *m_saveButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
     QPushButton *m_callerDisplayButton = nullptr;
