@@ -12,6 +12,7 @@ packages=(
     desktop-file-utils appstream dpkg-dev file lintian
     qt6-translations-l10n
     xvfb xauth openbox x11-utils
+    weston qt6-wayland
     dbus-daemon dbus-bin dunst
     fonts-dejavu-core
 )

@@ -1,13 +1,23 @@
 #pragma once
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
+// Under Wayland the compositor alone places windows: a program cannot learn
+// where its window is, nor move it, so it leaves placing to the compositor.
+inline bool desktopPlacesWindows()
+{
+    return QGuiApplication::platformName().startsWith(u"wayland");
+}
+
 // Places a top-level window in the middle of its screen's free area.
 inline void centreOnScreen(QWidget *window)
 {
+    if (desktopPlacesWindows())
+        return;
     const QScreen *screen = window->screen();
     if (!screen)
         return;
@@ -69,5 +79,6 @@ private:
 
 inline void centreOnFirstShow(QWidget *window)
 {
-    new CentreOnFirstShow(window);
+    if (!desktopPlacesWindows())
+        new CentreOnFirstShow(window);
 }

@@ -4,6 +4,7 @@
 #include "core/box/box_tool.h"
 #include "core/callerid/handling/caller_display_control.h"
 #include "core/files/file_names.h"
+#include "core/logging/log_categories.h"
 #include "core/platform/browser_pane.h"
 #include "core/platform/clock.h"
 #include "core/platform/instance_test.h"
@@ -481,13 +482,31 @@ void MainWindow::hideToTray()
         return;
     if (!m_platform.notificationIcon.isAvailable()) {
         // Without a notification area a hidden window could never be brought
-        // back: it waits minimised instead.
-        if (isVisible())
+        // back: it waits minimised instead, or stays open where the program
+        // could not restore it (Wayland, where a bare compositor has no task
+        // bar either).
+        showNoTrayNote();
+        if (isVisible() && programRestoresMinimisedWindows())
             showMinimized();
         return;
     }
     hide();
     m_platform.notificationIcon.add();
+}
+
+void MainWindow::showNoTrayNote()
+{
+    if (m_noTrayNote)
+        return;
+    // Said once, where it stays readable: the clock line replaces any message
+    // of its own every second, and a message box on every start would nag
+    // users whose desktop never has a notification area.
+    qCInfo(lcDesktop) << "no notification area: the main window stays open instead of hiding in the tray";
+    m_noTrayNote =
+        WindowBuilding::named(new QLabel(u"Kein Infobereich: Fernpult bleibt als Fenster geöffnet"_s), u"noTrayNote"_s);
+    m_noTrayNote->setToolTip(u"Der Desktop bietet keinen Infobereich für das Symbol von Fernpult. Das Fenster "
+                             u"bleibt daher sichtbar; Schließen beendet das Programm."_s);
+    statusBar()->addPermanentWidget(m_noTrayNote);
 }
 
 void MainWindow::changeEvent(QEvent *event)

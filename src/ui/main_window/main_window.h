@@ -12,6 +12,7 @@
 class BrowserPane;
 class CallerDisplayControl;
 class QDateTime;
+class QLabel;
 class QMenu;
 class QPushButton;
 class QRadioButton;
@@ -80,6 +81,8 @@ private:
     void onExitTick();
     void onCallerDisplayOptionToggled();
     void onTrayClick(TrayClick click, const QPoint &position);
+    // Without a notification area: a lasting note in the status bar, once.
+    void showNoTrayNote();
     void onFtp();
     void onTelnet();
     void onBoxTool(BoxTool::Tool tool);
@@ -115,6 +118,7 @@ private:
     QMenu *m_toolsMenu = nullptr;
     QMenu *m_trayMenu = nullptr;
     QPushButton *m_pmtButton = nullptr;
+    QLabel *m_noTrayNote = nullptr;
     QTimer *m_statusTimer = nullptr;
     QTimer *m_exitTimer = nullptr;
     QPointer<ConfigDialog> m_config;
