@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick for bench_idle: a bare Qt program of the same kind, a main
 // window with a web view on a loopback page and a status bar clock written
 // once a second, nothing else. Prints the same figures.

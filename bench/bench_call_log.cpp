@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up with a large call log: reading it into the call list against the
 // time `wc -l` takes to count the same file's lines, the memory the list
 // keeps for it, and rows added on top.

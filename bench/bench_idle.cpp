@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program at rest: main window shown, caller display polling a simulated
 // line, three reminders waiting, the browser pane on a loopback box; with
 // --reminders-window the reminders window is shown too. Prints the CPU time

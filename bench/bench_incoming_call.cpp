@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One incoming call as the caller display handles it: decoding, the three
 // lookups on the shipped tables and the phone book, the call list row, the
 // diagnostic files, the box requests, and the call's end with its log line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // From the line to the box, side by side with the least a client can do:
 // the time from a call leaving a simulator (a CONNECT_IND from the line
 // simulator through the real libcapi20, a RING line from the call monitor

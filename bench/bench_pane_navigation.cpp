@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser pane while the box is slow: a loopback box holds one page and
 // never answers it; while the pane loads that page the program gives three
 // navigations in a row (a reminder's message, a message, the start page), as

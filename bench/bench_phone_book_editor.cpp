@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening the phone book editor with a large phone book: from the window's
 // construction until it has been shown and laid out its list.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program at rest on an X desktop, beside a bare Qt program of the same
 # kind: Xvfb with a window manager (openbox) and software OpenGL, windows
 # shown, as a user sees them. Offscreen runs (bench/run.sh without a display)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the benchmark programs in a release build and prints their figures.
 # Usage: bench/run.sh [build directory]   (default: build-bench)
 set -euo pipefail

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 add_library(fernpult_common INTERFACE)
 target_compile_features(fernpult_common INTERFACE cxx_std_20)
 target_compile_options(fernpult_common INTERFACE

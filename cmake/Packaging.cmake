@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Two ways to ship the program, both from the same install rules:
 #
 # - a portable archive (cpack -G TGZ, the default) whose one folder is a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The core library must not see Qt's Gui, Widgets, Network or WebEngine
 # headers. Their own folders are not on its include path, but Qt's top
 # include folder is (QtCore needs it), so <QtWidgets/QWidget> would still be

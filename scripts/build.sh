@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds the program and its tests in build/, with Qt's
 # assertions kept. FERNPULT_WERROR=ON in the environment (as CI sets it)
 # makes every compiler warning an error.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The demo: installs what is missing, builds, and runs the program against the
 # line and box simulators on loopback (tools/demo.py). Ctrl-C ends it.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the core library and its libFuzzer targets with clang in build-fuzz/
 # and runs every target from its seed corpus.
 #

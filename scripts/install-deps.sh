@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs everything the program needs to build, run and be tested, from
 # Debian's packages. Safe to run again: it only installs what is missing.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the unit tests with AddressSanitizer and UBSan in build-asan/ and runs
 # them there; any sanitizer report fails the run.
 #

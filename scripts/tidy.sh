@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs clang-tidy with the project's .clang-tidy over every source file of
 # src/ and tests/ as build/ compiles it; any finding fails the run.
 #

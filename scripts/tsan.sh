@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the tests of the parts that use threads of their own (the TCP line
 # reader behind the network call sources, the phone book index) with
 # ThreadSanitizer in build-tsan/ and runs them there; any report fails the run.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Stand-in for a Dreambox's web interface: an HTTP server on loopback.
 
 Every request line is written to stdout exactly as it arrived (the bytes

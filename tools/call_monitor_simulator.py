@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Simulated home router call monitor for Fernpult: a TCP server on loopback.
 
 It speaks like the call monitor of a FRITZ!Box (switched on by dialling

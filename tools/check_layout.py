@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks the house's layout from the #include lines under src/.
 
 - No folder under src/ depends on another that depends back on it, directly

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Fernpult demo: the program with simulated call sources and a simulated box.
 
 Run through scripts/demo.sh, which installs what is missing and builds first.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Simulated ISDN line for Fernpult: a CAPI-over-TCP server on loopback.
 
 The unmodified libcapi20 connects to it through its `fritzbox` driver when the

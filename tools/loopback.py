@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the simulators share: they listen on loopback addresses only."""
 
 import ipaddress

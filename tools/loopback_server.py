@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the socket simulators share: a server on a loopback port whose sockets
 belong to one serving thread, woken through a socket pair, and a line-based
 text protocol for control, on a second loopback port and on stdin.

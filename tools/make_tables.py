@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Generate the number tables and the default caller settings shipped in data/.
 
 Usage, from the repository root (the source data lying in ../shared/data):

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Simulated NCID caller-id server for Fernpult: a TCP server on loopback.
 
 It speaks like ncidd, the Network Caller ID server (port 3333). Sources: the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the text-line call sources share: a TCP server on loopback that sends
 lines of text to every connected client, can drop them all and stay away for a
 while, records what clients send, and is controlled by a line-based text

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the PNG sizes of the program icon from its scalable drawing, into the
 # hicolor layout the icons are installed in. Run it after changing the SVG and
 # commit the PNGs it writes. Needs rsvg-convert (Debian package librsvg2-bin).

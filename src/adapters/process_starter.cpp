@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "adapters/process_starter.h"
 
 #include "core/logging/log_categories.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "adapters/qt_message_boxes.h"
 
 #include "adapters/program_file_dialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "adapters/tcp_line_reader.h"
 
 #include "adapters/socket_error_text.h"

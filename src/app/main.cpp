@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "adapters/local_server_instance.h"
 #include "adapters/qt_message_boxes.h"
 #include "app/program_parts.h"

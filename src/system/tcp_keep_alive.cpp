@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "system/tcp_keep_alive.h"
 
 #include <netinet/in.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fake_registry.h"
 
 std::optional<QString> FakeRegistry::readText(Root root, const QString &keyName, const QString &valueName) const

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "scripted_message_boxes.h"
 
 MessageRequest::Answer ScriptedMessageBoxes::show(const MessageRequest &request)

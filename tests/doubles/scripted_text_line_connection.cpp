@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "scripted_text_line_connection.h"
 
 void ScriptedTextLineConnection::open(const QString &host, quint16 port)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves the program's files through its own writer without end, for the test
 // that kills it at random moments. With --start it does only what the program
 // does at start about earlier saves, and ends.

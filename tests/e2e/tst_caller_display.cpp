@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "caller_settings_lines.h"
 #include "line_simulator_process.h"
 #include "program_run.h"

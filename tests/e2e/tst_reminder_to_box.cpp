@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "adapters/web_engine_pane.h"
 #include "core/reminders/reminder_scheduler.h"
 #include "recording_http_server.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any box address (the input's first line) and any message text (the rest):
 // every address the program builds for a box goes out with nothing but
 // printable ASCII on the request line and in the Host header, and a "%0A"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any rufmon.log: the index finds every line the text reader finds, each cell
 // is the line's TAB-separated piece, and rows added during the run sit on top.
 // Then the file is cut short under the list's map, as a user may do: a line

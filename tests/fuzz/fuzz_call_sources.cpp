@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes from a router's call monitor or a caller-id server, cut into
 // lines as the connection cuts them (in pieces of any size), through both
 // sessions: no line is longer than the limit or holds a line break; every line gives a defined result, every call gets

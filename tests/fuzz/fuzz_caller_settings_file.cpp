@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any rufmon.ini: every check box reads as 0 or 1, every text is the line's
 // text cut to its limit, and the settings written back read again as the same
 // settings.

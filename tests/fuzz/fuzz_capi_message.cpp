@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes from the CAPI connection: the header and body fields must come out
 // without a read past the message, and the messages the program builds must
 // read back as what was put in.

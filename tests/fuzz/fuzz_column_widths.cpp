@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any rufmon-table.txt: a column takes a width from the file or keeps the one
 // it has, and saved widths load again unchanged.
 

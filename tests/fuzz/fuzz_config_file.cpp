@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any config.ini: reading never fails on content, and what the settings
 // dialog writes back reads again as the same values.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any body of a CONNECT_IND: the lengths inside it are the sender's word and
 // may point anywhere; decoding reads only the 106 bytes it owns.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any fernpult.ini: reading gives a known value for every setting, reports
 // every value it did not use and every section or key named twice, each once,
 // and never changes the file; a file that is no UTF-8 text is reported alone

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any origin table and any caller number (the input's first line, the table
 // after it): the origin found is the rest of the first table line whose code
 // begins the number, or empty.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any rufmon-nrl.txt and any caller number (the input's first line, the book
 // after it): the name found is the name of an entry that matches, chosen as
 // documented and cut to its limit, whether the plain scan or the index

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any typed reminder text at any time: the due time and the text come back
 // out of the line as they went in, and any line at all reads without fault.
 // Input: hour, minute, second, minutes from now, reminder count, then the text.

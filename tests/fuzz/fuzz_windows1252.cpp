@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes decode and encode back to themselves; any text encodes to one
 // byte per character, '?' for a character outside the code page.
 

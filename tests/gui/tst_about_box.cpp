@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "recording_browser.h"
 #include "test_platform.h"
 #include "ui/dialogs/about_dialog.h"

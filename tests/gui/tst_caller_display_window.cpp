@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "caller_settings_lines.h"
 #include "core/box/equipment_settings_file.h"
 #include "core/callerid/handling/caller_display.h"

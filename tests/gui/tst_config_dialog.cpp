@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "../unit/test_files.h"
 #include "core/box/equipment_settings_store.h"
 #include "core/program/autostart_entry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "adapters/network_browser.h"
 #include "endless_http_server.h"
 #include "recording_http_server.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/reminders/reminder_scheduler.h"
 #include "paint_counter.h"
 #include "recording_browser.h"

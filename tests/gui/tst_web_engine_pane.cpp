@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "adapters/web_engine_pane.h"
 #include "endless_http_server.h"
 #include "held_page_http_server.h"

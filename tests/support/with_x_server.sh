@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a test program under an X server and window manager of its own, the way
 # a user's desktop shows and stacks the program's windows.
 # Usage: with_x_server.sh <program> [arguments...]

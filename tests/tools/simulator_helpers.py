@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the simulator tests share: loading a tool from its file, the clients that
 speak to a simulator's ports, waiting with a deadline and starting the tool as
 a program."""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/callerid/capi/call_decoder.h"
 #include "core/callerid/capi/diagnostic_files.h"
 #include "core/callerid/handling/call_text.h"

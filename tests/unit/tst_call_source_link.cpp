@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/callerid/sources/call_source_link.h"
 #include "manual_timer_source.h"
 #include "scripted_text_line_connection.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/callerid/capi/capi_poll.h"
 #include "manual_timer_source.h"
 #include "scripted_capi_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/callerid/naming/number_table.h"
 #include "core/files/text_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/reminders/reminder_input.h"
 #include "core/reminders/reminder_line.h"
 #include "core/reminders/reminder_slots.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/program/system_info_starter.h"
 #include "fake_registry.h"
 #include "recording_program_starter.h"

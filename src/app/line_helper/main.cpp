@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // fernpult-line: the program's line helper. The only code that loads
 // libcapi20; the program starts it beside itself and talks to it in frames
 // over stdin and stdout (see LineFrame). A crash of the library ends only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/callerid/call_popup.h"
 
 #include "core/platform/system_timer_source.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/callerid/caller_display_front.h"
 
 #include "core/callerid/handling/caller_display.h"

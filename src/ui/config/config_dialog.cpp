@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/config/config_dialog.h"
 
 #include "core/box/box_address.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/dialogs/send_message_dialog.h"
 
 #include "core/box/box_request.h"

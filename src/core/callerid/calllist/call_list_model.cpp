@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/callerid/calllist/call_list_model.h"
 
 #include "core/files/text_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/callerid/calllist/column_widths_file.h"
 
 #include "core/files/file_exists.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/callerid/handling/call_text.h"
 
 #include "core/box/box_request.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/callerid/handling/caller_settings_file.h"
 
 #include "core/files/cut_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/callerid/link/line_backoff.h"
 
 #include <algorithm>

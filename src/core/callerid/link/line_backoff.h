@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // How long to wait before the next attempt to reach the line: 1, 2, 4 …

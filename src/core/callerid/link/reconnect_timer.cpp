@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/callerid/link/reconnect_timer.h"
 
 #include "core/platform/system_timer_source.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/callerid/naming/phone_book_index.h"
 
 #include "core/callerid/naming/phone_book_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/callerid/sources/call_source_link.h"
 
 #include "core/callerid/sources/call_monitor_session.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/callerid/sources/ncid_session.h"
 
 #include "core/callerid/sources/ncid_line.h"

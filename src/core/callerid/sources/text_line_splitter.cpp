@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/callerid/sources/text_line_splitter.h"
 
 QList<QByteArray> TextLineSplitter::feed(QByteArrayView bytes)
