@@ -128,11 +128,11 @@ private slots:
         startProgram(true);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(m_line->controlOk("call 4711 - --presentation restricted --type unknown"));
+        // As the network sources name such a caller, and with no type-of-number prefix.
+        QVERIFY(m_line->controlOk("call 4711 - --presentation restricted --type national"));
         QVERIFY(m_box->waitForRequests(1));
-        QCOMPARE(
-            messageTargets(),
-            QList<QByteArray>{"/cgi-bin/message?Eingehender%20Anruf%20von%20ISDN%20Hidden%20an%204711%20(B%C3%BCro)"});
+        QCOMPARE(messageTargets(),
+                 QList<QByteArray>{"/cgi-bin/message?Eingehender%20Anruf%20von%20Unbekannt%20an%204711%20(B%C3%BCro)"});
     }
 };
 
