@@ -159,8 +159,10 @@ void HelperCapiLine::onReadyRead()
                 emit messageArrived(frame->payload);
             break;
         case Type::Refused:
-            fail(Failure::Refused, frame->value(),
-                 frame->value() == RegisterNotInstalled && !lineIsSetUp(m_setupPlaces) ? NoLineSetUp : QString());
+            if (frame->value() == RegisterNotInstalled && !lineIsSetUp(m_setupPlaces))
+                fail(Failure::NoLine, frame->value(), NoLineSetUp);
+            else
+                fail(Failure::Refused, frame->value(), {});
             break;
         case Type::NotInstalled:
             fail(Failure::NotInstalled, 0, {});

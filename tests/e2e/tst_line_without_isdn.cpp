@@ -114,7 +114,15 @@ private slots:
                             {{QDir(m_home.path()).filePath(QStringLiteral(".capi20rc"))}, {devicePath}});
         CapiPoll poll(line, FastTiming);
         poll.registerAndListen();
-        QTRY_COMPARE_WITH_TIMEOUT(poll.state().kind, Kind::Waiting, 20000);
+        // Without a line set up the state itself says so and names the other
+        // call sources; otherwise it waits for the next attempt.
+        QTRY_COMPARE_WITH_TIMEOUT(poll.state().kind, noLine ? Kind::NoLine : Kind::Waiting, 20000);
+        if (noLine) {
+            QVERIFY2(poll.state().text().contains(QStringLiteral("Keine ISDN-Leitung eingerichtet")),
+                     qPrintable(poll.state().text()));
+            QVERIFY(poll.state().text().contains(QStringLiteral("„Router-Anrufmonitor“")));
+            QVERIFY(poll.state().text().contains(QStringLiteral("„Caller-ID-Server“")));
+        }
 
         const QString reason = poll.state().reason;
         QVERIFY2(reason.contains(QStringLiteral("0x1009")), qPrintable(reason));

@@ -312,6 +312,14 @@ private slots:
                          "Verbindung zur Leitung abgebrochen (das Hilfsprogramm fernpult-line ist abgestürzt)"};
         QTest::newRow("not installed") << CapiLine::Failure::NotInstalled << quint16(0x1008) << QString()
                                        << LineState{Kind::NotInstalled};
+        QTest::newRow("no line set up") << CapiLine::Failure::NoLine << quint16(0x1009)
+                                        << QString("keine ISDN-Leitung eingerichtet")
+                                        << LineState{
+                                               Kind::NoLine,
+                                               0,
+                                               {},
+                                               "Anmeldung an der Leitung abgelehnt (0x1009: CAPI nicht installiert; "
+                                               "keine ISDN-Leitung eingerichtet)"};
     }
     void failuresAreTriedAgainAfterTheBackOff()
     {

@@ -48,6 +48,9 @@ private slots:
                                  << QStringLiteral("Keine Verbindung zur Leitung – neuer Versuch in 30 s");
         QTest::newRow("not installed") << LineState{Kind::NotInstalled}
                                        << QStringLiteral("CAPI-Bibliothek nicht installiert (Paket libcapi20-3)");
+        QTest::newRow("no line set up") << LineState{Kind::NoLine}
+                                        << QStringLiteral("Keine ISDN-Leitung eingerichtet: als Anrufquelle "
+                                                          "„Router-Anrufmonitor“ oder „Caller-ID-Server“ wählen");
     }
     void stateTexts()
     {

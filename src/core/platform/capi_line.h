@@ -15,6 +15,7 @@ public:
         NotInstalled, // no CAPI library on this machine
         Refused,      // the registration was answered with an error
         Lost,         // the registration or the way to it broke; it is gone
+        NoLine,       // the library finds no CAPI device and no line over the network
     };
     Q_ENUM(Failure)
 

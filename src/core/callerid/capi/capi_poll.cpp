@@ -95,7 +95,7 @@ void CapiPoll::onFailed(CapiLine::Failure failure, quint16 info, const QString &
         return;
     // A refusal always carries the line's answer; a lost line only when it gave one.
     QStringList why;
-    if (info || failure == CapiLine::Failure::Refused)
+    if (info || failure == CapiLine::Failure::Refused || failure == CapiLine::Failure::NoLine)
         why << CapiInfo::text(info);
     if (!detail.isEmpty())
         why << detail;
@@ -104,6 +104,7 @@ void CapiPoll::onFailed(CapiLine::Failure failure, quint16 info, const QString &
     switch (failure) {
     case CapiLine::Failure::NotInstalled:
         break;
+    case CapiLine::Failure::NoLine:
     case CapiLine::Failure::Refused:
         reason = u"Anmeldung an der Leitung abgelehnt"_s + because;
         break;
@@ -111,19 +112,29 @@ void CapiPoll::onFailed(CapiLine::Failure failure, quint16 info, const QString &
         reason = u"Verbindung zur Leitung abgebrochen"_s + because;
         break;
     }
-    fail(failure == CapiLine::Failure::NotInstalled, reason);
+    switch (failure) {
+    case CapiLine::Failure::NotInstalled:
+        fail(LineState{LineState::Kind::NotInstalled});
+        break;
+    case CapiLine::Failure::NoLine:
+        fail(LineState{LineState::Kind::NoLine, 0, {}, reason});
+        break;
+    case CapiLine::Failure::Refused:
+    case CapiLine::Failure::Lost:
+        fail(LineState{LineState::Kind::Waiting, 0, {}, reason});
+        break;
+    }
 }
 
-void CapiPoll::fail(bool notInstalled, const QString &reason)
+void CapiPoll::fail(const LineState &shown)
 {
     m_attempting = false;
     m_registrationTimer->stop();
     m_applId.reset();
     endOrphanedCalls();
-    const int delay = m_upkeep.waitAfterFailure(notInstalled ? LineState{LineState::Kind::NotInstalled}
-                                                             : LineState{LineState::Kind::Waiting, 0, {}, reason});
-    if (!notInstalled)
-        qCWarning(lcLine) << "the line failed:" << reason << "- next attempt in" << delay << "s";
+    const int delay = m_upkeep.waitAfterFailure(shown);
+    if (shown.kind != LineState::Kind::NotInstalled)
+        qCWarning(lcLine) << "the line failed:" << shown.reason << "- next attempt in" << delay << "s";
 }
 
 void CapiPoll::onRegistrationTimeout()
@@ -131,8 +142,11 @@ void CapiPoll::onRegistrationTimeout()
     if (!m_attempting)
         return;
     m_line.abandon();
-    fail(false, u"Die Leitung hat die Anmeldung nicht innerhalb von %1 s beantwortet"_s.arg(
-                    m_timing.registrationTimeoutMs / 1000.0));
+    fail(LineState{LineState::Kind::Waiting,
+                   0,
+                   {},
+                   u"Die Leitung hat die Anmeldung nicht innerhalb von %1 s beantwortet"_s.arg(
+                       m_timing.registrationTimeoutMs / 1000.0)});
 }
 
 void CapiPoll::takeWaitingMessage()

@@ -106,7 +106,8 @@ private:
     void onMessage(const QByteArray &message);
     void onFailed(CapiLine::Failure failure, quint16 info, const QString &detail);
     void onRegistrationTimeout();
-    void fail(bool notInstalled, const QString &reason);
+    // Gives up the attempt; shown is the state until the next one.
+    void fail(const LineState &shown);
     void handle(const Waiting &waiting, bool announce, qint64 waitedMs);
     // Ends the open calls of registrations that are gone and have no message
     // left waiting; with all, every open call.

@@ -9,6 +9,7 @@ QString LineState::text() const
         switch (kind) {
         case Kind::Off:
         case Kind::NotInstalled:
+        case Kind::NoLine:
             return source + u" nicht verbunden"_s;
         case Kind::Connecting:
             return u"Verbindung zu "_s + source + u" wird aufgebaut …"_s;
@@ -33,6 +34,9 @@ QString LineState::text() const
         return u"CAPI-Bibliothek nicht installiert (Paket libcapi20-3)"_s;
     case Kind::NoAddress:
         return u"Anrufquelle ohne gültige Adresse: bitte im Fenster der Anruferanzeige eintragen"_s;
+    case Kind::NoLine:
+        return u"Keine ISDN-Leitung eingerichtet: als Anrufquelle „Router-Anrufmonitor“ oder „Caller-ID-Server“ "
+               u"wählen"_s;
     }
     return QString();
 }

@@ -16,6 +16,7 @@ struct LineState
         Waiting,      // the last attempt failed; the next one follows after secondsLeft
         NotInstalled, // no CAPI library; tried again after a while all the same
         NoAddress,    // a network call source without a usable address: nothing to try
+        NoLine,       // no ISDN line set up on this machine; tried again after a while all the same
     };
 
     LineState() = default;
