@@ -128,7 +128,9 @@ int main(int argc, char *argv[])
     if (!ConfigFile::WriteConfigFile(directory.filePath(QStringLiteral("config.ini")), values, true))
         return setUpFailed("config.ini");
 
-    ProgramParts program(ProgramDirectory(directory.path()));
+    const ProgramDirectory programDirectory(directory.path());
+    LocalServerInstance instance(programDirectory.dataPath());
+    ProgramParts program(programDirectory, instance);
     program.mainWindow().startUp({});
     RemindersWindow &reminders = program.reminders();
 

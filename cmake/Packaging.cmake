@@ -12,7 +12,6 @@
 #
 # The program folder is the install prefix; the desktop files find their
 # places relative to it (/usr/lib/fernpult/../../share is /usr/share).
-set(FERNPULT_DESKTOP_ID de.fernpult.Fernpult)
 set(desktop ${PROJECT_SOURCE_DIR}/dist/linux)
 
 # The line helper sits beside the program, which starts it from there.

@@ -2,6 +2,7 @@
 #include "adapters/dbus_desktop_notifications.h"
 
 #include "core/logging/log_categories.h"
+#include "core/program/desktop_id.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -55,8 +56,8 @@ void DBusDesktopNotifications::notify(const QString &summary, const QString &bod
     // Names from the phone book may hold "<" or "&": never markup of ours.
     const QString shownBody = m_bodyIsPlain ? body : body.toHtmlEscaped();
     QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, u"Notify"_s);
-    call << u"Fernpult"_s << uint(0) << u"de.fernpult.Fernpult"_s << summary << shownBody << actionList
-         << QVariantMap{{u"desktop-entry"_s, u"de.fernpult.Fernpult"_s}} << lifeMs;
+    call << u"Fernpult"_s << uint(0) << desktopId() << summary << shownBody << actionList
+         << QVariantMap{{u"desktop-entry"_s, desktopId()}} << lifeMs;
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, context](QDBusPendingCallWatcher *pending) {
         const QDBusPendingReply<uint> reply = *pending;

@@ -6,17 +6,8 @@
 
 using namespace Qt::StringLiterals;
 
-ProgramParts::ProgramParts(const ProgramDirectory &programDirectory)
-    : ProgramParts(programDirectory, std::make_unique<LocalServerInstance>(programDirectory.dataPath()), nullptr)
-{}
-
 ProgramParts::ProgramParts(const ProgramDirectory &programDirectory, LocalServerInstance &instance)
-    : ProgramParts(programDirectory, nullptr, &instance)
-{}
-
-ProgramParts::ProgramParts(const ProgramDirectory &programDirectory, std::unique_ptr<LocalServerInstance> ownInstance,
-                           LocalServerInstance *instance)
-    : m_ownInstance(std::move(ownInstance)), m_instance(instance ? *instance : *m_ownInstance),
+    : m_instance(instance),
       m_notificationIcon(Artwork::programIcon(), u"Fernpult"_s), m_platform{m_messageBoxes,     m_programStarter,
                                                                             m_notificationIcon, m_clock,
                                                                             m_instance,         m_registry,

@@ -21,8 +21,6 @@
 #include "ui/main_window/main_window.h"
 #include "ui/reminders/reminders_window.h"
 
-#include <memory>
-
 // The running program: the real platform services and the windows that live
 // for the whole run, wired together. Members are built in this order and
 // torn down in the reverse one.
@@ -31,11 +29,9 @@ class ProgramParts final
     Q_DISABLE_COPY_MOVE(ProgramParts)
 
 public:
-    // The program of the copy that claimed (or looked at) its program
-    // directory through instance.
+    // The program of the copy that claimed (or looked at, or left alone) its
+    // program directory through instance.
     ProgramParts(const ProgramDirectory &programDirectory, LocalServerInstance &instance);
-    // With an instance of its own that claims nothing.
-    explicit ProgramParts(const ProgramDirectory &programDirectory);
 
     MainWindow &mainWindow() { return m_mainWindow; }
     RemindersWindow &reminders() { return m_reminders; }
@@ -43,10 +39,6 @@ public:
     const InstanceTest &instanceTest() const { return m_instance; }
 
 private:
-    ProgramParts(const ProgramDirectory &programDirectory, std::unique_ptr<LocalServerInstance> ownInstance,
-                 LocalServerInstance *instance);
-
-    std::unique_ptr<LocalServerInstance> m_ownInstance;
     LocalServerInstance &m_instance;
     QtMessageBoxes m_messageBoxes;
     ProcessStarter m_programStarter;

@@ -231,7 +231,9 @@ private slots:
         ProgramRun run;
         QVERIFY(run.isValid());
         QVERIFY(run.writeConfig(box.boxAddress(), false));
-        ProgramParts parts{ProgramDirectory(run.directory())};
+        const ProgramDirectory programDirectory(run.directory());
+        LocalServerInstance instance(programDirectory.dataPath());
+        ProgramParts parts(programDirectory, instance);
         MainWindow &window = parts.mainWindow();
         window.startUp({});
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -19,12 +19,6 @@ public:
 
     // Hands an address (ftp://, telnet://, mailto:) to the desktop's program
     // for its scheme without waiting for it. Where none takes it, failed is
-    // called, at once or later from the event loop. A starter that knows no
-    // more of the desktop starts xdg-open, which looks the program up, and
-    // learns only whether xdg-open could be started.
-    virtual void open(const QString &address, const OpenFailed &failed)
-    {
-        if (!start(QStringLiteral("xdg-open ") + address, ShowHint::NormalWithFocus, false) && failed)
-            failed(QStringLiteral("xdg-open (Paket xdg-utils) konnte nicht gestartet werden"));
-    }
+    // called, at once or later from the event loop.
+    virtual void open(const QString &address, const OpenFailed &failed) = 0;
 };

@@ -3,6 +3,7 @@
 
 #include "core/files/text_file.h"
 #include "core/logging/log_categories.h"
+#include "core/program/desktop_id.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,7 @@
 
 using namespace Qt::StringLiterals;
 
-const QString AutostartEntry::FileName = u"de.fernpult.Fernpult.desktop"_s;
+const QString AutostartEntry::FileName = desktopId() + u".desktop"_s;
 
 namespace {
 
@@ -156,7 +157,9 @@ QByteArray AutostartEntry::text(const QString &executable)
                           u"Exec="_s +
                           escapedValue(execArgument(executable)) +
                           u"\n"
-                          u"Icon=de.fernpult.Fernpult\n"
+                          u"Icon="_s +
+                          desktopId() +
+                          u"\n"
                           u"X-GNOME-Autostart-enabled=true\n"_s;
     return lines.toUtf8();
 }

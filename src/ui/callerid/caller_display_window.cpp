@@ -79,8 +79,7 @@ CallerDisplayWindow::CallerDisplayWindow(const ProgramDirectory &programDirector
     connect(&m_display, &CallerDisplay::popupWanted, this, &CallerDisplayWindow::showPopup);
     connect(&m_platform.notifications, &DesktopNotifications::actionInvoked, this,
             &CallerDisplayWindow::onNoticeAction);
-    connect(&m_platform.notifications, &DesktopNotifications::failed, this,
-            [this](const QString &callernr) { onNoticeFailed(callernr); });
+    connect(&m_platform.notifications, &DesktopNotifications::failed, this, &CallerDisplayWindow::onNoticeFailed);
     connect(&m_display, &CallerDisplay::callLogged, this, &CallerDisplayWindow::onCallLogged);
     connect(&m_display, &CallerDisplay::boxNoteChanged, this, &CallerDisplayWindow::showBoxNotes);
     showLineState(m_display.state());

@@ -2,18 +2,10 @@
 #pragma once
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-
-// A Wayland program may ask the compositor to minimise its window, but never
-// to bring it back: only the desktop's own task bar or overview can.
-inline bool programRestoresMinimisedWindows()
-{
-    return !QGuiApplication::platformName().startsWith(u"wayland");
-}
 
 // Shows a window in front of the others, ready for the keyboard.
 inline void showInFront(QWidget *window)

@@ -1,23 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ui/common/wayland_session.h"
+
 #include <QEvent>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
-// Under Wayland the compositor alone places windows: a program cannot learn
-// where its window is, nor move it, so it leaves placing to the compositor.
-inline bool desktopPlacesWindows()
-{
-    return QGuiApplication::platformName().startsWith(u"wayland");
-}
-
-// Places a top-level window in the middle of its screen's free area.
+// Places a top-level window in the middle of its screen's free area; under
+// Wayland the compositor places it.
 inline void centreOnScreen(QWidget *window)
 {
-    if (desktopPlacesWindows())
+    if (isWaylandSession())
         return;
     const QScreen *screen = window->screen();
     if (!screen)
@@ -80,6 +75,6 @@ private:
 
 inline void centreOnFirstShow(QWidget *window)
 {
-    if (!desktopPlacesWindows())
+    if (!isWaylandSession())
         new CentreOnFirstShow(window);
 }

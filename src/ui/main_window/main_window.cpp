@@ -22,6 +22,7 @@
 #include "ui/common/screen_centre.h"
 #include "ui/common/text_room.h"
 #include "ui/common/twips.h"
+#include "ui/common/wayland_session.h"
 #include "ui/common/window_building.h"
 #include "ui/common/window_flags.h"
 #include "ui/config/config_dialog.h"
@@ -487,7 +488,7 @@ void MainWindow::hideToTray()
         // could not restore it (Wayland, where a bare compositor has no task
         // bar either).
         showNoTrayNote();
-        if (isVisible() && programRestoresMinimisedWindows())
+        if (isVisible() && !isWaylandSession())
             showMinimized();
         return;
     }
@@ -574,20 +575,22 @@ void MainWindow::runToolAction(const BoxToolAction &action)
         // The answer may come after the window is gone, at the program's end.
         m_platform.programStarter.open(action.address, [self = QPointer(this), action](const QString &reason) {
             if (self)
-                self->m_platform.messageBoxes.show(MessageRequest::message(MessageRequest::Icon::Critical, u"Fehler"_s,
-                                                                           BoxTool::failureText(action, reason)));
+                self->showToolFailure(BoxTool::failureText(action, reason));
         });
         break;
     case BoxToolAction::Kind::Start:
         if (!m_platform.programStarter.start(action.commandLine, action.hint, action.inTerminal))
-            m_platform.messageBoxes.show(
-                MessageRequest::message(MessageRequest::Icon::Critical, u"Fehler"_s, BoxTool::failureText(action, {})));
+            showToolFailure(BoxTool::failureText(action, {}));
         break;
     case BoxToolAction::Kind::ReportMissingPath:
-        m_platform.messageBoxes.show(
-            MessageRequest::message(MessageRequest::Icon::Critical, u"Fehler"_s, action.message));
+        showToolFailure(action.message);
         break;
     }
+}
+
+void MainWindow::showToolFailure(const QString &text)
+{
+    m_platform.messageBoxes.show(MessageRequest::message(MessageRequest::Icon::Critical, u"Fehler"_s, text));
 }
 
 void MainWindow::showReminders()

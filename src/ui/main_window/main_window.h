@@ -88,6 +88,7 @@ private:
     void onTelnet();
     void onBoxTool(BoxTool::Tool tool);
     void runToolAction(const BoxToolAction &action);
+    void showToolFailure(const QString &text);
     void showCallerDisplay();
     void showReminders();
     void openSendMessage();

@@ -68,7 +68,7 @@ void CallHandler::report(quint32 callId, const QString &callernr, const QString 
 
     // The box's text holds the date and the time only where the settings
     // say so; formatting them waits until after its request otherwise.
-    const QDateTime now = waitedMs > 0 ? m_clock.now().addMSecs(-waitedMs) : m_clock.now();
+    const QDateTime now = m_clock.now().addMSecs(-waitedMs);
     const bool shown = passesCallerFilter(callernr, settings) && passesMsnFilter(calledmsn, settings);
     QString calltext;
     if (announce && shown) {
